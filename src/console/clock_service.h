@@ -1,0 +1,79 @@
+#pragma once
+// The program's sense of time, counted in PC clock ticks of 65536/1193180 s
+// read from the platform's monotonic clock: the periodic tick event whose
+// handler runs only at safe points, waits, beeps and the tone queue.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <source_location>
+
+#include "console/platform.h"
+
+namespace dozovu {
+
+class ClockService {
+ public:
+  using Handler = std::function<void()>;
+
+  static constexpr std::int64_t kTickNumerator = 65536;       // seconds per tick =
+  static constexpr std::int64_t kTickDenominator = 1193180;   //   65536 / 1193180
+  static constexpr int kBeepWaitTicks = 8;
+  static constexpr int kToneQueueSize = 32;
+
+  explicit ClockService(Platform& platform);
+
+  // Clock ticks for `seconds`, rounded to nearest, a half to even: 1 s -> 18.
+  static std::int64_t ticksFor(double seconds);
+  // Clock ticks since the service started.
+  std::int64_t ticks();
+  // Platform time at which clock tick `tick` begins.
+  Nanos timeOfTick(std::int64_t tick) const;
+
+  // Arms the tick event: due every ticksFor(seconds) clock ticks from now.
+  void armTick(double seconds, Handler handler,
+               std::source_location where = std::source_location::current());
+  // Disables the event and drops a pending tick; allowed inside the handler.
+  void stopTick();
+  // Delivers a pending tick unless the handler is running.
+  void safePoint();
+  // Waits ticksFor(seconds) clock ticks with a safe point before each.
+  void waitSeconds(double seconds, std::source_location where = std::source_location::current());
+  // `count` tones, each followed by 8 changes of the tick count; no safe point.
+  void beep(long count, std::source_location where = std::source_location::current());
+  // Queues one tone (byte 7), waiting for room when 32 are queued.
+  void startTone();
+  // Returns when the last queued tone has ended.
+  void waitTonesDone();
+
+  // The next moment at which something the clock owns can change (the tick
+  // falling due, a queued tone starting); none when nothing is scheduled.
+  std::optional<Nanos> nextWake();
+
+  bool tickEnabled() const { return enabled_; }
+  bool tickPending() { count(); return pending_; }
+  bool handlerRunning() const { return running_; }
+  std::int64_t tickInterval() const { return interval_; }
+
+ private:
+  void count();
+  void blockUntilTick(std::int64_t target, bool stopOnPause, std::optional<Nanos>* pauseStart);
+  void ringDueTones();
+  Nanos toneDuration() const;
+
+  Platform& platform_;
+  Nanos origin_;
+
+  Handler handler_;
+  std::int64_t interval_ = 0;
+  std::int64_t nextDue_ = 0;
+  bool enabled_ = false;
+  bool running_ = false;
+  bool pending_ = false;
+
+  // Start times of queued tones not yet sounded, and when the last one ends.
+  std::deque<Nanos> toneStarts_;
+  Nanos tonesEnd_ = 0;
+};
+
+}  // namespace dozovu

@@ -1,0 +1,43 @@
+#include "console/error_stop.h"
+
+#include <array>
+#include <string_view>
+
+namespace dozovu {
+namespace {
+
+// Append only: the numbers are part of what an error stop tells the user.
+constexpr std::array<std::string_view, 14> kFiles = {
+    "src/console/text_console.cpp",  // 1
+    "src/console/clock_service.cpp", // 2
+    "src/console/text_functions.cpp",// 3
+    "src/widgets/frames.cpp",        // 4
+    "src/widgets/choice_list.cpp",   // 5
+    "src/widgets/answer_field.cpp",  // 6
+    "src/run/test_run.cpp",          // 7
+    "src/run/countdown.cpp",         // 8
+    "src/run/evaluation.cpp",        // 9
+    "src/items/item_sequence.cpp",   // 10
+    "src/items/item_tables.cpp",     // 11
+    "src/items/item.cpp",            // 12
+    "src/run/main.cpp",              // 13
+    "src/console/terminal_platform.cpp",  // 14
+};
+
+}  // namespace
+
+int callSiteNumber(const std::source_location& where) {
+  std::string_view file = where.file_name();
+  int number = 0;
+  for (std::size_t i = 0; i < kFiles.size(); ++i) {
+    if (file.ends_with(kFiles[i])) {
+      number = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  return number * 10000 + static_cast<int>(where.line());
+}
+
+void throwRangeError(const std::source_location& where) { throw RangeError{callSiteNumber(where)}; }
+
+}  // namespace dozovu

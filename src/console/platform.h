@@ -1,0 +1,55 @@
+#pragma once
+// What the core needs of the machine below it. Two implementations: the
+// terminal backend (ncursesw) and the headless backend for tests.
+#include <cstdint>
+#include <optional>
+
+#include "console/key.h"
+#include "console/screen.h"
+
+namespace dozovu {
+
+// Nanoseconds of one monotonic source.
+using Nanos = std::int64_t;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The screen model to show; the backend keeps the pointer.
+  virtual void attach(const Screen* screen) = 0;
+
+  virtual Nanos now() = 0;
+
+  // The next decoded key, if one is there; never waits. The break key and
+  // the pause key yield no key: the break is noted for takeBreak(), a pause
+  // holds the program inside the backend until the next key, which is
+  // swallowed.
+  virtual std::optional<Key> readKey() = 0;
+
+  // Shows the attached screen as it now stands, then blocks until new input
+  // has been taken in (a key queued, a break, a pause or suspension over, a
+  // resize handled) or `deadline` (a now() value) passes; without a deadline,
+  // until new input. Keys already queued before the call do not end it (a
+  // wait for time must not spin while keys are typed ahead). It may return
+  // early; callers loop.
+  virtual void wait(std::optional<Nanos> deadline) = 0;
+
+  // True once for each break request (break key, SIGINT) since the last call.
+  virtual bool takeBreak() = 0;
+
+  // The now() value at which the earliest pause (or suspension) since the last
+  // call began, if there was one.
+  virtual std::optional<Nanos> takePauseStart() = 0;
+
+  // Sounds one tone (the terminal bell).
+  virtual void bell() = 0;
+
+  // True where the colour title screen should be skipped (no colours).
+  virtual bool monochrome() const = 0;
+
+  // Shows the screen a last time before the program ends.
+  virtual void flush() = 0;
+};
+
+}  // namespace dozovu

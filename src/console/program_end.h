@@ -1,0 +1,17 @@
+#pragma once
+// The program leaves its run by throwing ProgramEnd; main and the test
+// harness catch it, restore the terminal and exit with `status`.
+
+namespace dozovu {
+
+struct ProgramEnd {
+  int status;
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoTerminal = 1;  // no usable terminal at start, or it was lost
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitErrorStop = 3;
+
+}  // namespace dozovu

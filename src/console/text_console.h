@@ -1,0 +1,73 @@
+#pragma once
+// The PC text screen and keyboard on the in-memory screen model: writing with
+// the fit rule, wrap, control codes and line end; colours; the 40/80-column
+// switch; non-waiting key input with a one-key holder; the break request; the
+// orderly end and the error stop.
+#include <optional>
+#include <source_location>
+#include <string_view>
+
+#include "console/clock_service.h"
+#include "console/key.h"
+#include "console/platform.h"
+#include "console/screen.h"
+
+namespace dozovu {
+
+class TextConsole {
+ public:
+  TextConsole(Platform& platform, ClockService& clock);
+
+  const Screen& screen() const { return screen_; }
+  int width() const { return screen_.width; }
+
+  // Every cell blank in the current attribute; cursor to (1, 1).
+  void clearScreen();
+  void placeCursor(int row, int column, std::source_location where = std::source_location::current());
+  void placeCursor(int row, int column, bool visible,
+                   std::source_location where = std::source_location::current());
+  // Foreground 0..31 (16..31 blink), background 0..15 (shown modulo 8).
+  void setColors(int foreground, int background,
+                 std::source_location where = std::source_location::current());
+  void setForeground(int foreground, std::source_location where = std::source_location::current());
+  // 40 or 80 columns; a change clears to light grey on black, cursor (1, 1).
+  void setWidth(int columns, std::source_location where = std::source_location::current());
+
+  // Break check, fit rule, then each byte written or obeyed as a control code.
+  void writeText(std::string_view text);
+  // writeText of numberText(value).
+  void writeNumber(double value);
+  // (count mod 256) mod width blanks, with wrap; no break check, no fit rule.
+  void writeSpaces(int count);
+  void endLine();
+
+  bool isMonochrome() const;
+
+  // Safe point, then: is a key in the holder, or can one be moved there?
+  bool keyWaiting();
+  // Safe point, then the held key or the next one; empty when there is none.
+  Key takeKey();
+
+  [[noreturn]] void endProgram();
+  // "Error N at pgm-ctr: SITE", then the orderly end (exit status 3).
+  [[noreturn]] void stopWithError(int code, int site);
+
+ private:
+  [[noreturn]] void endWithStatus(int status);
+  void checkBreak();
+  void putBytes(std::string_view text);
+  void putGlyph(std::uint8_t byte);
+  void scrollUp();
+  void blockIfIdle();
+
+  Platform& platform_;
+  ClockService& clock_;
+  Screen screen_;
+  std::optional<Key> holder_;
+  bool breakRequest_ = false;
+  // The last key poll found nothing: the next one may block until something
+  // can change, which looks the same as polling without pause.
+  bool lastPollEmpty_ = false;
+};
+
+}  // namespace dozovu

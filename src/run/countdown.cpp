@@ -1,0 +1,38 @@
+#include "run/countdown.h"
+
+#include "run/evaluation.h"
+#include "widgets/frames.h"
+
+namespace dozovu {
+
+void Countdown::onTick() {
+  TestState& s = ctx_.state;
+  if (s.busy != 1) {
+    TextConsole& con = ctx_.console;
+    con.setColors(7, 0);
+    con.placeCursor(1, 5);
+    con.writeText("Zbyva casu: ");
+    con.writeNumber(s.minutesLeft);
+    con.writeText(" : ");
+    con.writeNumber(s.secondsLeft);
+    con.endLine();
+  }
+  if (--s.secondsLeft == 0) {
+    --s.minutesLeft;
+    s.secondsLeft = 59;
+  }
+  if (s.minutesLeft <= 0 && s.secondsLeft < 3) timeUp();
+}
+
+void Countdown::timeUp() {
+  ctx_.clock.stopTick();
+  ctx_.console.clearScreen();
+  drawScreenFrame(ctx_);
+  ctx_.writeLineAt(10, 30, "Nestihl jsi to.");
+  ctx_.clock.beep(3);
+  ctx_.clock.waitSeconds(5);
+  ctx_.console.clearScreen();
+  Evaluation(ctx_).run();
+}
+
+}  // namespace dozovu

@@ -1,0 +1,83 @@
+// dozovu: a timed intelligence test at the text terminal.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console/clock_service.h"
+#include "console/program_end.h"
+#include "console/terminal_platform.h"
+#include "console/text_console.h"
+#include "run/test_run.h"
+#include "widgets/context.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "dozovu - casovany test inteligence na textovem terminalu (80 x 25 znaku).\n"
+    "\n"
+    "Pouziti: dozovu [--help | --version]\n"
+    "\n"
+    "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
+    "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
+    "\n"
+    "Klavesy:\n"
+    "  Sipka nahoru/dolu, Home, End   pohyb v nabidce\n"
+    "  Enter                          potvrzeni volby nebo odpovedi\n"
+    "  Backspace                      smaze celou napsanou odpoved\n"
+    "  Mezernik                       dalsi obrazovka po hodnoceni\n"
+    "  Ctrl+S (nebo Pause)            zastavi test do stisku dalsi klavesy\n"
+    "  Ctrl+Z                         odlozi program do shellu (pokracovat: fg)\n"
+    "  Ctrl+C                         ukonci program pri dalsim vypisu\n"
+    "\n"
+    "Navratove hodnoty:\n"
+    "  0  radny konec\n"
+    "  1  neni k dispozici terminal (nebo byl ztracen)\n"
+    "  2  chybne argumenty\n"
+    "  3  vnitrni chyba programu (Error 5 at pgm-ctr)\n"
+    "\n"
+    "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return dozovu::kExitOk;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+      std::printf("dozovu %s\n", DOZOVU_VERSION);
+      return dozovu::kExitOk;
+    }
+    std::fprintf(stderr, "Pouziti: dozovu [--help | --version]\n");
+    return dozovu::kExitUsage;
+  }
+
+  std::setlocale(LC_ALL, "");
+  std::string error;
+  std::unique_ptr<dozovu::TerminalPlatform> platform = dozovu::TerminalPlatform::open(error);
+  if (!platform) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return dozovu::kExitNoTerminal;
+  }
+
+  int status = dozovu::kExitOk;
+  try {
+    dozovu::ClockService clock(*platform);
+    dozovu::TextConsole console(*platform, clock);
+    dozovu::TestState state;
+    dozovu::Context ctx{console, clock, state};
+    dozovu::TestRun(ctx).run();
+  } catch (const dozovu::ProgramEnd& end) {
+    status = end.status;
+  } catch (const std::exception& e) {
+    platform->restore();
+    std::fprintf(stderr, "dozovu: %s\n", e.what());
+    return dozovu::kExitNoTerminal;
+  }
+  platform->restore();
+  return status;
+}

@@ -1,0 +1,46 @@
+#include "widgets/answer_field.h"
+
+#include <algorithm>
+
+namespace dozovu {
+
+std::string AnswerField::readAnswer(int row, int column) {
+  TextConsole& con = ctx_.console;
+  std::string answer;
+  int typed = 0;
+  int working = column;
+
+  // Once the row is full the cursor rests on its last cell.
+  auto cursorAt = [&](bool visible) { con.placeCursor(row, std::min(working, con.width()), visible); };
+  for (;;) {
+    cursorAt(true);
+    while (!con.keyWaiting()) cursorAt(true);
+    Key key = con.takeKey();
+    if (key.size() != 1) continue;
+    auto c = static_cast<unsigned char>(key[0]);
+    if (c == 13) {
+      cursorAt(false);
+      return answer;
+    }
+    if (c == 8) {
+      answer.clear();
+      con.placeCursor(row, column);
+      con.writeSpaces(typed);
+      working = column;
+      typed = 0;
+      ctx_.clock.safePoint();
+      continue;
+    }
+    // The row ends at column 80: nothing more is taken once it is full.
+    if (working > con.width()) continue;
+    answer.push_back(static_cast<char>(c));
+    con.placeCursor(row, working, true);
+    con.writeText(std::string_view(key));
+    con.endLine();
+    ++working;
+    ++typed;
+    ctx_.clock.safePoint();
+  }
+}
+
+}  // namespace dozovu

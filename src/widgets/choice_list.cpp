@@ -1,0 +1,84 @@
+#include "widgets/choice_list.h"
+
+#include "widgets/frames.h"
+
+namespace dozovu {
+
+int ChoiceList::keyCode(const Key& key) {
+  if (key.size() == 2) return 10 * static_cast<unsigned char>(key[1]);
+  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
+  return -1;
+}
+
+void ChoiceList::drawEntry(int left, int top, const std::vector<std::string>& entries, int i) {
+  ctx_.console.placeCursor(top + i - 1, left);
+  ctx_.console.writeText(entries[static_cast<std::size_t>(i - 1)]);
+  ctx_.console.endLine();
+  ctx_.clock.safePoint();
+}
+
+void ChoiceList::choose(int left, int top, int width, const std::vector<std::string>& entries) {
+  TextConsole& con = ctx_.console;
+  TestState& state = ctx_.state;
+  const int count = static_cast<int>(entries.size());
+
+  state.busy = 1;
+  con.setColors(0, 7);
+  if (left < 2 || top < 2 || left + width > 78 || top + count > 23 || count < 1) {
+    state.busy = 0;
+    return;
+  }
+
+  auto piece = [&](int row, int column, char code) {
+    ctx_.writeLineAt(row, column, std::string_view(&code, 1));
+  };
+  for (int c = left - 1; c <= left + width - 1; ++c) {
+    piece(top - 1, c, kHorizontal);
+    piece(top + count, c, kHorizontal);
+  }
+  for (int r = top; r <= top + count - 1; ++r) {
+    piece(r, left - 1, kVertical);
+    piece(r, left + width, kVertical);
+  }
+  piece(top - 1, left - 1, kTopLeft);
+  piece(top + count, left - 1, kBottomLeft);
+  piece(top - 1, left + width, kTopRight);
+  piece(top + count, left + width, kBottomRight);
+
+  if (state.selection <= 0) state.selection = 1;
+  // A selection carried from a longer list starts on the last entry.
+  if (state.selection > count) state.selection = count;
+  state.busy = 0;
+
+  for (;;) {
+    for (int i = 1; i <= count; ++i) {
+      con.setColors(0, 7);
+      drawEntry(left, top, entries, i);
+    }
+    con.setColors(7, 0);
+    drawEntry(left, top, entries, state.selection);
+
+    while (!con.keyWaiting()) {
+    }
+    switch (keyCode(con.takeKey())) {
+      case kEnter:
+        return;
+      case kUp:
+        state.selection = state.selection == 1 ? count : state.selection - 1;
+        break;
+      case kDown:
+        state.selection = state.selection == count ? 1 : state.selection + 1;
+        break;
+      case kHome:
+        state.selection = 1;
+        break;
+      case kEnd:
+        state.selection = count;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace dozovu

@@ -1,0 +1,24 @@
+#pragma once
+// What every widget and screen works with: the console, the clock and the
+// shared test state of one run.
+#include "console/clock_service.h"
+#include "console/text_console.h"
+#include "widgets/test_state.h"
+
+namespace dozovu {
+
+struct Context {
+  TextConsole& console;
+  ClockService& clock;
+  TestState& state;
+
+  // One positioned line write: cursor, text, line end; then a safe point.
+  void writeLineAt(int row, int column, std::string_view text) {
+    console.placeCursor(row, column);
+    console.writeText(text);
+    console.endLine();
+    clock.safePoint();
+  }
+};
+
+}  // namespace dozovu

@@ -1,0 +1,58 @@
+#pragma once
+// The headless harness: the real program code on the headless backend, with
+// scripted keys and the virtual clock, and the screen read back as rows.
+#include <functional>
+#include <string>
+
+#include "console/clock_service.h"
+#include "console/headless_platform.h"
+#include "console/text_console.h"
+#include "widgets/context.h"
+#include "widgets/test_state.h"
+
+namespace dozovu::testing {
+
+inline const Key kUp = extendedKey(scan::kUp);
+inline const Key kDown = extendedKey(scan::kDown);
+inline const Key kHome = extendedKey(scan::kHome);
+inline const Key kEnd = extendedKey(scan::kEnd);
+inline const Key kLeft = extendedKey(scan::kLeft);
+inline const Key kF1 = extendedKey(scan::kF1);
+
+struct Outcome {
+  bool ended = false;     // the program ended (ProgramEnd)
+  int status = -1;        // its exit status
+  bool stuck = false;     // it waited for a key the script did not have
+};
+
+class Harness {
+ public:
+  HeadlessPlatform platform;
+  ClockService clock{platform};
+  TextConsole console{platform, clock};
+  TestState state;
+  Context ctx{console, clock, state};
+
+  // Runs `body` until it returns, the program ends or the script runs dry.
+  Outcome run(const std::function<void()>& body);
+  // The whole program from its entry.
+  Outcome runProgram();
+
+  // Row r as CP437 bytes, `width` of them.
+  std::string rawRow(int r) const;
+  // Row r with the box pieces shown as + = | (for readable row literals).
+  std::string row(int r) const;
+  // Columns c1..c2 of row r, as row() shows them.
+  std::string cells(int r, int c1, int c2) const;
+  std::uint8_t attr(int r, int c) const { return console.screen().at(r, c).attr; }
+  std::uint8_t ch(int r, int c) const { return console.screen().at(r, c).ch; }
+  // All 25 rows, numbered, for failure messages.
+  std::string dump() const;
+  double seconds() { return static_cast<double>(platform.now()) / HeadlessPlatform::kSecond; }
+};
+
+// Keys that take the program from its start through the title and the menu
+// to the instructions, and past them into item 1.
+void scriptToFirstItem(HeadlessPlatform& p);
+
+}  // namespace dozovu::testing

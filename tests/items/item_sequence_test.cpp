@@ -1,0 +1,186 @@
+#include "items/item_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "harness/harness.h"
+#include "items/item.h"
+
+namespace dozovu::testing {
+namespace {
+
+const Item& item(int number) {
+  for (const ItemGroup& g : itemGroups()) {
+    for (const Item& i : g.items) {
+      if (i.number == number) return i;
+    }
+  }
+  throw std::out_of_range("no such item");
+}
+
+// Keys that pick entry n whatever entry the list opens on.
+void pick(HeadlessPlatform& p, int n) {
+  p.key(kHome);
+  for (int i = 1; i < n; ++i) p.key(kDown);
+  p.keys("\r");
+}
+
+std::string numberKeyText(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+// The keys of a right answer to item n.
+void answerRight(HeadlessPlatform& p, int n) {
+  const Item& it = item(n);
+  switch (it.rule.kind) {
+    case RuleKind::pickIndex:
+      pick(p, it.rule.picks[0]);
+      break;
+    case RuleKind::pickPair:
+      pick(p, it.rule.picks[0]);
+      pick(p, it.rule.picks[1]);
+      break;
+    case RuleKind::numberEquals:
+      p.keys(numberKeyText(it.rule.numbers[0]) + "\r");
+      break;
+    default:
+      p.keys(it.rule.texts[0] + "\r");
+  }
+}
+
+// Through title, menu and instructions, then items 1 .. n-1 answered right.
+void scriptRightUpTo(HeadlessPlatform& p, int n) {
+  scriptToFirstItem(p);
+  for (int i = 1; i < n; ++i) answerRight(p, i);
+}
+
+TEST(ItemSequenceTest, EveryAnswerRightScores80) {
+  Harness h;
+  scriptRightUpTo(h.platform, 81);
+  h.platform.keys(" ").keys("x");
+  Outcome out = h.runProgram();
+  ASSERT_TRUE(out.ended) << h.dump();
+  EXPECT_EQ(h.state.score, 80);
+  EXPECT_EQ(h.cells(10, 10, 49), "Mnoho uspechu pri dalsi spolupraci preje");
+}
+
+TEST(ItemSequenceTest, EveryAnswerRightShowsBand8) {
+  Harness h;
+  scriptRightUpTo(h.platform, 81);
+  h.platform.after(20).stop();
+  ASSERT_TRUE(h.runProgram().stuck);
+  EXPECT_EQ(h.cells(10, 5, 46), "Na odpovedi jste spravne odpovedel(a) : 80");
+  EXPECT_EQ(h.cells(15, 5, 62), "Inteligencni kvocient mas pres 135.Toto je extremne vysoka");
+  EXPECT_EQ(h.cells(17, 5, 28), "ma necele 1 %  populace.");
+}
+
+TEST(ItemSequenceTest, EnterEverywhereScores2) {
+  Harness h;
+  scriptToFirstItem(h.platform);
+  // Items 21-30 take two Enters each; every other item one.
+  for (int i = 0; i < 90; ++i) h.platform.keys("\r");
+  h.platform.after(20).stop();
+  ASSERT_TRUE(h.runProgram().stuck);
+  EXPECT_EQ(h.platform.keysLeft(), 0u);
+  EXPECT_EQ(h.state.score, 2);
+  EXPECT_EQ(h.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");
+}
+
+TEST(ItemSequenceTest, TimeOutLeavesTheItemInProgressUnjudged) {
+  for (int n : {1, 11, 30, 45, 61, 80}) {
+    SCOPED_TRACE(n);
+    Harness h;
+    scriptRightUpTo(h.platform, n);
+    // Half of item n's right answer typed, never finished.
+    if (!item(n).isChoice()) h.platform.keys("1");
+    ASSERT_TRUE(h.runProgram().stuck);
+    EXPECT_EQ(h.state.score, n - 1);
+    EXPECT_EQ(h.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");
+  }
+}
+
+TEST(ItemSequenceTest, PauseAfterItem80ComesBeforeTheEvaluation) {
+  Harness h;
+  scriptRightUpTo(h.platform, 80);
+  double before = 0;
+  answerRight(h.platform, 80);
+  // Seven group pauses of 36 clock ticks are over at 13.84 s, the eighth at 15.82 s.
+  h.platform.after(14.8).stop();
+  (void)before;
+  ASSERT_TRUE(h.runProgram().stuck);
+  // Stopped while the two-second pause runs: item 80's screen is still there.
+  EXPECT_EQ(h.cells(1, 60, 75), "Otazka cislo: 80");
+  EXPECT_EQ(h.cells(21, 37, 40), "99/9");
+
+  Harness e;
+  scriptRightUpTo(e.platform, 81);
+  e.platform.after(20).stop();
+  ASSERT_TRUE(e.runProgram().stuck);
+  EXPECT_EQ(e.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");
+}
+
+TEST(ItemSequenceTest, SelectionCarried) {
+  struct Case {
+    const char* name;
+    int answeredUpTo;                       // items before are answered right
+    std::function<void(HeadlessPlatform&)> keys;  // then these
+    int openOn;                             // the entry highlighted when the next list opens
+    int listTop, listLeft, count;
+  };
+  const Case cases[] = {
+      {"item 21 opens on 1", 21, [](HeadlessPlatform&) {}, 1, 15, 30, 4},
+      {"item 21 answered 1 then 4: item 22 opens on 4", 21,
+       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 4); }, 4, 15, 30, 5},
+      {"right answer to 22: 23 opens on 1", 22,
+       [](HeadlessPlatform& p) { pick(p, 3); pick(p, 2); }, 1, 15, 30, 5},
+      {"wrong answer to 22 ending on 4: 23 opens on 4", 22,
+       [](HeadlessPlatform& p) { pick(p, 2); pick(p, 4); }, 4, 15, 30, 5},
+      {"item 25's pick 6 carried to the 5-entry item 26: last entry", 25,
+       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 6); }, 5, 15, 30, 5},
+      {"item 28's pick 7 carried to item 29: last entry", 28,
+       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 7); }, 5, 15, 30, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    scriptRightUpTo(h.platform, c.answeredUpTo);
+    c.keys(h.platform);
+    h.platform.after(20).stop();
+    ASSERT_TRUE(h.runProgram().stuck);
+    for (int i = 1; i <= c.count; ++i) {
+      EXPECT_EQ(h.attr(c.listTop + i - 1, c.listLeft), i == c.openOn ? 0x07 : 0x70) << "entry " << i;
+    }
+  }
+}
+
+TEST(ItemSequenceTest, Item61OpensOnItem30sSecondPick) {
+  Harness h;
+  scriptRightUpTo(h.platform, 30);
+  pick(h.platform, 5);
+  pick(h.platform, 3);  // wrong, second pick 3
+  for (int i = 31; i < 61; ++i) answerRight(h.platform, i);
+  h.platform.after(20).stop();
+  ASSERT_TRUE(h.runProgram().stuck);
+  EXPECT_EQ(h.cells(1, 60, 75), "Otazka cislo: 61");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(h.attr(11 + i, 20), i == 3 ? 0x07 : 0x70) << i;
+  EXPECT_EQ(h.state.score, 59);
+}
+
+TEST(ItemSequenceTest, HeaderFrom9To10LeavesNothingOver) {
+  Harness h;
+  scriptRightUpTo(h.platform, 9);
+  h.platform.after(20).stop();
+  ASSERT_TRUE(h.runProgram().stuck);
+  EXPECT_EQ(h.cells(1, 60, 76), "Otazka cislo: 9==");
+  Harness e;
+  scriptRightUpTo(e.platform, 10);
+  e.platform.after(20).stop();
+  ASSERT_TRUE(e.runProgram().stuck);
+  EXPECT_EQ(e.cells(1, 60, 76), "Otazka cislo: 10=");
+}
+
+}  // namespace
+}  // namespace dozovu::testing

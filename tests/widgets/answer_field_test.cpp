@@ -1,0 +1,109 @@
+#include "widgets/answer_field.h"
+
+#include <gtest/gtest.h>
+
+#include "harness/harness.h"
+#include "run/countdown.h"
+
+namespace dozovu::testing {
+namespace {
+
+struct Typed {
+  std::string text;
+  Outcome out;
+};
+
+Typed type(Harness& h, int row, int column, const std::vector<Key>& keys) {
+  for (const Key& k : keys) h.platform.key(k);
+  Typed t;
+  t.out = h.run([&] { t.text = AnswerField(h.ctx).readAnswer(row, column); });
+  return t;
+}
+
+TEST(AnswerFieldTest, Answers) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::string text;
+    std::string screen;  // columns 40..47 of row 15
+  };
+  const Case cases[] = {
+      {"empty", {"\r"}, "", "        "},
+      {"backspace discards all", {"1", "2", "\x08", "7", "\r"}, "7", "7       "},
+      {"backspace with nothing typed", {"\x08", "5", "\r"}, "5", "5       "},
+      {"case kept, blanks kept", {" ", "a", "B", " ", "\r"}, " aB ", " aB     "},
+      {"extended keys ignored",
+       {"4", kUp, kDown, kLeft, extendedKey(scan::kRight), kHome, kEnd, extendedKey(scan::kPgUp),
+        extendedKey(scan::kPgDn), extendedKey(scan::kInsert), extendedKey(scan::kDelete), kF1,
+        "2", "\r"},
+       "42", "42      "},
+      {"escape and tab are part of the text", {"a", "\x1b", "\t", "\r"}, "a\x1b\t", "a\x1b      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    Typed t = type(h, 15, 40, c.keys);
+    EXPECT_FALSE(t.out.stuck);
+    EXPECT_EQ(t.text, c.text);
+    EXPECT_EQ(h.cells(15, 40, 47), c.screen);
+  }
+}
+
+TEST(AnswerFieldTest, CursorShownWhileWaitingHiddenAfter) {
+  Harness h;
+  Typed t = type(h, 15, 40, {"a", "b"});
+  ASSERT_TRUE(t.out.stuck);
+  EXPECT_TRUE(h.console.screen().cursorVisible);
+  EXPECT_EQ(h.console.screen().row, 15);
+  EXPECT_EQ(h.console.screen().column, 42);
+  h.platform.keys("\r");
+  h.run([&] { AnswerField(h.ctx).readAnswer(15, 40); });
+  EXPECT_FALSE(h.console.screen().cursorVisible);
+  EXPECT_EQ(h.console.screen().column, 40) << "a second call starts at the same cell";
+}
+
+TEST(AnswerFieldTest, BackspaceBlanksExactlyWhatWasTyped) {
+  Harness h;
+  h.console.placeCursor(15, 38);
+  h.console.writeText("xx.......yy");  // columns 38..48
+  Typed t = type(h, 15, 40, {"a", "b", "c", "d", "e", "\x08", "\r"});
+  EXPECT_EQ(t.text, "");
+  EXPECT_EQ(h.cells(15, 38, 48), "xx     ..yy");
+}
+
+TEST(AnswerFieldTest, RowEndsAtColumn80) {
+  Harness h;
+  std::vector<Key> keys;
+  for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+  keys.push_back("\r");
+  Typed t = type(h, 15, 45, keys);
+  ASSERT_EQ(t.text.size(), 36u) << "columns 45 to 80";
+  EXPECT_EQ(h.cells(15, 45, 80), t.text);
+  EXPECT_EQ(h.cells(16, 1, 10), std::string(10, ' ')) << "nothing spills onto the next row";
+  EXPECT_EQ(h.console.screen().column, 80);
+}
+
+TEST(AnswerFieldTest, ControlCharactersAreObeyedAndKept) {
+  Harness h;
+  h.console.placeCursor(3, 3);
+  h.console.writeText("old");
+  Typed t = type(h, 15, 40, {"\x0c", "z", "\r"});  // form feed clears the screen
+  EXPECT_EQ(t.text, "\x0cz");
+  EXPECT_EQ(h.cells(3, 3, 5), "   ");
+  EXPECT_EQ(h.cells(15, 41, 41), "z") << "the next character goes to the working column";
+}
+
+TEST(AnswerFieldTest, CursorComesBackAfterTheClock) {
+  Harness h;
+  Countdown countdown(h.ctx);
+  h.clock.armTick(1, [&] { countdown.onTick(); });
+  h.platform.keys("9").after(2.5).stop();
+  Typed t = type(h, 15, 40, {});
+  ASSERT_TRUE(t.out.stuck);
+  EXPECT_EQ(h.cells(1, 5, 26), "Zbyva casu:  39  :  58");
+  EXPECT_EQ(h.console.screen().row, 15);
+  EXPECT_EQ(h.console.screen().column, 41);
+}
+
+}  // namespace
+}  // namespace dozovu::testing
