@@ -49,7 +49,7 @@ void ClockService::count() {
   }
 }
 
-void ClockService::armTick(double seconds, Handler handler, std::source_location where) {
+void ClockService::armTick(double seconds, Handler handler, CallSite where) {
   if (!validSeconds(seconds)) throwRangeError(where);
   // An interval of 0 would never advance the counter; count it as one tick.
   interval_ = std::max<std::int64_t>(1, ticksFor(seconds));
@@ -98,7 +98,7 @@ void ClockService::blockUntilTick(std::int64_t target, bool stopOnPause,
   }
 }
 
-void ClockService::waitSeconds(double seconds, std::source_location where) {
+void ClockService::waitSeconds(double seconds, CallSite where) {
   if (!validSeconds(seconds)) throwRangeError(where);
   std::int64_t remaining = ticksFor(seconds);
   while (remaining > 0) {
@@ -153,7 +153,7 @@ void ClockService::ringDueTones() {
   }
 }
 
-void ClockService::beep(long count, std::source_location where) {
+void ClockService::beep(long count, CallSite where) {
   if (count < 0) throwRangeError(where);
   for (long i = 0; i < count; ++i) {
     startTone();

@@ -6,8 +6,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <source_location>
 
+#include "console/error_stop.h"
 #include "console/platform.h"
 
 namespace dozovu {
@@ -32,15 +32,15 @@ class ClockService {
 
   // Arms the tick event: due every ticksFor(seconds) clock ticks from now.
   void armTick(double seconds, Handler handler,
-               std::source_location where = std::source_location::current());
+               CallSite where = CallSite::here());
   // Disables the event and drops a pending tick; allowed inside the handler.
   void stopTick();
   // Delivers a pending tick unless the handler is running.
   void safePoint();
   // Waits ticksFor(seconds) clock ticks with a safe point before each.
-  void waitSeconds(double seconds, std::source_location where = std::source_location::current());
+  void waitSeconds(double seconds, CallSite where = CallSite::here());
   // `count` tones, each followed by 8 changes of the tick count; no safe point.
-  void beep(long count, std::source_location where = std::source_location::current());
+  void beep(long count, CallSite where = CallSite::here());
   // Queues one tone (byte 7), waiting for room when 32 are queued.
   void startTone();
   // Returns when the last queued tone has ended.

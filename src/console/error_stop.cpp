@@ -26,8 +26,8 @@ constexpr std::array<std::string_view, 14> kFiles = {
 
 }  // namespace
 
-int callSiteNumber(const std::source_location& where) {
-  std::string_view file = where.file_name();
+int callSiteNumber(const CallSite& where) {
+  std::string_view file = where.file;
   int number = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
     if (file.ends_with(kFiles[i])) {
@@ -35,9 +35,9 @@ int callSiteNumber(const std::source_location& where) {
       break;
     }
   }
-  return number * 10000 + static_cast<int>(where.line());
+  return number * 10000 + where.line;
 }
 
-void throwRangeError(const std::source_location& where) { throw RangeError{callSiteNumber(where)}; }
+void throwRangeError(const CallSite& where) { throw RangeError{callSiteNumber(where)}; }
 
 }  // namespace dozovu

@@ -5,16 +5,25 @@
 // argument: callSiteNumber() = file number * 10000 + source line, with the
 // file numbers listed in error_stop.cpp (0 for a file not listed there, such
 // as a test).
-#include <source_location>
 
 namespace dozovu {
+
+// Where a call came from: range-checked operations take `CallSite where =
+// CallSite::here()` as their last parameter, which names their caller.
+struct CallSite {
+  const char* file;
+  int line;
+  static constexpr CallSite here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return CallSite{file, line};
+  }
+};
 
 struct RangeError {
   int site;
 };
 
-int callSiteNumber(const std::source_location& where);
+int callSiteNumber(const CallSite& where);
 
-[[noreturn]] void throwRangeError(const std::source_location& where);
+[[noreturn]] void throwRangeError(const CallSite& where);
 
 }  // namespace dozovu

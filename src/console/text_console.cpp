@@ -17,30 +17,30 @@ void TextConsole::clearScreen() {
   screen_.column = 1;
 }
 
-void TextConsole::placeCursor(int row, int column, std::source_location where) {
+void TextConsole::placeCursor(int row, int column, CallSite where) {
   if (row < 1 || row > Screen::kRows || column < 1 || column > screen_.width) throwRangeError(where);
   screen_.row = row;
   screen_.column = column;
 }
 
-void TextConsole::placeCursor(int row, int column, bool visible, std::source_location where) {
+void TextConsole::placeCursor(int row, int column, bool visible, CallSite where) {
   placeCursor(row, column, where);
   screen_.cursorVisible = visible;
 }
 
-void TextConsole::setColors(int foreground, int background, std::source_location where) {
+void TextConsole::setColors(int foreground, int background, CallSite where) {
   if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throwRangeError(where);
   screen_.attr = static_cast<std::uint8_t>((foreground & 0x0F) | (foreground >= 16 ? 0x80 : 0) |
                                            ((background & 0x07) << 4));
 }
 
-void TextConsole::setForeground(int foreground, std::source_location where) {
+void TextConsole::setForeground(int foreground, CallSite where) {
   if (foreground < 0 || foreground > 31) throwRangeError(where);
   screen_.attr = static_cast<std::uint8_t>((screen_.attr & 0x70) | (foreground & 0x0F) |
                                            (foreground >= 16 ? 0x80 : 0));
 }
 
-void TextConsole::setWidth(int columns, std::source_location where) {
+void TextConsole::setWidth(int columns, CallSite where) {
   if (columns == screen_.width && (columns == 40 || columns == 80)) return;
   if ((columns != 40 && columns != 80) || isMonochrome()) throwRangeError(where);
   screen_.width = columns;

@@ -4,10 +4,10 @@
 // switch; non-waiting key input with a one-key holder; the break request; the
 // orderly end and the error stop.
 #include <optional>
-#include <source_location>
 #include <string_view>
 
 #include "console/clock_service.h"
+#include "console/error_stop.h"
 #include "console/key.h"
 #include "console/platform.h"
 #include "console/screen.h"
@@ -23,15 +23,15 @@ class TextConsole {
 
   // Every cell blank in the current attribute; cursor to (1, 1).
   void clearScreen();
-  void placeCursor(int row, int column, std::source_location where = std::source_location::current());
+  void placeCursor(int row, int column, CallSite where = CallSite::here());
   void placeCursor(int row, int column, bool visible,
-                   std::source_location where = std::source_location::current());
+                   CallSite where = CallSite::here());
   // Foreground 0..31 (16..31 blink), background 0..15 (shown modulo 8).
   void setColors(int foreground, int background,
-                 std::source_location where = std::source_location::current());
-  void setForeground(int foreground, std::source_location where = std::source_location::current());
+                 CallSite where = CallSite::here());
+  void setForeground(int foreground, CallSite where = CallSite::here());
   // 40 or 80 columns; a change clears to light grey on black, cursor (1, 1).
-  void setWidth(int columns, std::source_location where = std::source_location::current());
+  void setWidth(int columns, CallSite where = CallSite::here());
 
   // Break check, fit rule, then each byte written or obeyed as a control code.
   void writeText(std::string_view text);

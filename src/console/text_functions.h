@@ -2,9 +2,10 @@
 // The text functions used to judge typed answers, and the number text of
 // TextConsole::writeNumber. Plain functions on byte strings (CP437 bytes):
 // no screen effect, no safe point.
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "console/error_stop.h"
 
 namespace dozovu {
 
@@ -31,15 +32,13 @@ std::string upperCase(std::string_view text);
 int compareTexts(std::string_view a, std::string_view b);
 
 // The last n bytes (the whole text when n >= length). n < 0: RangeError.
-std::string lastBytes(std::string_view text, long n,
-                      std::source_location where = std::source_location::current());
+std::string lastBytes(std::string_view text, long n, CallSite where = CallSite::here());
 
 // Code 0..255 of the first byte. Empty text: RangeError.
-int firstByteCode(std::string_view text,
-                  std::source_location where = std::source_location::current());
+int firstByteCode(std::string_view text, CallSite where = CallSite::here());
 
 // The one-byte text of a code 0..255. Other codes: RangeError.
-std::string byteText(long code, std::source_location where = std::source_location::current());
+std::string byteText(long code, CallSite where = CallSite::here());
 
 // The number text written by writeNumber: sign place ("-" for a negative
 // value, else a blank, so zero and -0.0 give " 0 "), the digits, one blank.
@@ -50,7 +49,7 @@ std::string byteText(long code, std::source_location where = std::source_locatio
 // 16 digits (magnitude 1e16 and up, or leading zeros after the point plus the
 // significant digits above 16) the exponent form is used: one digit, the
 // other significant digits after a point if any, "E", the exponent's sign and
-// at least two exponent digits: "1.5E+20", "-1E-20", "3.333333333333333E-02".
+// at least two exponent digits: "1.5E+20", "-1E-17", "3.333333333333333E-02".
 // Infinity and NaN, which the program never writes, give " INF "/"-INF " and
 // " NAN ".
 std::string numberText(double value);

@@ -1,0 +1,558 @@
+// The item tables: layout of every group and item, the lengths that blank
+// earlier texts, and how every item's rule judges its right answer and its
+// near misses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "items/item.h"
+
+namespace dozovu {
+namespace {
+
+const Item* findItem(int number) {
+  for (const ItemGroup& group : itemGroups())
+    for (const Item& item : group.items)
+      if (item.number == number) return &item;
+  return nullptr;
+}
+
+const ItemGroup& groupOf(int number) {
+  return itemGroups().at((number - 1) / 10);
+}
+
+// Every text a group shows: intro, prompt, stimuli, entries.
+std::vector<std::string> allTexts() {
+  std::vector<std::string> texts(proverbEntries().begin(), proverbEntries().end());
+  for (const ItemGroup& group : itemGroups()) {
+    texts.push_back(group.prompt);
+    for (const ScreenText& line : group.introLines) texts.push_back(line.text);
+    for (const Item& item : group.items) {
+      for (const ScreenText& s : item.stimulus) texts.push_back(s.text);
+      for (const std::string& e : item.entries) texts.push_back(e);
+      for (const std::string& k : item.rule.texts) texts.push_back(k);
+    }
+  }
+  return texts;
+}
+
+int lastColumn(const ScreenText& s) {
+  return s.column + static_cast<int>(s.text.size()) - 1;
+}
+
+TEST(ItemTables, EightGroupsOfTenItemsNumberedOneToEighty) {
+  const auto& groups = itemGroups();
+  ASSERT_EQ(groups.size(), 8u);
+  int expected = 1;
+  for (int g = 0; g < 8; ++g) {
+    SCOPED_TRACE("group " + std::to_string(g + 1));
+    EXPECT_EQ(groups[g].number, g + 1);
+    ASSERT_EQ(groups[g].items.size(), 10u);
+    for (const Item& item : groups[g].items) EXPECT_EQ(item.number, expected++);
+  }
+}
+
+TEST(ItemTables, IntroLinesAndPrompts) {
+  struct Row {
+    int group;
+    std::vector<ScreenText> lines;
+    std::string prompt;
+  };
+  const Row rows[] = {
+      {1,
+       {{5, 5, "Jedno z peti slov znamena priblize totez,co prvni."},
+        {6, 10, "Tvym ukolem je slovo najit."}},
+       " Vyberte sipkami a stlacte ENTER "},
+      {2,
+       {{5, 5, "Napis na konec kazde rady cisel to,"}, {6, 5, "ktere ma logicky nasledovat."}},
+       " Napis jedno cislo "},
+      {3,
+       {{5, 5, "V nasledujicich vetach jsou 2 slova prehazena."},
+        {6, 10, "Tvym ukolem je tato slova najit."}},
+       " Vyberte sipkami a stlacte ENTER ; toto opakujte dvakrat "},
+      {4,
+       {{5, 5, "Kazda rada ma tri cisla,ve druhe vsak treti chybi."},
+        {6, 5, "Mas ho doplnit;vztah hornich a dolnich cisel je"},
+        {7, 5, "ve vsech trech dvojicich stejny."}},
+       " Napiste jedno cislo "},
+      {5,
+       {{5, 5, "Napis na konec rady pismeno to,ktere by melo"}, {6, 5, "logicky nasledovat."}},
+       " Napiste jedno pismeno a stlacte ENTER"},
+      {6,
+       {{5, 5, "V nasledujici uloze ma ctvrte slovo ke tretimu stejny vztah"},
+        {6, 5, "jako druhe k prvnimu."},
+        {7, 10, "Tvym ukolem je slovo dosadit."}},
+       " Napiste slovo a stlacte ENTER "},
+      {7,
+       {{5, 5, "Z nasledujicich prislovi vyber to,ktere vyznamem"},
+        {6, 5, "nejlepe odpovida zadanemu prislovi."}},
+       " Vyberte sipkami a stlacte ENTER "},
+      {8,
+       {{5, 5, "V teto skupine jsou slovni priklady."},
+        {6, 5, "Odpovez na ne cislem  (desetinna carka se znaci  '.' )."}},
+       " Napiste cislo "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("group " + std::to_string(row.group));
+    const ItemGroup& group = itemGroups().at(row.group - 1);
+    EXPECT_EQ(group.prompt, row.prompt);
+    ASSERT_EQ(group.introLines.size(), row.lines.size());
+    for (size_t i = 0; i < row.lines.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i + 1));
+      EXPECT_EQ(group.introLines[i].row, row.lines[i].row);
+      EXPECT_EQ(group.introLines[i].column, row.lines[i].column);
+      EXPECT_EQ(group.introLines[i].text, row.lines[i].text);
+      EXPECT_TRUE(group.introLines[i].lineEnd);
+    }
+  }
+}
+
+TEST(ItemTables, GroupAnswerPlaces) {
+  struct Row {
+    int group;
+    RuleKind kind;
+    int listLeft, listTop, listWidth;
+    AnswerBox box;
+    int fieldRow, fieldColumn;
+  };
+  const Row rows[] = {
+      {1, RuleKind::pickIndex, 30, 15, 12, AnswerBox::none, 0, 0},
+      {2, RuleKind::numberEquals, 0, 0, 0, AnswerBox::series, 15, 40},
+      {3, RuleKind::pickPair, 30, 15, 15, AnswerBox::none, 0, 0},
+      {4, RuleKind::numberEquals, 0, 0, 0, AnswerBox::none, 16, 37},
+      {5, RuleKind::textEquals, 0, 0, 0, AnswerBox::letter, 15, 37},
+      {6, RuleKind::upperTextEquals, 0, 0, 0, AnswerBox::none, 15, 45},
+      {7, RuleKind::pickIndex, 20, 12, 38, AnswerBox::none, 0, 0},
+      {8, RuleKind::numberEquals, 0, 0, 0, AnswerBox::problem, 21, 37},
+  };
+  for (const Row& row : rows) {
+    const ItemGroup& group = itemGroups().at(row.group - 1);
+    SCOPED_TRACE("group " + std::to_string(row.group));
+    EXPECT_EQ(group.listLeft, row.listLeft);
+    EXPECT_EQ(group.listTop, row.listTop);
+    EXPECT_EQ(group.listWidth, row.listWidth);
+    EXPECT_TRUE(group.sharedEntries.empty());
+    for (const Item& item : group.items) {
+      SCOPED_TRACE("item " + std::to_string(item.number));
+      // The last problem is answered with an expression, not a number.
+      RuleKind kind = item.number == 80 ? RuleKind::textEquals : row.kind;
+      EXPECT_EQ(item.rule.kind, kind);
+      EXPECT_EQ(item.answerBox, row.box);
+      EXPECT_EQ(item.fieldRow, row.fieldRow);
+      EXPECT_EQ(item.fieldColumn, row.fieldColumn);
+      if (!item.isChoice()) {
+        EXPECT_TRUE(item.entries.empty());
+      }
+    }
+  }
+}
+
+TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndThePublishedCount) {
+  struct Row {
+    int item;
+    size_t count;
+  };
+  const Row rows[] = {
+      // clang-format off
+      {1, 5},  {2, 5},  {3, 5},  {4, 5},  {5, 5},  {6, 5},  {7, 5},  {8, 5},  {9, 5},  {10, 5},
+      {21, 4}, {22, 5}, {23, 5}, {24, 5}, {25, 6}, {26, 5}, {27, 6}, {28, 7}, {29, 5}, {30, 5},
+      // Group 7 uses the shared proverb list.
+      {61, 0}, {62, 0}, {63, 0}, {64, 0}, {65, 0}, {66, 0}, {67, 0}, {68, 0}, {69, 0}, {70, 0},
+      // clang-format on
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("item " + std::to_string(row.item));
+    const Item* item = findItem(row.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isChoice());
+    EXPECT_EQ(item->entries.size(), row.count);
+    int width = groupOf(row.item).listWidth;
+    for (const std::string& entry : item->entries) EXPECT_EQ(entry.size(), size_t(width)) << entry;
+    // Every key names an entry of the list the item shows.
+    int listed = row.count ? static_cast<int>(row.count) : int(proverbEntries().size());
+    for (int key : item->rule.picks) {
+      EXPECT_GE(key, 1);
+      EXPECT_LE(key, listed);
+    }
+    if (item->rule.kind == RuleKind::pickPair) {
+      ASSERT_EQ(item->rule.picks.size(), 2u);
+      EXPECT_NE(item->rule.picks[0], item->rule.picks[1]);
+    } else {
+      EXPECT_EQ(item->rule.picks.size(), 1u);
+    }
+  }
+}
+
+TEST(ItemTables, ProverbEntriesAreEachTheKeyOfExactlyOneItem) {
+  const auto& entries = proverbEntries();
+  ASSERT_EQ(entries.size(), 10u);
+  for (const std::string& entry : entries) EXPECT_EQ(entry.size(), 38u) << entry;
+  EXPECT_EQ(entries[0], "Vypustene slovo parem koni nepochytas.");
+  EXPECT_EQ(entries[9], "Stom ohybej dokud je mlady.           ");
+  std::vector<int> keyed(entries.size() + 1, 0);
+  for (const Item& item : itemGroups().at(6).items) {
+    ASSERT_EQ(item.rule.picks.size(), 1u);
+    int key = item.rule.picks[0];
+    ASSERT_GE(key, 1);
+    ASSERT_LE(key, 10);
+    ++keyed[key];
+  }
+  for (int entry = 1; entry <= 10; ++entry) {
+    SCOPED_TRACE("entry " + std::to_string(entry));
+    EXPECT_EQ(keyed[entry], 1);
+  }
+}
+
+// The word, sentence or proverb of the choice items: one text with a line end.
+TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
+  struct Row {
+    int item;
+    size_t length;
+  };
+  const Row rows[] = {
+      {2, 7},   {3, 8},   {4, 7},   {5, 11},  {6, 10},  {7, 11},  {8, 10},  {9, 10},
+      {10, 10}, {21, 33}, {22, 34}, {23, 32}, {24, 35}, {25, 41}, {26, 46}, {27, 50},
+      {28, 40}, {29, 45}, {30, 45}, {61, 19}, {62, 26}, {63, 36}, {64, 38}, {65, 30},
+      {66, 28}, {67, 31}, {68, 24}, {69, 40}, {70, 43},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("item " + std::to_string(row.item));
+    const Item* item = findItem(row.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->stimulus.size(), 1u);
+    const ScreenText& s = item->stimulus[0];
+    int group = groupOf(row.item).number;
+    EXPECT_EQ(s.row, group == 7 ? 9 : 10);
+    EXPECT_EQ(s.column, group == 3 ? 5 : 10);
+    EXPECT_EQ(s.text.size(), row.length) << '"' << s.text << '"';
+    EXPECT_TRUE(s.lineEnd);
+  }
+  // The group intro prints item 1's word.
+  const Item* first = findItem(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->stimulus.empty());
+}
+
+TEST(ItemTables, TypedStimuliHaveThePublishedShape) {
+  for (const Item& item : itemGroups().at(1).items) {
+    SCOPED_TRACE("series " + std::to_string(item.number));
+    ASSERT_EQ(item.stimulus.size(), 1u);
+    const ScreenText& s = item.stimulus[0];
+    EXPECT_EQ(s.row, 15);
+    EXPECT_EQ(s.column, 10);
+    EXPECT_EQ(s.text.size(), 25u);
+    EXPECT_EQ(lastColumn(s), 34);
+    EXPECT_EQ(s.text.back(), ',');
+    // The series box follows on the same row.
+    EXPECT_FALSE(s.lineEnd);
+  }
+  for (const Item& item : itemGroups().at(3).items) {
+    SCOPED_TRACE("pairs " + std::to_string(item.number));
+    ASSERT_EQ(item.stimulus.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(item.stimulus[i].row, 15 + i);
+      EXPECT_EQ(item.stimulus[i].column, 20);
+      EXPECT_EQ(item.stimulus[i].text.size(), 19u);
+      EXPECT_TRUE(item.stimulus[i].lineEnd);
+    }
+    // Columns 34 to 38 of the lower row blank the previous answer's start.
+    EXPECT_EQ(item.stimulus[1].text.substr(14), "     ");
+    // Numbers right-aligned to columns 29, 33 and 37; the answer under the third.
+    const std::string& upper = item.stimulus[0].text;
+    const std::string& lower = item.stimulus[1].text;
+    for (int column : {29, 33, 37}) EXPECT_NE(upper[column - 20], ' ') << upper;
+    for (int column : {29, 33}) EXPECT_NE(lower[column - 20], ' ') << lower;
+  }
+  for (const Item& item : itemGroups().at(4).items) {
+    SCOPED_TRACE("letters " + std::to_string(item.number));
+    ASSERT_EQ(item.stimulus.size(), 1u);
+    const ScreenText& s = item.stimulus[0];
+    EXPECT_EQ(s.row, 15);
+    EXPECT_EQ(s.column, 20);
+    EXPECT_EQ(s.text.size(), 12u);
+    EXPECT_EQ(lastColumn(s), 31);
+    EXPECT_TRUE(s.lineEnd);
+    std::string letters = s.text.substr(s.text.find_first_not_of(' '));
+    EXPECT_TRUE(std::all_of(letters.begin(), letters.end(), [](char c) {
+      return c >= 'A' && c <= 'Z';
+    })) << s.text;
+  }
+  for (const Item& item : itemGroups().at(5).items) {
+    SCOPED_TRACE("analogy " + std::to_string(item.number));
+    ASSERT_EQ(item.stimulus.size(), 1u);
+    const ScreenText& s = item.stimulus[0];
+    EXPECT_EQ(s.row, 15);
+    EXPECT_EQ(s.column, 5);
+    EXPECT_EQ(s.text.size(), 36u);
+    EXPECT_EQ(lastColumn(s), 40);
+    EXPECT_EQ(s.text.substr(33), " - ");
+    EXPECT_TRUE(s.lineEnd);
+  }
+}
+
+TEST(ItemTables, BlankRunsOnlyWhereAnEarlierElementMustBeErased) {
+  struct Row {
+    int item;
+    std::vector<BlankRun> blanks;
+  };
+  const Row rows[] = {
+      // The bottom of item 25's six-entry and item 28's seven-entry lists.
+      {26, {{21, 20, 45}}},
+      {29, {{21, 20, 44}, {22, 20, 44}}},
+      // The previous analogy answer.
+      {51, {{15, 45, 27}}},
+      {52, {{15, 40, 22}}},
+      {53, {{15, 45, 27}}},
+      {54, {{15, 45, 27}}},
+      {55, {{15, 45, 29}}},
+      {56, {{15, 45, 28}}},
+      {57, {{15, 45, 26}}},
+      {58, {{15, 45, 23}}},
+      {59, {{15, 45, 24}}},
+      {60, {{15, 45, 25}}},
+  };
+  std::set<int> withBlanks;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("item " + std::to_string(row.item));
+    withBlanks.insert(row.item);
+    const Item* item = findItem(row.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->blanks.size(), row.blanks.size());
+    for (size_t i = 0; i < row.blanks.size(); ++i) {
+      EXPECT_EQ(item->blanks[i].row, row.blanks[i].row);
+      EXPECT_EQ(item->blanks[i].column, row.blanks[i].column);
+      EXPECT_EQ(item->blanks[i].count, row.blanks[i].count);
+    }
+  }
+  for (const ItemGroup& group : itemGroups())
+    for (const Item& item : group.items)
+      if (!withBlanks.count(item.number)) {
+        SCOPED_TRACE("item " + std::to_string(item.number));
+        EXPECT_TRUE(item.blanks.empty());
+      }
+}
+
+TEST(ItemTables, WordProblemLines) {
+  struct Row {
+    int item;
+    size_t lines;
+  };
+  const Row rows[] = {{71, 2}, {72, 3}, {73, 2}, {74, 2}, {75, 2},
+                      {76, 2}, {77, 3}, {78, 4}, {79, 4}, {80, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("item " + std::to_string(row.item));
+    const Item* item = findItem(row.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->stimulus.size(), row.lines);
+    for (size_t i = 0; i < row.lines; ++i) {
+      const ScreenText& s = item->stimulus[i];
+      EXPECT_EQ(s.row, 9 + static_cast<int>(i));
+      EXPECT_EQ(s.column, 5);
+      EXPECT_TRUE(s.lineEnd);
+      EXPECT_LE(s.text.size(), 66u) << s.text;
+      EXPECT_FALSE(s.text.empty());
+    }
+    const std::string& first = item->stimulus.front().text;
+    EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
+    const std::string& last = item->stimulus.back().text;
+    std::string ending = row.item == 80 ? "." : " ?";
+    ASSERT_GE(last.size(), ending.size());
+    EXPECT_EQ(last.substr(last.size() - ending.size()), ending) << last;
+  }
+  const Item* seventyOne = findItem(71);
+  const Item* eighty = findItem(80);
+  ASSERT_NE(seventyOne, nullptr);
+  ASSERT_NE(eighty, nullptr);
+  EXPECT_EQ(seventyOne->stimulus[0].text, "Kolik kilometru uleti letadlo za sedm hodin,ma-li ");
+  EXPECT_EQ(seventyOne->stimulus[1].text, "hodinovou rychlost 800 km ?");
+  EXPECT_EQ(eighty->stimulus[0].text,
+            "Napis tri devitky tak,aby davaly vyslednou cislici 11.Muzes");
+  EXPECT_EQ(eighty->stimulus[1].text, "pouzit pouze zakladni matematicke operatory (+ - : *).");
+}
+
+TEST(ItemTables, AllTextsArePlainPrintableAscii) {
+  for (const std::string& text : allTexts()) {
+    for (char c : text) {
+      int code = static_cast<unsigned char>(c);
+      EXPECT_TRUE(code >= 32 && code <= 126) << '"' << text << "\" has byte " << code;
+    }
+  }
+}
+
+TEST(ItemTables, OnlyItems22To24ResetTheSelection) {
+  for (const ItemGroup& group : itemGroups())
+    for (const Item& item : group.items) {
+      SCOPED_TRACE("item " + std::to_string(item.number));
+      EXPECT_EQ(item.resetSelectionWhenCorrect, item.number >= 22 && item.number <= 24);
+    }
+}
+
+// One answer to one item: picks for the choice items, a typed text for the
+// others.
+struct Answer {
+  int item;
+  std::vector<int> picks;
+  std::string typed;
+  bool right;
+};
+constexpr bool right = true;
+constexpr bool wrong = false;
+Answer pick(int item, int entry, bool ok) {
+  return {item, {entry}, "", ok};
+}
+Answer pair(int item, int first, int second, bool ok) {
+  return {item, {first, second}, "", ok};
+}
+Answer typed(int item, std::string text, bool ok) {
+  return {item, {}, std::move(text), ok};
+}
+
+std::string describe(const Answer& a) {
+  std::string d = "item " + std::to_string(a.item) + " answer ";
+  if (a.picks.empty()) return d + '"' + a.typed + '"';
+  for (size_t i = 0; i < a.picks.size(); ++i) d += (i ? "," : "") + std::to_string(a.picks[i]);
+  return d;
+}
+
+const std::vector<Answer>& answers() {
+  static const std::vector<Answer> table = {
+      // clang-format off
+      // Group 1: synonyms.
+      pick(1, 3, right), pick(1, 2, wrong),
+      pick(2, 1, right), pick(2, 2, wrong),
+      pick(3, 2, right), pick(3, 1, wrong),
+      pick(4, 4, right), pick(4, 5, wrong),
+      pick(5, 2, right), pick(5, 1, wrong),
+      pick(6, 5, right), pick(6, 4, wrong),
+      pick(7, 3, right), pick(7, 2, wrong),
+      pick(8, 5, right), pick(8, 3, wrong),
+      pick(9, 2, right), pick(9, 5, wrong),
+      pick(10, 5, right), pick(10, 1, wrong),
+      // Group 2: number series.
+      typed(11, "9", right), typed(11, "9.0", right), typed(11, "8", wrong), typed(11, "", wrong),
+      typed(12, "7", right), typed(12, "6", wrong),
+      typed(13, "15", right), typed(13, "14", wrong),
+      typed(14, "18", right), typed(14, "9", wrong),
+      typed(15, "32", right), typed(15, "24", wrong),
+      typed(16, "12", right), typed(16, "13", wrong),
+      typed(17, "1", right), typed(17, "0", wrong),
+      typed(18, "25", right), typed(18, "24", wrong),
+      typed(19, "18", right), typed(19, "14", wrong),
+      typed(20, "38", right), typed(20, "37", wrong),
+      // Group 3: swapped words, both orders; the same entry twice never.
+      pair(21, 1, 4, right), pair(21, 4, 1, right), pair(21, 1, 1, wrong), pair(21, 4, 4, wrong),
+      pair(21, 1, 2, wrong),
+      pair(22, 2, 3, right), pair(22, 3, 2, right), pair(22, 2, 4, wrong), pair(22, 1, 1, wrong),
+      pair(23, 2, 5, right), pair(23, 5, 2, right), pair(23, 2, 2, wrong), pair(23, 2, 4, wrong),
+      pair(24, 2, 5, right), pair(24, 5, 2, right), pair(24, 5, 5, wrong), pair(24, 3, 5, wrong),
+      pair(25, 1, 5, right), pair(25, 5, 1, right), pair(25, 1, 1, wrong), pair(25, 1, 6, wrong),
+      pair(26, 1, 4, right), pair(26, 4, 1, right), pair(26, 4, 4, wrong), pair(26, 1, 3, wrong),
+      pair(27, 1, 4, right), pair(27, 4, 1, right), pair(27, 1, 1, wrong), pair(27, 4, 5, wrong),
+      pair(28, 1, 4, right), pair(28, 4, 1, right), pair(28, 4, 4, wrong), pair(28, 1, 7, wrong),
+      pair(29, 1, 4, right), pair(29, 4, 1, right), pair(29, 1, 1, wrong), pair(29, 2, 4, wrong),
+      pair(30, 1, 5, right), pair(30, 5, 1, right), pair(30, 5, 5, wrong), pair(30, 1, 4, wrong),
+      // Group 4: number pairs.
+      typed(31, "3", right), typed(31, "1", wrong),
+      typed(32, "1", right), typed(32, "2", wrong),
+      typed(33, "14", right), typed(33, "10", wrong),
+      typed(34, "16", right), typed(34, "12", wrong),
+      typed(35, "6", right), typed(35, "18", wrong),
+      typed(36, "9", right), typed(36, "3", wrong),
+      typed(37, "36", right), typed(37, "12", wrong),
+      typed(38, "-1", right), typed(38, "1", wrong),
+      typed(39, "6", right), typed(39, "3", wrong),
+      typed(40, "16", right), typed(40, "12", wrong),
+      // Group 5: the one letter, either case, nothing else.
+      typed(41, "d", right), typed(41, "D", right), typed(41, "dd", wrong), typed(41, " d", wrong),
+      typed(41, "d ", wrong), typed(41, "e", wrong),
+      typed(42, "a", right), typed(42, "A", right), typed(42, "B", wrong),
+      typed(43, "a", right), typed(43, "A", right), typed(43, "G", wrong),
+      typed(44, "j", right), typed(44, "J", right), typed(44, "I", wrong),
+      typed(45, "a", right), typed(45, "A", right), typed(45, "Y", wrong),
+      typed(46, "g", right), typed(46, "G", right), typed(46, "I", wrong),
+      typed(47, "k", right), typed(47, "K", right), typed(47, "H", wrong),
+      typed(48, "i", right), typed(48, "I", right), typed(48, "D", wrong),
+      typed(49, "q", right), typed(49, "Q", right), typed(49, "O", wrong),
+      typed(50, "o", right), typed(50, "O", right), typed(50, "M", wrong),
+      // Group 6: any letter case, the whole text.
+      typed(51, "svetlo", right), typed(51, "Jas", right), typed(51, "svetla", wrong),
+      typed(52, "kvetina", right), typed(52, "ROSTLINA", right), typed(52, "ptak", wrong),
+      typed(53, "Teplomer", right), typed(53, "teplomery", wrong),
+      typed(54, "konstrukter", right), typed(54, "Strojni Konstrukter", right),
+      typed(54, "strojni  konstrukter", wrong), typed(54, "konstrukter ", wrong),
+      typed(55, "list", right), typed(55, "LiSt", right), typed(55, "stranka", right),
+      typed(55, "STRANA", right), typed(55, "listy", wrong),
+      typed(56, "clen", right), typed(56, " clen", wrong),
+      typed(57, "motor", right), typed(57, "benzin", wrong),
+      typed(58, "hazard", right), typed(58, "odvaha", wrong),
+      typed(59, "energie", right), typed(59, "energii", wrong),
+      typed(60, "deprese", right), typed(60, "smutek", wrong),
+      // Group 7: proverbs.
+      pick(61, 7, right), pick(61, 6, wrong),
+      pick(62, 3, right), pick(62, 1, wrong),
+      pick(63, 10, right), pick(63, 9, wrong),
+      pick(64, 1, right), pick(64, 2, wrong),
+      pick(65, 8, right), pick(65, 7, wrong),
+      pick(66, 2, right), pick(66, 3, wrong),
+      pick(67, 4, right), pick(67, 5, wrong),
+      pick(68, 9, right), pick(68, 10, wrong),
+      pick(69, 6, right), pick(69, 5, wrong),
+      pick(70, 5, right), pick(70, 4, wrong),
+      // Group 8: word problems; the point is the decimal separator.
+      typed(71, "5600", right), typed(71, "560", wrong),
+      typed(72, "11", right), typed(72, "10", wrong),
+      typed(73, "36", right), typed(73, "18", wrong),
+      typed(74, "8", right), typed(74, "80", wrong),
+      typed(75, "960", right), typed(75, "360", wrong),
+      typed(76, "2.5", right), typed(76, "2.50", right), typed(76, "2,5", wrong),
+      typed(77, "1", right), typed(77, "7", wrong),
+      typed(78, "180", right), typed(78, "150", wrong),
+      typed(79, "800", right), typed(79, "802", right), typed(79, "801", wrong),
+      typed(80, "99/9", right), typed(80, "99:9", right), typed(80, "99\\9", right),
+      typed(80, " 99/9", wrong), typed(80, "99 /9", wrong), typed(80, "99: 9", wrong),
+      typed(80, "99\\9 ", wrong), typed(80, "11", wrong),
+      // clang-format on
+  };
+  return table;
+}
+
+TEST(ItemJudging, RightAnswersScoreAndNearMissesDoNot) {
+  for (const Answer& answer : answers()) {
+    SCOPED_TRACE(describe(answer));
+    const Item* item = findItem(answer.item);
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->isChoice(), !answer.picks.empty());
+    bool judged =
+        answer.picks.empty()
+            ? item->rule.judgeText(answer.typed)
+            : item->rule.judgePicks(answer.picks[0], answer.picks.size() > 1 ? answer.picks[1] : 0);
+    EXPECT_EQ(judged, answer.right);
+  }
+}
+
+TEST(ItemJudging, TheTableCoversEveryItemBothWays) {
+  std::set<int> rightFor, wrongFor;
+  for (const Answer& answer : answers()) (answer.right ? rightFor : wrongFor).insert(answer.item);
+  for (int number = 1; number <= 80; ++number) {
+    SCOPED_TRACE("item " + std::to_string(number));
+    EXPECT_TRUE(rightFor.count(number));
+    EXPECT_TRUE(wrongFor.count(number));
+  }
+}
+
+// Enter in every list (each opening on entry 1) and every field left empty.
+TEST(ItemJudging, EnterEverywhereScoresOnlyItems2And64) {
+  std::vector<int> scored;
+  for (const ItemGroup& group : itemGroups())
+    for (const Item& item : group.items) {
+      bool scores = item.isChoice() ? item.rule.judgePicks(1, 1) : item.rule.judgeText("");
+      if (scores) scored.push_back(item.number);
+    }
+  EXPECT_EQ(scored, (std::vector<int>{2, 64}));
+}
+
+}  // namespace
+}  // namespace dozovu
