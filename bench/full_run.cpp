@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/headless_platform.h"
+#include "harness/scripts.h"
 #include "console/program_end.h"
 #include "items/item.h"
 #include "run/test_run.h"
@@ -11,35 +12,8 @@ namespace {
 
 using namespace dozovu;
 
-void pick(HeadlessPlatform& p, int n) {
-  p.key(extendedKey(scan::kHome));
-  for (int i = 1; i < n; ++i) p.key(extendedKey(scan::kDown));
-  p.keys("\r");
-}
-
 void script(HeadlessPlatform& p) {
-  p.keys(" \r\r");
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& it : g.items) {
-      switch (it.rule.kind) {
-        case RuleKind::pickIndex:
-          pick(p, it.rule.picks[0]);
-          break;
-        case RuleKind::pickPair:
-          pick(p, it.rule.picks[0]);
-          pick(p, it.rule.picks[1]);
-          break;
-        case RuleKind::numberEquals: {
-          char buf[32];
-          std::snprintf(buf, sizeof buf, "%g\r", it.rule.numbers[0]);
-          p.keys(buf);
-          break;
-        }
-        default:
-          p.keys(it.rule.texts[0] + "\r");
-      }
-    }
-  }
+  dozovu::testing::scriptRightUpTo(p, 81);
   p.keys(" x");
 }
 

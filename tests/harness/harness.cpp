@@ -55,10 +55,4 @@ std::string Harness::dump() const {
   return s;
 }
 
-void scriptToFirstItem(HeadlessPlatform& p) {
-  p.keys(" ");   // title
-  p.keys("\r");  // menu: Start programu
-  p.keys("\r");  // instructions
-}
-
 }  // namespace dozovu::testing

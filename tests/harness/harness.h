@@ -7,6 +7,7 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/text_console.h"
+#include "harness/scripts.h"
 #include "widgets/context.h"
 #include "widgets/test_state.h"
 
@@ -50,9 +51,5 @@ class Harness {
   std::string dump() const;
   double seconds() { return static_cast<double>(platform.now()) / HeadlessPlatform::kSecond; }
 };
-
-// Keys that take the program from its start through the title and the menu
-// to the instructions, and past them into item 1.
-void scriptToFirstItem(HeadlessPlatform& p);
 
 }  // namespace dozovu::testing

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "harness/harness.h"
 #include "items/item.h"
 
@@ -17,44 +15,6 @@ const Item& item(int number) {
     }
   }
   throw std::out_of_range("no such item");
-}
-
-// Keys that pick entry n whatever entry the list opens on.
-void pick(HeadlessPlatform& p, int n) {
-  p.key(kHome);
-  for (int i = 1; i < n; ++i) p.key(kDown);
-  p.keys("\r");
-}
-
-std::string numberKeyText(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  return buf;
-}
-
-// The keys of a right answer to item n.
-void answerRight(HeadlessPlatform& p, int n) {
-  const Item& it = item(n);
-  switch (it.rule.kind) {
-    case RuleKind::pickIndex:
-      pick(p, it.rule.picks[0]);
-      break;
-    case RuleKind::pickPair:
-      pick(p, it.rule.picks[0]);
-      pick(p, it.rule.picks[1]);
-      break;
-    case RuleKind::numberEquals:
-      p.keys(numberKeyText(it.rule.numbers[0]) + "\r");
-      break;
-    default:
-      p.keys(it.rule.texts[0] + "\r");
-  }
-}
-
-// Through title, menu and instructions, then items 1 .. n-1 answered right.
-void scriptRightUpTo(HeadlessPlatform& p, int n) {
-  scriptToFirstItem(p);
-  for (int i = 1; i < n; ++i) answerRight(p, i);
 }
 
 TEST(ItemSequenceTest, EveryAnswerRightScores80) {

@@ -1,0 +1,17 @@
+#pragma once
+// Key scripts for whole runs on the headless backend, shared by the tests,
+// the benchmarks and the fuzz targets.
+#include "console/headless_platform.h"
+
+namespace dozovu::testing {
+
+// Title, menu entry 1, instructions: the run then waits in item 1.
+void scriptToFirstItem(HeadlessPlatform& p);
+// Keys that pick entry n whatever entry the list opens on.
+void pick(HeadlessPlatform& p, int n);
+// The keys of a right answer to item n (1..80).
+void answerRight(HeadlessPlatform& p, int n);
+// scriptToFirstItem, then items 1 .. n-1 answered right.
+void scriptRightUpTo(HeadlessPlatform& p, int n);
+
+}  // namespace dozovu::testing
