@@ -1,0 +1,248 @@
+// Pictures of the program's own screens for the README: the real program on
+// the headless backend, driven by scripted keys to each screen, each screen
+// written as an SVG. Every picture checks a text it must show, so a change of
+// the program that moves a screen away from its script stops the tool rather
+// than drawing the wrong screen.
+//
+//   dozovu_screenshots [--check] [DIR]      (DIR defaults to docs/screens)
+//
+// --check writes nothing and fails when a file in DIR differs from what the
+// program shows now.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/clock_service.h"
+#include "console/headless_platform.h"
+#include "console/program_end.h"
+#include "console/text_console.h"
+#include "items/item.h"
+#include "run/test_run.h"
+#include "tools/svg_screen.h"
+#include "widgets/context.h"
+#include "widgets/test_state.h"
+
+namespace dozovu::tools {
+namespace {
+
+const Key kHome = extendedKey(scan::kHome);
+const Key kDown = extendedKey(scan::kDown);
+
+const Item& item(int number) {
+  for (const ItemGroup& g : itemGroups()) {
+    for (const Item& i : g.items) {
+      if (i.number == number) return i;
+    }
+  }
+  throw std::out_of_range("no item " + std::to_string(number));
+}
+
+// Keys that pick entry n whatever entry the list opens on.
+void pick(HeadlessPlatform& p, int n) {
+  p.key(kHome);
+  for (int i = 1; i < n; ++i) p.key(kDown);
+  p.keys("\r");
+}
+
+void answerRight(HeadlessPlatform& p, int n) {
+  const Item& it = item(n);
+  switch (it.rule.kind) {
+    case RuleKind::pickIndex:
+      pick(p, it.rule.picks[0]);
+      break;
+    case RuleKind::pickPair:
+      pick(p, it.rule.picks[0]);
+      pick(p, it.rule.picks[1]);
+      break;
+    case RuleKind::numberEquals: {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%g", it.rule.numbers[0]);
+      p.keys(std::string(buf) + "\r");
+      break;
+    }
+    default:
+      p.keys(it.rule.texts[0] + "\r");
+  }
+}
+
+void answerWrong(HeadlessPlatform& p, int n) {
+  const Item& it = item(n);
+  switch (it.rule.kind) {
+    case RuleKind::pickIndex:
+      pick(p, it.rule.picks[0] == 1 ? 2 : 1);
+      break;
+    case RuleKind::pickPair:  // the same entry twice is never the pair
+      pick(p, 1);
+      pick(p, 1);
+      break;
+    default:  // no key is empty or has the value 0
+      p.keys("\r");
+  }
+}
+
+// Title, menu and instructions passed; items 1..n-1 answered right.
+void rightUpTo(HeadlessPlatform& p, int n) {
+  p.keys(" ").keys("\r").keys("\r");
+  for (int i = 1; i < n; ++i) answerRight(p, i);
+}
+
+// The two-second pause after each group, in virtual time, is 36 clock ticks.
+constexpr double kGroupPause =
+    36.0 * ClockService::kTickNumerator / ClockService::kTickDenominator;
+
+struct Shot {
+  const char* file;
+  const char* title;
+  std::function<void(HeadlessPlatform&)> script;  // must end with stop()
+  int row, column;                                // where `expect` must stand
+  const char* expect;
+  int score = -1;  // the score the screen must show, if any
+};
+
+const std::vector<Shot>& shots() {
+  static const std::vector<Shot> list = {
+      {"title.svg", "Title screen (40 columns)", [](HeadlessPlatform& p) { p.stop(); },
+       4, 7, "DO - ZOVU"},
+      {"menu.svg", "Start menu", [](HeadlessPlatform& p) { p.keys(" ").stop(); },
+       10, 33, "Start programu"},
+      {"instructions.svg", "Instructions", [](HeadlessPlatform& p) { p.keys(" \r").stop(); },
+       10, 4, "DO-ZOVU obsahuje 80 otazek."},
+      {"item02-synonyms.svg", "Item 2: synonyms, answered in a list",
+       [](HeadlessPlatform& p) {
+         rightUpTo(p, 2);
+         p.after(4).stop();
+       },
+       1, 60, "Otazka cislo: 2"},
+      {"item13-series.svg", "Item 13: number series, 15 typed",
+       [](HeadlessPlatform& p) {
+         rightUpTo(p, 13);
+         p.keys("15").after(kGroupPause + 4).stop();
+       },
+       15, 40, "15"},
+      {"item61-proverb.svg", "Item 61: proverbs",
+       [](HeadlessPlatform& p) {
+         rightUpTo(p, 61);
+         p.after(6 * kGroupPause + 4).stop();
+       },
+       1, 60, "Otazka cislo: 61"},
+      {"item71-problem.svg", "Item 71: a word problem",
+       [](HeadlessPlatform& p) {
+         rightUpTo(p, 71);
+         p.after(7 * kGroupPause + 4).stop();
+       },
+       1, 60, "Otazka cislo: 71"},
+      {"rating.svg", "Rating screen for 37 correct answers",
+       [](HeadlessPlatform& p) {
+         rightUpTo(p, 38);
+         for (int i = 38; i <= 80; ++i) answerWrong(p, i);
+         p.after(8 * kGroupPause + 5).stop();
+       },
+       5, 30, "HODNOCENI  DO-ZOVUU", 37},
+  };
+  return list;
+}
+
+std::string textAt(const Screen& s, int row, int column, std::size_t length) {
+  std::string t;
+  for (int c = column; c < column + static_cast<int>(length) && c <= s.width; ++c) {
+    t.push_back(static_cast<char>(s.at(row, c).ch));
+  }
+  return t;
+}
+
+// Runs the program to the shot's screen and draws it.
+std::string take(const Shot& shot) {
+  HeadlessPlatform platform;
+  ClockService clock{platform};
+  TextConsole console{platform, clock};
+  TestState state;
+  Context ctx{console, clock, state};
+  shot.script(platform);
+  try {
+    TestRun(ctx).run();
+  } catch (const ScriptEnd&) {
+    // The run waits at the screen we want.
+  } catch (const ProgramEnd& e) {
+    throw std::runtime_error("the program ended (status " + std::to_string(e.status) + ")");
+  }
+  const Screen& screen = console.screen();
+  const std::string expect = shot.expect;
+  const int row = shot.row;
+  const int column = shot.column;
+  if (textAt(screen, row, column, expect.size()) != expect) {
+    throw std::runtime_error("expected \"" + expect + "\" at row " + std::to_string(row) +
+                             ", column " + std::to_string(column) + ", found \"" +
+                             textAt(screen, row, column, expect.size()) + "\"");
+  }
+  if (shot.score >= 0 && state.score != shot.score) {
+    throw std::runtime_error("score " + std::to_string(state.score) + ", wanted " +
+                             std::to_string(shot.score));
+  }
+  return screenSvg(screen, shot.title);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int run(int argc, char** argv) {
+  bool check = false;
+  std::filesystem::path dir = "docs/screens";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--check") {
+      check = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      std::cerr << "usage: dozovu_screenshots [--check] [DIR]\n";
+      return 2;
+    } else {
+      dir = arg;
+    }
+  }
+  if (!check) std::filesystem::create_directories(dir);
+  int failures = 0;
+  for (const Shot& shot : shots()) {
+    const std::filesystem::path path = dir / shot.file;
+    std::string svg;
+    try {
+      svg = take(shot);
+    } catch (const std::exception& e) {
+      std::cerr << shot.file << ": " << e.what() << "\n";
+      ++failures;
+      continue;
+    }
+    if (check) {
+      if (!std::filesystem::exists(path)) {
+        std::cerr << path.string() << ": missing\n";
+        ++failures;
+      } else if (readFile(path) != svg) {
+        std::cerr << path.string() << ": differs from the program's screen\n";
+        ++failures;
+      }
+      continue;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << svg;
+    if (!out.flush()) {
+      std::cerr << path.string() << ": cannot write\n";
+      ++failures;
+      continue;
+    }
+    std::cout << path.string() << "\n";
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace dozovu::tools
+
+int main(int argc, char** argv) { return dozovu::tools::run(argc, argv); }
