@@ -1,0 +1,91 @@
+#pragma once
+// Turns the bytes a terminal sends into key events, without terminfo: the
+// escape sequences of xterm (both cursor-key modes), VTE, tmux/screen, rxvt
+// and the Linux console. Pure: no I/O and no clock of its own; the caller
+// tells when bytes arrived and calls expire() once deadline() has passed.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "console/key.h"
+#include "console/platform.h"
+
+namespace dozovu {
+
+struct KeyEvent {
+  enum class Type {
+    kKey,      // `key` is a well-formed Key of one or two bytes
+    kBreak,    // Ctrl+C
+    kPause,    // Ctrl+S or a Pause key
+    kSuspend,  // Ctrl+Z
+  };
+  Type type = Type::kKey;
+  Key key;
+
+  static KeyEvent of(Key k) { return KeyEvent{Type::kKey, std::move(k)}; }
+  static KeyEvent of(Type t) { return KeyEvent{t, {}}; }
+  bool operator==(const KeyEvent&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  // How long a lone Esc (or any unfinished sequence) waits for what follows.
+  static constexpr Nanos kEscapeDelay = 25'000'000;
+  // Longest escape sequence kept; longer ones are skipped to their end.
+  static constexpr std::size_t kMaxSequence = 32;
+
+  // `utf8`: the terminal sends UTF-8, which is mapped back to CP437 bytes;
+  // otherwise bytes 128 to 255 are keys as they are.
+  explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
+
+  // Decodes bytes that arrived at `at`, appending the events to `out`.
+  void feed(std::string_view bytes, Nanos at, std::vector<KeyEvent>& out);
+  std::vector<KeyEvent> feed(std::string_view bytes, Nanos at);
+
+  // True while the bytes so far end inside a sequence (a lone Esc included).
+  bool holding() const { return state_ != State::kGround; }
+  // When the held bytes count as complete: the last arrival + kEscapeDelay.
+  std::optional<Nanos> deadline() const;
+  // Nothing more came in time: a lone Esc becomes key 27, Esc O becomes
+  // Alt+O, any other unfinished sequence is dropped.
+  void expire(std::vector<KeyEvent>& out);
+  std::vector<KeyEvent> expire();
+
+  // Bytes of an unfinished sequence kept; never more than kMaxSequence.
+  std::size_t heldBytes() const { return sequence_.size(); }
+
+ private:
+  enum class State {
+    kGround,
+    kEscape,   // ESC
+    kCsi,      // ESC [ and parameter or intermediate bytes
+    kLinuxF,   // ESC [ [ (Linux console F1..F5)
+    kSs3,      // ESC O and parameter bytes
+    kSkip,     // an over-long sequence, skipped up to its final byte
+    kUtf8,     // inside a multi-byte UTF-8 character
+  };
+
+  void step(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void ground(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void startUtf8(std::uint8_t byte);
+  void continueUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void finishCsi(std::uint8_t final, std::vector<KeyEvent>& out);
+  void finishSs3(std::uint8_t final, std::vector<KeyEvent>& out);
+  // Appends a parameter or intermediate byte; over the cap the sequence is skipped.
+  void collect(std::uint8_t byte);
+
+  bool utf8_;
+  State state_ = State::kGround;
+  std::string sequence_;  // the bytes after ESC [ or ESC O
+  char32_t codePoint_ = 0;
+  int utf8Left_ = 0;        // continuation bytes still to come
+  std::uint8_t utf8Low_ = 0x80;   // bounds of the next continuation byte
+  std::uint8_t utf8High_ = 0xBF;
+  Nanos lastArrival_ = 0;
+};
+
+}  // namespace dozovu
