@@ -1,0 +1,275 @@
+// KeyDecoder on hostile byte streams. Input: byte 0 sets the mode (bit 0:
+// UTF-8 terminal; bit 1: the rest is a list of tokens, else raw bytes), byte 1
+// seeds the cuts and arrival gaps, the rest is the stream.
+//
+// Every stream: fed whole, byte by byte and in random pieces it gives the
+// same events; only well-formed keys come out; an unfinished sequence is
+// never longer than the cap and no more events come out than bytes went in;
+// after expire() the decoder reads a fresh key correctly. Streams without Esc
+// must give what a plain byte (and UTF-8) reading gives. Token streams are
+// known sequences and plain keys laid end to end, and must give exactly their
+// keys in order.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/glyphs.h"
+#include "console/key_decoder.h"
+
+namespace dozovu {
+namespace {
+
+using Events = std::vector<KeyEvent>;
+
+[[noreturn]] void fail(const char* what, std::string_view stream) {
+  std::fprintf(stderr, "fuzz_key_decoder: %s; stream (%zu bytes):", what, stream.size());
+  for (char c : stream) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+  std::fprintf(stderr, "\n");
+  std::abort();
+}
+
+KeyEvent K(int code) { return KeyEvent::of(charKey(static_cast<std::uint8_t>(code))); }
+KeyEvent X(int scanCode) { return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode))); }
+const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
+const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);
+const KeyEvent kSuspend = KeyEvent::of(KeyEvent::Type::kSuspend);
+
+bool wellFormed(const KeyEvent& e) {
+  if (e.type != KeyEvent::Type::kKey) return e.key.empty();
+  if (e.key.size() == 1) return e.key[0] != '\0';
+  return e.key.size() == 2 && e.key[0] == '\0' && e.key[1] != '\0';
+}
+
+std::uint32_t nextRandom(std::uint32_t& s) {
+  s ^= s << 13;
+  s ^= s >> 17;
+  s ^= s << 5;
+  return s;
+}
+
+// Feeds `stream` in pieces; `pieces(i)` says how long piece i is. Bytes all
+// arrive within the Esc delay; the delay passes once at the end.
+template <typename Pieces>
+Events decodeInPieces(bool utf8, std::string_view stream, Pieces pieces) {
+  KeyDecoder d(utf8);
+  Events out;
+  std::size_t from = 0;
+  for (int i = 0; from < stream.size(); ++i) {
+    const std::size_t n = pieces(i);
+    const std::size_t before = out.size();
+    d.feed(stream.substr(from, n), static_cast<Nanos>(i), out);
+    from += n;
+    if (d.heldBytes() > KeyDecoder::kMaxSequence) fail("held sequence over the cap", stream);
+    if (d.holding() != d.deadline().has_value()) fail("holding() and deadline() disagree", stream);
+    if (d.holding() && *d.deadline() != static_cast<Nanos>(i) + KeyDecoder::kEscapeDelay) {
+      fail("deadline not the last arrival plus the Esc delay", stream);
+    }
+    for (std::size_t k = before; k < out.size(); ++k) {
+      if (!wellFormed(out[k])) fail("malformed event", stream);
+    }
+  }
+  const std::size_t before = out.size();
+  d.expire(out);
+  if (out.size() > before + 1) fail("expire gave more than one event", stream);
+  if (before < out.size() && !wellFormed(out.back())) fail("malformed event from expire", stream);
+  if (d.holding()) fail("still holding after expire", stream);
+  if (!d.expire().empty()) fail("a second expire gave events", stream);
+  return out;
+}
+
+// The known sequences and what each gives, for the token streams and for
+// reading a fresh key after junk.
+struct Sequence {
+  std::string_view bytes;
+  std::vector<KeyEvent> events;
+};
+
+const std::vector<Sequence>& sequences() {
+  static const std::vector<Sequence> kTable = {
+      // cursor keys, both cursor-key modes, with and without modifiers
+      {"\033[A", {X(72)}}, {"\033[B", {X(80)}}, {"\033[C", {X(77)}}, {"\033[D", {X(75)}},
+      {"\033OA", {X(72)}}, {"\033OB", {X(80)}}, {"\033OC", {X(77)}}, {"\033OD", {X(75)}},
+      {"\033[1;5A", {X(72)}}, {"\033[1;2B", {X(80)}}, {"\033[1;3C", {X(77)}},
+      // Home, End, editing keys, pages
+      {"\033[H", {X(71)}}, {"\033OH", {X(71)}}, {"\033[1~", {X(71)}}, {"\033[7~", {X(71)}},
+      {"\033[F", {X(79)}}, {"\033OF", {X(79)}}, {"\033[4~", {X(79)}}, {"\033[8~", {X(79)}},
+      {"\033[2~", {X(82)}}, {"\033[3~", {X(83)}}, {"\033[5~", {X(73)}}, {"\033[6~", {X(81)}},
+      {"\033[5;5~", {X(73)}},
+      // function keys: xterm, VT220, Linux console
+      {"\033OP", {X(59)}}, {"\033OQ", {X(60)}}, {"\033OR", {X(61)}}, {"\033OS", {X(62)}},
+      {"\033[11~", {X(59)}}, {"\033[15~", {X(63)}}, {"\033[17~", {X(64)}}, {"\033[21~", {X(68)}},
+      {"\033[[A", {X(59)}}, {"\033[[E", {X(63)}},
+      // keypad Enter, Alt combinations, Esc Esc
+      {"\033OM", {K(13)}}, {"\033q", {X(16)}}, {"\033a", {X(30)}}, {"\033z", {X(44)}},
+      {"\033m", {X(50)}}, {"\0331", {X(120)}}, {"\0330", {X(129)}}, {"\033\033[A", {K(27), X(72)}},
+      // unknown or over-long sequences are dropped whole
+      {"\033[99~", {}}, {"\033[?1;2c", {}}, {"\033[200~", {}}, {"\033[1;5X", {}},
+      {"\033[1234567890123456789012345678901234567890~", {}},
+      // plain keys and the control bytes that are events
+      {"\r", {K(13)}}, {"\n", {K(10)}}, {"\x7f", {K(8)}}, {"\b", {K(8)}}, {"\t", {K(9)}},
+      {"\x03", {kBreak}}, {"\x13", {kPause}}, {"\x1a", {kSuspend}}, {std::string_view("\0", 1), {}},
+  };
+  return kTable;
+}
+
+void appendUtf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A byte outside any sequence.
+void plainByte(std::uint8_t b, Events& out) {
+  switch (b) {
+    case 0: return;
+    case 3: out.push_back(kBreak); return;
+    case 19: out.push_back(kPause); return;
+    case 26: out.push_back(kSuspend); return;
+    case 8: case 127: out.push_back(K(8)); return;
+    default: out.push_back(K(b));
+  }
+}
+
+// Token stream: t < 0x3F a known sequence; 0x3F then any byte but Esc, that
+// byte as a plain key; t >= 0x40 the plain key t (on a UTF-8 terminal a byte
+// from 128 up is sent as its glyph).
+void tokens(bool utf8, std::string_view input, std::string& stream, Events& expected) {
+  const auto& table = sequences();
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    auto t = static_cast<std::uint8_t>(input[i]);
+    if (t < 0x3F) {
+      const Sequence& s = table[t % table.size()];
+      stream += s.bytes;
+      expected.insert(expected.end(), s.events.begin(), s.events.end());
+      continue;
+    }
+    if (t == 0x3F) {
+      if (++i >= input.size()) break;
+      t = static_cast<std::uint8_t>(input[i]);
+      if (t == 27) continue;
+    }
+    if (utf8 && t >= 128) {
+      appendUtf8(stream, glyphOf(t));
+      expected.push_back(K(t));
+    } else {
+      stream += static_cast<char>(t);
+      plainByte(t, expected);
+    }
+  }
+}
+
+// The events of a stream without Esc: plain bytes, and on a UTF-8 terminal
+// well-formed UTF-8 characters (Unicode table 3-7) that are glyphs of bytes
+// from 128 up. An ill-formed character is dropped up to the byte that breaks
+// it, which is read afresh; one cut off at the end is dropped.
+Events withoutEscape(bool utf8, std::string_view s) {
+  Events out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (!utf8 || b < 0x80) {
+      plainByte(b, out);
+      ++i;
+      continue;
+    }
+    int length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) length = 2;
+    if (b >= 0xE0 && b <= 0xEF) length = 3;
+    if (b >= 0xF0 && b <= 0xF4) length = 4;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+    ++i;
+    if (length == 0) continue;
+    char32_t c = b & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+    int k = 1;
+    for (; k < length && i < s.size(); ++k, ++i) {
+      const auto n = static_cast<std::uint8_t>(s[i]);
+      if (n < low || n > high) break;
+      c = (c << 6) | (n & 0x3F);
+      low = 0x80;
+      high = 0xBF;
+    }
+    if (k < length) continue;  // broken off (the breaking byte is read next) or cut off
+    auto byte = byteOfGlyph(c);
+    if (byte && *byte >= 128) out.push_back(K(*byte));
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace dozovu
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace dozovu;
+  if (size < 2) return 0;
+  const bool utf8 = (data[0] & 1) != 0;
+  const bool tokenMode = (data[0] & 2) != 0;
+  const std::uint32_t seed = data[1] * 2654435761u + 1;
+  const std::string_view input(reinterpret_cast<const char*>(data + 2), size - 2);
+
+  std::string stream;
+  Events expected;
+  if (tokenMode) {
+    tokens(utf8, input, stream, expected);
+  } else {
+    stream = std::string(input);
+  }
+
+  const Events whole = decodeInPieces(utf8, stream, [&](int) { return stream.size(); });
+  if (whole.size() > stream.size()) fail("more events than bytes", stream);
+  const Events single = decodeInPieces(utf8, stream, [](int) { return std::size_t{1}; });
+  if (single != whole) fail("byte by byte differs from whole", stream);
+  std::uint32_t r = seed;
+  const Events cut = decodeInPieces(utf8, stream, [&](int) { return std::size_t{1} + nextRandom(r) % 9; });
+  if (cut != whole) fail("random pieces differ from whole", stream);
+
+  if (tokenMode && whole != expected) fail("token stream not decoded to its keys", stream);
+  if (!tokenMode && stream.find('\x1b') == std::string::npos && whole != withoutEscape(utf8, stream)) {
+    fail("stream without Esc not decoded as plain bytes", stream);
+  }
+
+  // With gaps between the pieces, some longer than the Esc delay: the
+  // delay may end a sequence early, but the events stay well-formed and a
+  // fresh key after the end is read correctly.
+  KeyDecoder timed(utf8);
+  Events out;
+  Nanos at = 0;
+  std::size_t from = 0;
+  r = seed ^ 0x9E3779B9u;
+  while (from < stream.size()) {
+    const std::size_t n = 1 + nextRandom(r) % 5;
+    at += (nextRandom(r) % 4 == 0) ? KeyDecoder::kEscapeDelay + 1 : 1000;
+    if (timed.holding() && at >= *timed.deadline()) timed.expire(out);
+    timed.feed(std::string_view(stream).substr(from, n), at, out);
+    from += n;
+  }
+  timed.expire(out);
+  for (const KeyEvent& e : out) {
+    if (!wellFormed(e)) fail("malformed event with gaps", stream);
+  }
+  const auto& table = sequences();
+  const Sequence& fresh = table[seed % table.size()];
+  Events got = timed.feed(fresh.bytes, at + 1);
+  timed.expire(got);
+  if (got != fresh.events) fail("a known key after the stream and the delay was misread", stream);
+  return 0;
+}

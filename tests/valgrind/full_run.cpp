@@ -1,0 +1,131 @@
+// Whole runs of the program on the headless backend, each from its entry to
+// its end, for memory checkers: every path out (farewell after item 80, the
+// time-out, the menu's quit entry, the break key) and the widgets' odd keys.
+// Exits 0 when every run ended as expected, 1 otherwise.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "console/clock_service.h"
+#include "console/headless_platform.h"
+#include "console/program_end.h"
+#include "console/text_console.h"
+#include "items/item.h"
+#include "run/test_run.h"
+#include "widgets/context.h"
+#include "widgets/test_state.h"
+
+namespace {
+
+using namespace dozovu;
+
+const Key kDown = extendedKey(scan::kDown);
+const Key kHome = extendedKey(scan::kHome);
+
+void pick(HeadlessPlatform& p, int n) {
+  p.key(kHome);
+  for (int i = 1; i < n; ++i) p.key(kDown);
+  p.keys("\r");
+}
+
+// Keys of the right answer to every item.
+void answerAllRight(HeadlessPlatform& p) {
+  for (const ItemGroup& g : itemGroups()) {
+    for (const Item& it : g.items) {
+      switch (it.rule.kind) {
+        case RuleKind::pickIndex:
+          pick(p, it.rule.picks[0]);
+          break;
+        case RuleKind::pickPair:
+          pick(p, it.rule.picks[0]);
+          pick(p, it.rule.picks[1]);
+          break;
+        case RuleKind::numberEquals: {
+          char text[32];
+          std::snprintf(text, sizeof text, "%g", it.rule.numbers[0]);
+          p.keys(std::string(text) + "\r");
+          break;
+        }
+        default:
+          p.keys(it.rule.texts[0] + "\r");
+      }
+    }
+  }
+}
+
+void toFirstItem(HeadlessPlatform& p) { p.keys(" \r\r"); }
+
+struct Case {
+  const char* name;
+  std::function<void(HeadlessPlatform&)> script;
+  int score;  // expected at the end
+};
+
+const Case kCases[] = {
+    {"every answer right, then the rating and the farewell",
+     [](HeadlessPlatform& p) {
+       toFirstItem(p);
+       answerAllRight(p);
+       p.keys(" x");
+     },
+     80},
+    {"Enter everywhere",
+     [](HeadlessPlatform& p) {
+       toFirstItem(p);
+       p.keys(std::string(90, '\r')).keys(" x");
+     },
+     2},
+    {"time-out while item 1 waits",
+     [](HeadlessPlatform& p) {
+       toFirstItem(p);
+       p.after(2500).keys(" x");
+     },
+     0},
+    {"quit from the start menu",
+     [](HeadlessPlatform& p) { p.keys(" ").key(kDown).keys("\rx"); },
+     0},
+    {"break key in an answer field",
+     [](HeadlessPlatform& p) {
+       toFirstItem(p);
+       p.keys(std::string(10, '\r')).keys("12").after(1).breakKey().keys("3\r");
+     },
+     1},
+    {"pauses, control bytes, extended keys and a long answer",
+     [](HeadlessPlatform& p) {
+       toFirstItem(p);
+       p.keys(std::string(10, '\r'));
+       p.pause(3).keys("\a\t\x0b\x0c\x1c\x1d\x1e\x1f\x1b\x08");
+       p.key(extendedKey(scan::kF1)).key(extendedKey(scan::kDelete));
+       p.keys(std::string(60, 'w') + "\r");
+       p.after(2500).keys(" x");
+     },
+     1},
+};
+
+}  // namespace
+
+int main() {
+  int failures = 0;
+  for (const Case& c : kCases) {
+    HeadlessPlatform platform;
+    c.script(platform);
+    ClockService clock(platform);
+    TextConsole console(platform, clock);
+    TestState state;
+    Context ctx{console, clock, state};
+    bool ended = false;
+    int status = -1;
+    try {
+      TestRun(ctx).run();
+    } catch (const ProgramEnd& e) {
+      ended = true;
+      status = e.status;
+    } catch (const ScriptEnd&) {
+    }
+    const bool ok = ended && status == kExitOk && state.score == c.score;
+    std::printf("%s: %s (score %d, status %d, %.1f s)\n", ok ? "ok  " : "FAIL", c.name, state.score,
+                status, static_cast<double>(platform.now()) / HeadlessPlatform::kSecond);
+    if (!ok) ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}
