@@ -28,52 +28,16 @@
 #include "tools/svg_screen.h"
 #include "widgets/context.h"
 #include "widgets/test_state.h"
+#include "harness/scripts.h"
 
 namespace dozovu::tools {
 namespace {
 
-const Key kHome = extendedKey(scan::kHome);
-const Key kDown = extendedKey(scan::kDown);
-
-const Item& item(int number) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& i : g.items) {
-      if (i.number == number) return i;
-    }
-  }
-  throw std::out_of_range("no item " + std::to_string(number));
-}
-
-// Keys that pick entry n whatever entry the list opens on.
-void pick(HeadlessPlatform& p, int n) {
-  p.key(kHome);
-  for (int i = 1; i < n; ++i) p.key(kDown);
-  p.keys("\r");
-}
-
-void answerRight(HeadlessPlatform& p, int n) {
-  const Item& it = item(n);
-  switch (it.rule.kind) {
-    case RuleKind::pickIndex:
-      pick(p, it.rule.picks[0]);
-      break;
-    case RuleKind::pickPair:
-      pick(p, it.rule.picks[0]);
-      pick(p, it.rule.picks[1]);
-      break;
-    case RuleKind::numberEquals: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%g", it.rule.numbers[0]);
-      p.keys(std::string(buf) + "\r");
-      break;
-    }
-    default:
-      p.keys(it.rule.texts[0] + "\r");
-  }
-}
+using testing::answerRight;
+using testing::pick;
 
 void answerWrong(HeadlessPlatform& p, int n) {
-  const Item& it = item(n);
+  const Item& it = testing::itemNumber(n);
   switch (it.rule.kind) {
     case RuleKind::pickIndex:
       pick(p, it.rule.picks[0] == 1 ? 2 : 1);

@@ -6,8 +6,6 @@
 #include "items/item.h"
 
 namespace dozovu::testing {
-namespace {
-
 const Item& itemNumber(int number) {
   for (const ItemGroup& g : itemGroups()) {
     for (const Item& i : g.items) {
@@ -16,8 +14,6 @@ const Item& itemNumber(int number) {
   }
   throw std::out_of_range("no such item");
 }
-
-}  // namespace
 
 void scriptToFirstItem(HeadlessPlatform& p) {
   p.keys(" ");   // title

@@ -2,9 +2,12 @@
 // Key scripts for whole runs on the headless backend, shared by the tests,
 // the benchmarks and the fuzz targets.
 #include "console/headless_platform.h"
+#include "items/item.h"
 
 namespace dozovu::testing {
 
+// The item numbered 1..80.
+const Item& itemNumber(int number);
 // Title, menu entry 1, instructions: the run then waits in item 1.
 void scriptToFirstItem(HeadlessPlatform& p);
 // Keys that pick entry n whatever entry the list opens on.

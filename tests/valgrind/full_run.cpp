@@ -10,6 +10,7 @@
 #include "console/headless_platform.h"
 #include "console/program_end.h"
 #include "console/text_console.h"
+#include "harness/scripts.h"
 #include "items/item.h"
 #include "run/test_run.h"
 #include "widgets/context.h"
@@ -20,40 +21,11 @@ namespace {
 using namespace dozovu;
 
 const Key kDown = extendedKey(scan::kDown);
-const Key kHome = extendedKey(scan::kHome);
 
-void pick(HeadlessPlatform& p, int n) {
-  p.key(kHome);
-  for (int i = 1; i < n; ++i) p.key(kDown);
-  p.keys("\r");
-}
-
-// Keys of the right answer to every item.
+void toFirstItem(HeadlessPlatform& p) { testing::scriptToFirstItem(p); }
 void answerAllRight(HeadlessPlatform& p) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& it : g.items) {
-      switch (it.rule.kind) {
-        case RuleKind::pickIndex:
-          pick(p, it.rule.picks[0]);
-          break;
-        case RuleKind::pickPair:
-          pick(p, it.rule.picks[0]);
-          pick(p, it.rule.picks[1]);
-          break;
-        case RuleKind::numberEquals: {
-          char text[32];
-          std::snprintf(text, sizeof text, "%g", it.rule.numbers[0]);
-          p.keys(std::string(text) + "\r");
-          break;
-        }
-        default:
-          p.keys(it.rule.texts[0] + "\r");
-      }
-    }
-  }
+  for (int n = 1; n <= 80; ++n) testing::answerRight(p, n);
 }
-
-void toFirstItem(HeadlessPlatform& p) { p.keys(" \r\r"); }
 
 struct Case {
   const char* name;
