@@ -47,6 +47,7 @@ struct SignalShared {
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t stopRequested = 0;
+  volatile sig_atomic_t signalled = 0;  // any of the above: the self-pipe has a byte
   int wakeFd = -1;  // write end of the self-pipe
   termios saved{};
   std::array<char, 512> restoreText{};
@@ -71,6 +72,7 @@ void onWakingSignal(int sig) {
     case SIGTSTP: shared.stopRequested = 1; break;
     default: break;
   }
+  shared.signalled = 1;
   wake();
 }
 
@@ -300,6 +302,9 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   }
   set_term(screen_);
   active_ = true;
+  // Until a screen has once been through endwin, ncurses sends its output
+  // after every cursor move; after it, each update goes out in one write.
+  endwin();
 
   // Curses only draws: no key decoding, no waiting for typeahead.
   raw();
@@ -606,6 +611,9 @@ void CursesTerminal::expireIfDue() {
 }
 
 void CursesTerminal::handleSignals() {
+  // Checked on every look at the input: a flag, not a system call.
+  if (!shared.signalled) return;
+  shared.signalled = 0;
   char drain[64];
   while (read(wakeRead_, drain, sizeof drain) > 0) {
   }
