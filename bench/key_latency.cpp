@@ -1,0 +1,148 @@
+// How long a Down key takes to show: from writing ESC [ B to the pty until
+// the first byte of the redrawn list comes back, in the proverb list of
+// item 61 (ten entries of 38 cells). Beside it, in the same run and measured
+// the same way, a raw-mode echo program: what is left after taking its
+// figures off is the program's own share. Keys alternate between the two;
+// each key is sent only after the previous answer has wholly arrived.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pty_probe.h"
+
+namespace {
+
+using bench::Clock;
+using bench::PtyProgram;
+
+constexpr std::string_view kDown = "\x1b[B";
+constexpr int kListTop = 12;
+constexpr int kListRows = 10;
+constexpr int kListLeft = 20;
+
+double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+
+// The entry drawn light grey on black; the others are black on grey.
+int highlighted(const bench::VtScreen& s) {
+  for (int r = kListTop; r < kListTop + kListRows; ++r) {
+    int bg = s.at(r, kListLeft).bg;
+    if (bg == 0 || bg == -1) return r - kListTop + 1;
+  }
+  return 0;
+}
+
+struct Reply {
+  double firstUs = NAN;  // first byte back
+  double lastUs = NAN;   // last byte of the answer
+};
+
+// Sends `key` and spins on the non-blocking master until the first byte is
+// back; no sleep in between, so the reader's own wake-up is not measured.
+bool gSpin = false;
+
+Reply roundTrip(PtyProgram& p, std::string_view key, std::size_t expected, int quietMs) {
+  Reply r;
+  p.takeChunks();
+  auto sent = Clock::now();
+  p.send(key);
+  std::size_t got = 0;
+  while (got == 0) {
+    got = p.readOnce(gSpin ? 0 : 500);
+    if (got == 0 && (p.gone() || Clock::now() - sent > std::chrono::milliseconds(500))) return r;
+  }
+  // Then drain: the expected count, or `quietMs` without output.
+  while (expected == 0 || got < expected) {
+    std::size_t n = p.readOnce(quietMs);
+    if (n == 0) break;
+    got += n;
+  }
+  auto chunks = p.takeChunks();
+  r.firstUs = micros(chunks.front().at - sent);
+  r.lastUs = micros(chunks.back().at - sent);
+  return r;
+}
+
+struct Stats {
+  double median, p90, p99, max;
+};
+Stats statsOf(std::vector<double> v) {
+  return Stats{bench::percentile(v, 0.5), bench::percentile(v, 0.9), bench::percentile(v, 0.99),
+               bench::percentile(v, 1.0)};
+}
+
+void row(const char* name, const Stats& s, std::size_t n) {
+  std::printf("%-36s %9.1f %9.1f %9.1f %9.1f %8zu\n", name, s.median, s.p90, s.p99, s.max, n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int keys = argc > 1 ? std::atoi(argv[1]) : 1000;
+  if (keys < 10) keys = 10;
+  gSpin = argc > 2 && std::string(argv[2]) == "spin";
+
+  PtyProgram echo({RAW_ECHO_BIN});
+  if (!echo.waitForText("R", 5)) {
+    std::fprintf(stderr, "raw_echo did not start\n");
+    return 1;
+  }
+  PtyProgram prog(bench::programArgv());
+  if (!bench::toFirstItem(prog) || !bench::answerUpTo(prog, 1, 61)) {
+    std::fprintf(stderr, "could not reach item 61\n");
+    return 1;
+  }
+  prog.readUntilQuiet(300);
+
+  std::vector<double> echoFirst, progFirst, progLast;
+  int clockHits = 0, wrongMoves = 0, lost = 0;
+  int warmup = 50;
+  long long echoCpu0 = bench::cpuNanos(echo.pid()), progCpu0 = bench::cpuNanos(prog.pid());
+  int sent = 0;
+  for (int attempt = 0; progFirst.size() < static_cast<std::size_t>(keys) && attempt < 3 * keys + warmup;
+       ++attempt) {
+    Reply e = roundTrip(echo, kDown, kDown.size(), 5);
+    ++sent;
+
+    // Anything in flight (a clock redraw) is drained first.
+    if (prog.readOnce(0) > 0) prog.readUntilQuiet(2);
+    std::string clockBefore = prog.screen().rowText(1);
+    int from = highlighted(prog.screen());
+    Reply r = roundTrip(prog, kDown, 0, 2);
+    if (std::isnan(r.firstUs) || std::isnan(e.firstUs)) {
+      ++lost;
+      continue;
+    }
+    if (attempt < warmup) continue;
+    // A clock redraw in the answer: its first byte may be the clock's.
+    if (prog.screen().rowText(1) != clockBefore) {
+      ++clockHits;
+      continue;
+    }
+    if (highlighted(prog.screen()) != from % kListRows + 1) ++wrongMoves;
+    echoFirst.push_back(e.firstUs);
+    progFirst.push_back(r.firstUs);
+    progLast.push_back(r.lastUs);
+  }
+
+  double echoCpuUs = static_cast<double>(bench::cpuNanos(echo.pid()) - echoCpu0) / 1e3 / sent;
+  double progCpuUs = static_cast<double>(bench::cpuNanos(prog.pid()) - progCpu0) / 1e3 / sent;
+
+  Stats se = statsOf(echoFirst), sp = statsOf(progFirst), sl = statsOf(progLast);
+  std::printf("%-36s %9s %9s %9s %9s %8s\n", "Down key round trip, us", "median", "p90", "p99", "max",
+              "keys");
+  row("raw echo, first byte", se, echoFirst.size());
+  row("dozovu proverb list, first byte", sp, progFirst.size());
+  row("dozovu proverb list, last byte", sl, progLast.size());
+  std::printf("CPU per key (schedstat): raw echo %.1f us, dozovu %.1f us\n", echoCpuUs, progCpuUs);
+  double share = sp.median - se.median;
+  double p99Above = sp.p99 - se.p99;
+  std::printf("program's own share (median difference): %.1f us (target under 20)\n", share);
+  std::printf("p99 above the echo's p99:                %.1f us (target under 200)\n", p99Above);
+  std::printf("(%d keys dropped for a clock redraw in the answer, %d lost, %d wrong moves)\n", clockHits,
+              lost, wrongMoves);
+  bool ok = progFirst.size() == static_cast<std::size_t>(keys) && wrongMoves == 0 && share < 20 &&
+            p99Above < 200;
+  return ok ? 0 : 3;
+}

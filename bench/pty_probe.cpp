@@ -1,0 +1,231 @@
+#include "pty_probe.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace bench {
+namespace {
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+long long fieldOf(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(name + ":", 0) == 0) return std::atoll(line.c_str() + name.size() + 1);
+  }
+  return -1;
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
+    : screen_(rows, cols) {
+  // Everything the child needs is made before fork, so that the time from
+  // fork to the first output is the program's own.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view v(*e);
+    if (v.rfind("TERM=", 0) == 0 || v.rfind("NO_COLOR=", 0) == 0 || v.rfind("LANG=", 0) == 0 ||
+        v.rfind("LC_", 0) == 0) {
+      continue;
+    }
+    env.emplace_back(v);
+  }
+  env.push_back("TERM=" + term);
+  env.emplace_back("LANG=C.UTF-8");
+  env.emplace_back("LC_ALL=C.UTF-8");
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  forkedAt_ = Clock::now();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(126);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProgram::~PtyProgram() {
+  stop();
+  if (master_ >= 0) close(master_);
+}
+
+void PtyProgram::send(std::string_view bytes) {
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
+    if (n > 0) {
+      off += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      readOnce(1);  // it may be blocked writing to us
+    } else {
+      return;
+    }
+  }
+}
+
+std::size_t PtyProgram::readOnce(int waitMs) {
+  if (gone_) return 0;
+  char buf[65536];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n < 0 && errno == EAGAIN && waitMs > 0) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return 0;
+    n = read(master_, buf, sizeof buf);
+  }
+  if (n < 0 && errno == EAGAIN) return 0;
+  if (n <= 0) {
+    gone_ = true;  // EIO: the program has closed its side
+    return 0;
+  }
+  auto bytes = std::string_view(buf, static_cast<std::size_t>(n));
+  chunks_.push_back(Chunk{Clock::now(), std::string(bytes)});
+  screen_.feed(bytes);
+  return bytes.size();
+}
+
+std::size_t PtyProgram::readUntilQuiet(int quietMs, double maxSeconds) {
+  auto start = Clock::now();
+  std::size_t total = 0;
+  while (secondsSince(start) < maxSeconds && !gone_) {
+    std::size_t n = readOnce(quietMs);
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+bool PtyProgram::readUntil(const std::function<bool()>& done, double maxSeconds) {
+  auto start = Clock::now();
+  while (!done()) {
+    if (gone_ || secondsSince(start) >= maxSeconds) return false;
+    readOnce(10);
+  }
+  return true;
+}
+
+bool PtyProgram::waitForText(std::string_view text, double maxSeconds) {
+  return readUntil([&] { return screen_.contains(text); }, maxSeconds);
+}
+
+std::vector<Chunk> PtyProgram::takeChunks() {
+  std::vector<Chunk> out;
+  out.swap(chunks_);
+  return out;
+}
+
+void PtyProgram::stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  auto start = Clock::now();
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_ || r < 0) break;
+    if (!killed && secondsSince(start) > 2) {
+      kill(pid_, SIGKILL);
+      killed = true;
+    }
+    // Keep reading so that it is never stuck on a full pty.
+    if (readOnce(5) == 0 && gone_) usleep(1000);
+  }
+  pid_ = -1;
+}
+
+std::vector<std::string> programArgv() { return {programPath()}; }
+
+long long statusKb(pid_t pid, const std::string& field) {
+  return fieldOf(slurp("/proc/" + std::to_string(pid) + "/status"), field);
+}
+
+long long writeCalls(pid_t pid) { return fieldOf(slurp("/proc/" + std::to_string(pid) + "/io"), "syscw"); }
+
+long long rollupKb(pid_t pid, const std::string& field) {
+  return fieldOf(slurp("/proc/" + std::to_string(pid) + "/smaps_rollup"), field);
+}
+
+std::string itemHeader(int item) { return "Otazka cislo: " + std::to_string(item) + "\u2550"; }
+
+bool toFirstItem(PtyProgram& p) {
+  auto titleDrawn = [&] { return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  if (!p.readUntil(titleDrawn, 5)) return false;
+  p.readUntilQuiet(50);
+  p.send(" ");
+  if (!p.waitForText("Konec programu", 5)) return false;
+  p.readUntilQuiet(50);
+  p.send("\r");
+  if (!p.waitForText("Po precteni stlacte ENTER", 5)) return false;
+  p.readUntilQuiet(50);
+  p.send("\r");
+  if (!p.waitForText(itemHeader(1), 5)) return false;
+  p.readUntilQuiet(50);
+  return true;
+}
+
+int entersBetween(int from, int to) {
+  int n = 0;
+  for (int i = from; i < to; ++i) n += (i >= 21 && i <= 30) ? 2 : 1;
+  return n;
+}
+
+bool answerUpTo(PtyProgram& p, int from, int to) {
+  int pauses = 0;  // 2 s after items 10, 20, ...
+  for (int i = from; i < to; ++i) pauses += i % 10 == 0 ? 1 : 0;
+  p.send(std::string(static_cast<std::size_t>(entersBetween(from, to)), '\r'));
+  if (!p.waitForText(itemHeader(to), 5.0 + 2.5 * pauses)) return false;
+  p.readUntilQuiet(100);
+  return true;
+}
+
+double percentile(std::vector<double>& v, double q) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  double pos = q * static_cast<double>(v.size() - 1);
+  auto lo = static_cast<std::size_t>(std::floor(pos));
+  auto hi = std::min(v.size() - 1, lo + 1);
+  double frac = pos - static_cast<double>(lo);
+  return v[lo] + (v[hi] - v[lo]) * frac;
+}
+
+}  // namespace bench

@@ -1,0 +1,83 @@
+#pragma once
+// A program on a pseudo-terminal of its own, with a model of what it has
+// drawn. Lower level than PtySession: the master side is open to the caller
+// so that timing loops can be as tight as they need, and each chunk read is
+// fed to a VtScreen. For the benchmarks only.
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_session.h"
+#include "vt_screen.h"
+
+namespace bench {
+
+class PtyProgram {
+ public:
+  // Starts `argv` with TERM=`term`, a UTF-8 locale and NO_COLOR unset, on a
+  // terminal of rows x cols.
+  explicit PtyProgram(const std::vector<std::string>& argv, const std::string& term = "xterm-256color",
+                      int rows = 25, int cols = 80);
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  int fd() const { return master_; }
+  // Taken just before fork(), the pty already open.
+  Clock::time_point forkedAt() const { return forkedAt_; }
+  VtScreen& screen() { return screen_; }
+
+  void send(std::string_view bytes);
+  // Reads what is there; with waitMs > 0 waits up to that long for it.
+  // Returns the bytes read (0: nothing came, or the program is gone).
+  std::size_t readOnce(int waitMs);
+  // Reads until `quietMs` pass without output, at most `maxSeconds`.
+  std::size_t readUntilQuiet(int quietMs, double maxSeconds = 5);
+  // Reads until `done` holds (checked after every chunk), at most `maxSeconds`.
+  bool readUntil(const std::function<bool()>& done, double maxSeconds);
+  bool waitForText(std::string_view utf8, double maxSeconds);
+  // The chunks read since the last call, with their arrival times.
+  std::vector<Chunk> takeChunks();
+  bool gone() const { return gone_; }
+  // SIGTERM, then SIGKILL if it lingers; reaps it.
+  void stop();
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool gone_ = false;
+  Clock::time_point forkedAt_{};
+  VtScreen screen_;
+  std::vector<Chunk> chunks_;
+};
+
+// The program under test as an argv.
+std::vector<std::string> programArgv();
+
+// A field of /proc/PID/status in kB (VmRSS, VmHWM...); -1 if absent.
+long long statusKb(pid_t pid, const std::string& field);
+// write() and kin made so far (syscw of /proc/PID/io); -1 if unreadable.
+long long writeCalls(pid_t pid);
+// A field of /proc/PID/smaps_rollup in kB (Pss, Rss...); -1 if unreadable.
+long long rollupKb(pid_t pid, const std::string& field);
+
+// Walking through the program the way a person would, Enter answering
+// every item. The header "Otazka cislo: N" is followed by the frame's line,
+// which tells item 1 from items 10 to 19.
+std::string itemHeader(int item);
+// Title (wait until drawn), start menu, instructions: ends in item 1's list.
+bool toFirstItem(PtyProgram& p);
+// Enters that take the run from item `from` to item `to` (items 21 to 30
+// show two lists each).
+int entersBetween(int from, int to);
+// From the item shown now to item `to`; waits for its screen and for quiet.
+bool answerUpTo(PtyProgram& p, int from, int to);
+
+// Percentiles of a sample (sorted in place); q in [0, 1].
+double percentile(std::vector<double>& v, double q);
+
+}  // namespace bench
