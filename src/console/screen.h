@@ -7,11 +7,12 @@
 
 namespace dozovu {
 
-struct Cell {
+struct Cell {  // two bytes, no padding: rows compare with memcmp
   std::uint8_t ch = ' ';
   std::uint8_t attr = 7;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2);
 
 struct Screen {
   static constexpr int kRows = 25;

@@ -314,6 +314,8 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   keypad(stdscr, FALSE);
   typeahead(-1);
   leaveok(stdscr, TRUE);
+  // The program never scrolls the terminal: no scroll hashing in updates.
+  idlok(stdscr, FALSE);
   // Make sure of the modes whatever curses made of raw(): Ctrl+S, Ctrl+Q,
   // Ctrl+C and Ctrl+Z must reach us as bytes, 8 bits wide, CR as CR.
   termios mode{};
@@ -510,6 +512,11 @@ void CursesTerminal::present() {
   if (fullRedraw_) werase(stdscr);
   if (garbled_) clearok(curscr, TRUE);
   for (int r = 1; r <= Screen::kRows; ++r) {
+    // Most rows are as they were: one comparison of the whole row first.
+    if (!fullRedraw_ && std::memcmp(&m.cells[r - 1], &shown_.cells[r - 1],
+                                    sizeof(Cell) * static_cast<std::size_t>(m.width)) == 0) {
+      continue;
+    }
     for (int c = 1; c <= m.width; ++c) {
       const Cell& cell = m.at(r, c);
       if (fullRedraw_ || !(cell == shown_.at(r, c))) {
