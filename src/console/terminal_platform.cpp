@@ -339,8 +339,10 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   monochrome_ = !has_colors() || (noColor != nullptr && *noColor != '\0');
   if (!monochrome_) {
     start_color();
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     colors16_ = COLORS >= 16;
+    // No default colours: curses then takes pair 0 as white on black and
+    // sets it explicitly (after resetting to the terminal's defaults), so
+    // light grey on black shows as such whatever the terminal's own colours.
   }
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -430,8 +432,9 @@ void CursesTerminal::prepareGlyphs() {
 }
 
 short CursesTerminal::pairFor(short fg, short bg) {
-  // Pair 0 is light grey on black (assume_default_colors): normal text then
-  // needs no colour change at all, which keeps each countdown redraw small.
+  // Light grey on black is pair 0, the colours curses returns to after every
+  // update: normal text then needs no colour change at all, which keeps each
+  // countdown redraw and each typed character small.
   if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
   short& pair = pairs_[fg * 8 + bg];
   if (pair == 0 && nextPair_ < COLOR_PAIRS && init_pair(nextPair_, fg, bg) == OK) {

@@ -3,7 +3,8 @@
 # Source it from a test script. Every wait polls the pane until a deadline;
 # none sleeps for a fixed time.
 #
-#   e2e_start [TERM [LOCALE]]      start the program in an 80x25 pane
+#   e2e_start [TERM [LOCALE]]      start the program in an 80x25 pane ($E2E_SETUP:
+#                                  shell lines run just before it, e.g. export NO_COLOR=1)
 #   e2e_keys KEY...                tmux send-keys (Down, Enter, C-c, -l text...)
 #   e2e_wait_text ROW COL TEXT     wait until TEXT stands at ROW, COL (1-based)
 #   e2e_wait_row ROW REGEX         wait until row ROW matches the extended REGEX
@@ -15,6 +16,23 @@
 #   e2e_pane FORMAT                a tmux format of the pane (#{alternate_on}...)
 #   e2e_expect_normal_screen       the alternate screen was left, the cursor is shown
 #   e2e_stop                       end the tmux server (the next e2e_start begins afresh)
+#   e2e_to_first_item              title (colour only), menu, instructions: item 1's list
+#   e2e_to_item_11                 on from item 1's list to item 11's answer field
+#   e2e_to_pause_after_item_10     on from item 1's list into the pause after item 10
+#   e2e_countdown                  the countdown on row 1 in steps (59 to a minute)
+#   e2e_next_step                  wait for the countdown's next step (E2E_STEP_AT: when)
+#   e2e_masked_screen              the rows with the countdown's digits masked
+#   e2e_cursor_at ROW COL          the cursor is shown at ROW, COL
+#   e2e_hold MS WHAT COMMAND...    COMMAND holds at every look for MS milliseconds
+#   e2e_poll MS COMMAND...         wait for COMMAND; status 1 at the deadline
+#   e2e_style_map                  the look of every cell: fg/bg/flags (B bold, R reverse...)
+#   e2e_looks                      the same for the 80x25 screen at the top left
+#   e2e_expect_looks BEFORE WHAT   the screen looks as BEFORE, cell by cell
+#   e2e_highlight TOP N LEFT WIDTH the highlighted entry of a list (0 when none or unclear)
+#   e2e_ended                      the program has ended (its status is recorded)
+#   e2e_alive PID                  PID runs (a zombie counts as gone)
+#
+# E2E_TIMEOUT_MS, where set, takes the place of E2E_TIMEOUT for a wait.
 
 set -u
 # Bash counts characters, tmux prints the pane, in UTF-8.
@@ -63,7 +81,7 @@ e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 e2e_wait_for() {
   local what="$1"
   shift
-  local deadline=$(($(e2e_now_ms) + E2E_TIMEOUT * 1000))
+  local deadline=$(($(e2e_now_ms) + ${E2E_TIMEOUT_MS:-$((E2E_TIMEOUT * 1000))}))
   until "$@"; do
     [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "timed out waiting for $what"
     sleep 0.01  # the interval between two looks, not a wait for readiness
@@ -77,9 +95,11 @@ e2e_start() {
   local term="${1:-xterm-256color}" locale="${2:-C.UTF-8}"
   local w="$E2E_WORK"
   [ -x "$DOZOVU_BIN" ] || { echo "no program at $DOZOVU_BIN" >&2; exit 1; }
-  rm -f "$w/pid" "$w/status" "$w/before" "$w/after"
+  rm -f "$w/pid" "$w/status" "$w/status.new" "$w/before" "$w/after"
   {
     echo "unset NO_COLOR"
+    echo "ulimit -c 0"  # SIGQUIT would leave a core file
+    echo "${E2E_SETUP:-}"
     echo "stty -g >'$w/before'"
     # The inner sh execs the program, so the pid it writes is the program's.
     echo "TERM='$term' LC_ALL='$locale' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$w/pid' '$DOZOVU_BIN'"
@@ -123,6 +143,10 @@ e2e_wait_row() { e2e_wait_for "row $1 to match /$2/" e2e_row_matches "$@"; }
 
 e2e_has_status() { [ -s "$E2E_WORK/status" ]; }
 
+# The shell records the status right after the program ends, before it
+# records the modes.
+e2e_ended() { [ -s "$E2E_WORK/status.new" ] || [ -s "$E2E_WORK/status" ]; }
+
 e2e_wait_exit() {
   e2e_wait_for "the program to end" e2e_has_status
   E2E_STATUS="$(cat "$E2E_WORK/status")"
@@ -151,4 +175,188 @@ e2e_need_tmux() {
 e2e_stop() {
   e2e_kill_server
   E2E_PID=""
+}
+
+# e2e_poll MS COMMAND...: like e2e_wait_for, but returns 1 at the deadline
+# instead of failing the test (for a failure that explains itself).
+e2e_poll() {
+  local until=$(($(e2e_now_ms) + $1))
+  shift
+  until "$@"; do
+    [ "$(e2e_now_ms)" -lt "$until" ] || return 1
+    sleep 0.01  # the interval between two looks
+  done
+}
+
+# e2e_hold MS WHAT COMMAND...: COMMAND must succeed at every look until MS
+# milliseconds have passed; the first look that fails fails the test.
+e2e_hold() {
+  local ms="$1" what="$2"
+  shift 2
+  local until=$(($(e2e_now_ms) + ms))
+  while [ "$(e2e_now_ms)" -lt "$until" ]; do
+    "$@" || e2e_fail "$what did not hold"
+    sleep 0.01  # the interval between two looks
+  done
+}
+
+e2e_alive() {
+  local state
+  if [ -r "/proc/$1/stat" ]; then
+    state="$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null)" || return 1
+    [ -n "$state" ] && [ "${state%% *}" != Z ]
+  else
+    kill -0 "$1" 2>/dev/null
+  fi
+}
+
+# From the start into item 1's list, with the countdown shown on row 1.
+e2e_to_first_item() {
+  e2e_wait_screen 'ＤＯ  －  ＺＯＶＵ|Start programu'
+  e2e_screen_matches 'Start programu' || e2e_keys Space
+  e2e_wait_text 10 30 "   Start programu   "
+  e2e_keys Enter
+  e2e_wait_text 23 10 " Po precteni stlacte ENTER "
+  e2e_keys Enter
+  e2e_wait_text 1 60 "Otazka cislo: 1"
+  e2e_wait_row 1 '^.{4}Zbyva casu:  39  :  [0-9]+ '
+}
+
+# From item 1's list on through items 1 to 10 (Enter takes the highlighted
+# entry), the pause after them and group 2's intro, into item 11's answer
+# field, with the countdown on the new screen.
+e2e_to_item_11() {
+  e2e_keys Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter
+  e2e_wait_text 1 60 "Otazka cislo: 11"
+  e2e_wait_row 1 '^.{4}Zbyva casu: '
+  e2e_wait_for "the answer field's cursor" e2e_cursor_at 15 40
+}
+
+# From item 1's list on through items 1 to 10 into the 2-second pause after
+# item 10. A countdown step seen after the tenth Enter shows the key was
+# taken; the pause, which that step cannot outlast, has begun.
+e2e_to_pause_after_item_10() {
+  local v
+  e2e_keys Enter Enter Enter Enter Enter Enter Enter Enter Enter
+  e2e_wait_text 1 60 "Otazka cislo: 10"
+  e2e_keys Enter
+  v="$(e2e_countdown)" || e2e_fail "no countdown on row 1"
+  E2E_TIMEOUT=2 e2e_wait_for "the countdown during the pause" e2e_countdown_moved "$v"
+  e2e_text_at 1 60 "Otazka cislo: 10" || e2e_fail "the pause after item 10 is over already"
+}
+
+e2e_countdown() {
+  local row
+  row="$(e2e_row 1)"
+  [[ "$row" =~ ^.{4}Zbyva\ casu:\ +([0-9]+)\ +:\ +([0-9]+)\  ]] || return 1
+  echo $((BASH_REMATCH[1] * 59 + BASH_REMATCH[2]))
+}
+
+# The cursor is shown at ROW, COL (1-based).
+e2e_cursor_at() { [ "$(e2e_pane '#{cursor_flag} #{cursor_y} #{cursor_x}')" = "1 $(($1 - 1)) $(($2 - 1))" ]; }
+
+e2e_countdown_moved() { [ "$(e2e_countdown)" != "$1" ]; }
+
+# Waits for the countdown's next step, so that a measurement starts on one;
+# sets E2E_STEP_AT to the time it was seen.
+e2e_next_step() {
+  local v
+  v="$(e2e_countdown)" || e2e_fail "no countdown on row 1"
+  E2E_TIMEOUT=3 e2e_wait_for "the countdown to move on" e2e_countdown_moved "$v"
+  E2E_STEP_AT=$(e2e_now_ms)
+}
+
+# The countdown line keeps its place; only its digits are masked.
+e2e_masked_screen() {
+  e2e_screen | sed -E '1s/^(.{4}Zbyva casu:) +[0-9]+ +: +[0-9]+ +/\1 ## : ## /'
+}
+
+# The look of every cell, from the escape sequences of capture-pane -e: one
+# line per row, one word per cell, "fg/bg/flags" with fg and bg the SGR
+# colour ("d" default, "37", "5;208"...; "*" for the colour a blank does
+# not show) and the flags B bold, D dim, I italic, U underline, K blink,
+# R reverse, H hidden, S struck. One character is taken as one cell
+# (80-column screens, no wide characters); the blanks capture-pane leaves
+# off at the end of a row come back as default blanks.
+E2E_STYLE_PERL='
+  my %s; sub reset_all { %s = (fg => "d", bg => "d", f => "") } reset_all();
+  sub flag { my ($c, $on) = @_; $s{f} =~ s/$c//g; $s{f} .= $c if $on; $s{f} = join "", sort split //, $s{f} }
+  sub sgr {
+    my @p = map { $_ eq "" ? 0 : $_ } split /[;:]/, $_[0], -1; @p = (0) unless @p;
+    while (@p) {
+      my $n = shift @p;
+      if ($n == 0) { reset_all() }
+      elsif ($n == 1) { flag("B", 1) } elsif ($n == 2) { flag("D", 1) }
+      elsif ($n == 3) { flag("I", 1) } elsif ($n == 4) { flag("U", 1) }
+      elsif ($n == 5 || $n == 6) { flag("K", 1) } elsif ($n == 7) { flag("R", 1) }
+      elsif ($n == 8) { flag("H", 1) } elsif ($n == 9) { flag("S", 1) }
+      elsif ($n == 22) { flag("B", 0); flag("D", 0) } elsif ($n == 23) { flag("I", 0) }
+      elsif ($n == 24) { flag("U", 0) } elsif ($n == 25) { flag("K", 0) }
+      elsif ($n == 27) { flag("R", 0) } elsif ($n == 28) { flag("H", 0) } elsif ($n == 29) { flag("S", 0) }
+      elsif (($n >= 30 && $n <= 37) || ($n >= 90 && $n <= 97)) { $s{fg} = $n }
+      elsif (($n >= 40 && $n <= 47) || ($n >= 100 && $n <= 107)) { $s{bg} = $n }
+      elsif ($n == 39) { $s{fg} = "d" } elsif ($n == 49) { $s{bg} = "d" }
+      elsif ($n == 38 || $n == 48) {
+        my $k = shift(@p) // 0;
+        my $c = $k == 5 ? "5;" . (shift(@p) // 0) : "2;" . join(",", splice(@p, 0, 3));
+        $s{$n == 38 ? "fg" : "bg"} = $c;
+      }
+    }
+  }
+  while (my $line = <STDIN>) {
+    chomp $line; my @out;
+    while (length $line) {
+      if ($line =~ s/^\e\[([0-9;:]*)m//) { sgr($1); next }
+      if ($line =~ s/^\e\[[0-9;:?]*[\x40-\x7e]// || $line =~ s/^\e.//) { next }
+      $line =~ s/^(.)//s;
+      # A blank shows only its background (its foreground when reversed).
+      my ($fg, $bg) = ($s{fg}, $s{bg});
+      if ($1 eq " " && $s{f} !~ /[US]/) { if ($s{f} =~ /R/) { $bg = "*" } else { $fg = "*" } }
+      push @out, "$fg/$bg/$s{f}";
+    }
+    push @out, "*/d/" while @out < $ENV{E2E_WIDTH};  # trimmed blanks
+    print join(" ", @out), "\n";
+  }'
+
+e2e_style_map() {
+  e2e_tmux capture-pane -p -e -N -t "$E2E_TARGET" |
+    E2E_WIDTH="$(e2e_pane '#{pane_width}')" perl -CSD -e "$E2E_STYLE_PERL"
+}
+
+# The look of the 80x25 screen at the top left of the pane.
+e2e_looks() { e2e_style_map | head -25 | cut -d' ' -f1-80; }
+
+# e2e_expect_looks BEFORE WHAT: the screen looks as BEFORE (from e2e_looks)
+# did, cell by cell; a cell drawn one way at first and another way after a
+# redraw shows the same model cell in two looks.
+e2e_expect_looks() {
+  local now
+  now="$(e2e_looks)"
+  [ "$now" = "$1" ] && return
+  echo "cells that look different (row, column: before -> now):" >&2
+  paste -d'\n' <(echo "$1") <(echo "$now") | awk '
+    NR % 2 == 1 { split($0, b, " "); next }
+    { n = split($0, a, " "); for (c = 1; c <= n; c++) if (a[c] != b[c] && shown++ < 12) printf "  %d, %d: %s -> %s\n", NR / 2, c, b[c], a[c] }
+    END { if (shown > 12) printf "  ... %d cells in all\n", shown }' >&2
+  e2e_fail "the colours differ $2"
+}
+
+# e2e_highlight TOP COUNT LEFT WIDTH: the entry (1 to COUNT) of the list
+# whose first entry stands at row TOP, column LEFT, that is drawn unlike
+# the list's frame, when exactly one is and every cell of every other entry
+# looks like the frame; else 0.
+e2e_highlight() {
+  e2e_style_map | awk -v top="$1" -v n="$2" -v left="$3" -v width="$4" '
+    function part(a, b) { return a == b || a == "*" || b == "*" }
+    function alike(a, b,  x, y) {
+      split(a, x, "/"); split(b, y, "/")
+      return part(x[1], y[1]) && part(x[2], y[2]) && x[3] == y[3]
+    }
+    NR >= top && NR < top + n {
+      frame = $(left - 1); like = 0
+      for (c = left; c < left + width; c++) if (alike($c, frame)) like++
+      if (like == 0) { found++; at = NR - top + 1 }
+      else if (like != width) bad = 1
+    }
+    END { print (found == 1 && !bad) ? at : 0 }'
 }
