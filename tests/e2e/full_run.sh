@@ -13,13 +13,7 @@ pick() {  # pick entry N whatever entry the list opens on
 type_answer() { e2e_keys -l -- "$1"; e2e_keys Enter; }
 
 e2e_start xterm-256color
-e2e_wait_screen 'ＺＯＶＵ'
-e2e_keys Space
-e2e_wait_text 10 30 "   Start programu   "
-e2e_keys Enter
-e2e_wait_text 23 10 " Po precteni stlacte ENTER "
-e2e_keys Enter
-e2e_wait_text 1 60 "Otazka cislo: 1"
+e2e_to_first_item
 
 # The keys of the published answers, typed ahead: the program reads them in
 # order, across the pauses after each group.

@@ -10,13 +10,7 @@ e2e_need_tmux
 
 e2e_start xterm-256color
 e2e_tmux resize-window -t e2e -x 100 -y 30 >/dev/null 2>&1 || true
-e2e_wait_screen 'ＺＯＶＵ'
-e2e_keys Space
-e2e_wait_text 10 30 "   Start programu   "
-e2e_keys Enter
-e2e_wait_text 23 10 " Po precteni stlacte ENTER "
-e2e_keys Enter
-e2e_wait_text 1 60 "Otazka cislo: 1"
+e2e_to_first_item
 
 # Terminal modes a stray control sequence would change.
 flags='#{alternate_on} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{origin_flag} #{wrap_flag} #{scroll_region_upper} #{scroll_region_lower} #{pane_width}x#{pane_height}'
