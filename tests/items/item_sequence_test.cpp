@@ -8,14 +8,7 @@
 namespace dozovu::testing {
 namespace {
 
-const Item& item(int number) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& i : g.items) {
-      if (i.number == number) return i;
-    }
-  }
-  throw std::out_of_range("no such item");
-}
+const Item& item(int number) { return itemNumber(number); }
 
 TEST(ItemSequenceTest, EveryAnswerRightScores80) {
   Harness h;
@@ -65,11 +58,9 @@ TEST(ItemSequenceTest, TimeOutLeavesTheItemInProgressUnjudged) {
 TEST(ItemSequenceTest, PauseAfterItem80ComesBeforeTheEvaluation) {
   Harness h;
   scriptRightUpTo(h.platform, 80);
-  double before = 0;
   answerRight(h.platform, 80);
   // Seven group pauses of 36 clock ticks are over at 13.84 s, the eighth at 15.82 s.
   h.platform.after(14.8).stop();
-  (void)before;
   ASSERT_TRUE(h.runProgram().stuck);
   // Stopped while the two-second pause runs: item 80's screen is still there.
   EXPECT_EQ(h.cells(1, 60, 75), "Otazka cislo: 80");

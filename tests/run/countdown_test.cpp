@@ -53,16 +53,10 @@ TEST(CountdownTest, BusyOnlyCounts) {
 TEST(CountdownTest, TimeOutComesOnThe2358thCall) {
   Harness h;
   scriptToFirstItem(h.platform);
-  int calls = 0;
-  std::int64_t armedAt = -1;
-  std::int64_t timeoutAt = -1;
-  // Watch the countdown from outside: stop the run on the time-out screen.
+  // Stop the run half a second after the 2358th call: on the time-out screen.
   h.platform.after(2358 * 18 * 65536.0 / 1193180.0 + 0.5).stop();
   Outcome out = h.runProgram();
   ASSERT_TRUE(out.stuck);
-  (void)calls;
-  (void)armedAt;
-  (void)timeoutAt;
   EXPECT_EQ(h.cells(10, 30, 44), "Nestihl jsi to.") << h.dump();
   EXPECT_EQ(h.cells(1, 1, 3), "+==") << "no countdown line on the time-out screen";
   EXPECT_EQ(h.state.minutesLeft, 0);
@@ -111,7 +105,7 @@ TEST(CountdownTest, TimeOutInsideAListOrAKeyWaitGoesToTheEvaluation) {
   }
 }
 
-TEST(CountdownTest, TimeOutDuringTheTitleKeyWaitOfTheRatingNeverComes) {
+TEST(CountdownTest, NoCountdownLineAfterTheTimeOut) {
   // After the evaluation has started no countdown line is written.
   Harness h;
   h.state.score = 0;
