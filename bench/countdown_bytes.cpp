@@ -48,13 +48,10 @@ std::size_t total(const std::vector<bench::Chunk>& chunks) {
 
 int main() {
   bench::PtySession s(bench::programPath(), "xterm-256color");
-  s.drain(0.5);
-  s.send(" ");
-  s.waitFor("Start programu", 5);
-  s.drain(0.3);
-  s.send("\r");
-  s.waitFor("Po precteni", 5);
-  s.drain(0.3);
+  if (!bench::toInstructions(s)) {
+    std::fprintf(stderr, "the program did not reach its instructions\n");
+    return 1;
+  }
   s.send("\r");
   std::size_t firstScreen = total(s.collect(0.5));
   s.collect(1.0);

@@ -3,34 +3,34 @@
 #include <benchmark/benchmark.h>
 
 #include "console/headless_platform.h"
-#include "harness/scripts.h"
 #include "console/program_end.h"
-#include "items/item.h"
+#include "harness/scripts.h"
 #include "run/test_run.h"
 
 namespace {
 
 using namespace dozovu;
 
-void script(HeadlessPlatform& p) {
-  dozovu::testing::scriptRightUpTo(p, 81);
-  p.keys(" x");
+// One run of the program on `platform`'s script; returns the score.
+int runProgram(HeadlessPlatform& platform) {
+  ClockService clock(platform);
+  TextConsole console(platform, clock);
+  TestState state;
+  Context ctx{console, clock, state};
+  try {
+    TestRun(ctx).run();
+  } catch (const ProgramEnd&) {
+  }
+  return state.score;
 }
 
 void BM_FullRun(benchmark::State& st) {
   int score = 0;
   for (auto _ : st) {
     HeadlessPlatform platform;
-    script(platform);
-    ClockService clock(platform);
-    TextConsole console(platform, clock);
-    TestState state;
-    Context ctx{console, clock, state};
-    try {
-      TestRun(ctx).run();
-    } catch (const ProgramEnd&) {
-    }
-    score = state.score;
+    testing::scriptRightUpTo(platform, 81);
+    platform.keys(" x");
+    score = runProgram(platform);
   }
   if (score != 80) st.SkipWithError("the run did not score 80");
   st.counters["score"] = score;
@@ -41,15 +41,9 @@ BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond);
 void BM_TimeOutRun(benchmark::State& st) {
   for (auto _ : st) {
     HeadlessPlatform platform;
-    platform.keys(" \r\r").after(2400).keys(" x");
-    ClockService clock(platform);
-    TextConsole console(platform, clock);
-    TestState state;
-    Context ctx{console, clock, state};
-    try {
-      TestRun(ctx).run();
-    } catch (const ProgramEnd&) {
-    }
+    testing::scriptToFirstItem(platform);
+    platform.after(2400).keys(" x");
+    runProgram(platform);
   }
 }
 BENCHMARK(BM_TimeOutRun)->Unit(benchmark::kMillisecond);

@@ -92,6 +92,17 @@ int PtySession::finish() {
   return status;
 }
 
+bool toInstructions(PtySession& s) {
+  s.drain(0.5);
+  s.send(" ");  // leave the title
+  if (!s.waitFor("Start programu", 5)) return false;
+  s.drain(0.3);
+  s.send("\r");
+  if (!s.waitFor("Po precteni", 5)) return false;
+  s.drain(0.3);
+  return true;
+}
+
 namespace {
 std::string slurp(const std::string& path) {
   std::ifstream f(path);

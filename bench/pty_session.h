@@ -42,6 +42,10 @@ class PtySession {
   std::string seen_;
 };
 
+// From the title through the start menu to the instructions screen, waiting
+// at each until it is shown; false when one does not come.
+bool toInstructions(PtySession& s);
+
 // CPU time in nanoseconds from /proc/PID/schedstat.
 long long cpuNanos(pid_t pid);
 // Voluntary context switches from /proc/PID/status.

@@ -76,13 +76,10 @@ bool virtualRun(bool typing) {
 
 bool realRun(double seconds) {
   bench::PtySession s(bench::programPath(), "xterm-256color");
-  s.drain(0.5);
-  s.send(" ");
-  s.waitFor("Start programu", 5);
-  s.drain(0.3);
-  s.send("\r");
-  s.waitFor("Po precteni", 5);
-  s.drain(0.3);
+  if (!bench::toInstructions(s)) {
+    std::fprintf(stderr, "the program did not reach its instructions\n");
+    return false;
+  }
   auto armed = bench::Clock::now();
   s.send("\r");
   auto chunks = s.collect(seconds);
