@@ -5,6 +5,7 @@
 // fullwidth form used on the 40-column screen.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dozovu {
 
@@ -46,5 +47,8 @@ std::optional<BoxPiece> boxPieceOf(std::uint8_t byte);
 // The fullwidth form (two columns) of printable ASCII 33 to 126; none for
 // other bytes (a blank becomes two blanks, other glyphs a glyph and a blank).
 std::optional<char32_t> fullwidthGlyphOf(std::uint8_t byte);
+
+// The UTF-8 bytes of a code point.
+std::string utf8Of(char32_t codePoint);
 
 }  // namespace dozovu

@@ -22,6 +22,7 @@
 #   e2e_countdown                  the countdown on row 1 in steps (59 to a minute)
 #   e2e_next_step                  wait for the countdown's next step (E2E_STEP_AT: when)
 #   e2e_masked_screen              the rows with the countdown's digits masked
+#   e2e_snapshot                   after the next step: before, before_looks, v0, t0
 #   e2e_cursor_at ROW COL          the cursor is shown at ROW, COL
 #   e2e_hold MS WHAT COMMAND...    COMMAND holds at every look for MS milliseconds
 #   e2e_poll MS COMMAND...         wait for COMMAND; status 1 at the deadline
@@ -208,6 +209,16 @@ e2e_alive() {
   else
     kill -0 "$1" 2>/dev/null
   fi
+}
+
+# Right after a countdown step: the screen (countdown masked) in `before`,
+# its colours in `before_looks`, the countdown in `v0` and the time in `t0`.
+e2e_snapshot() {
+  e2e_next_step
+  before="$(e2e_masked_screen)"
+  before_looks="$(e2e_looks)"
+  v0="$(e2e_countdown)"
+  t0=$(e2e_now_ms)
 }
 
 # From the start into item 1's list, with the countdown shown on row 1.

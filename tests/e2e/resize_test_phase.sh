@@ -37,11 +37,7 @@ outside_blank() {
 
 e2e_start xterm-256color
 e2e_to_first_item
-e2e_next_step
-before="$(e2e_masked_screen)"
-before_looks="$(e2e_looks)"
-v0="$(e2e_countdown)"
-t0=$(e2e_now_ms)
+e2e_snapshot
 
 # Each shrink from the whole screen, so that the notice is drawn afresh for
 # each size (tmux keeps what the pane showed until the program redraws).

@@ -43,11 +43,7 @@ e2e_wait_for "the program to start" test -s "$w/pid"
 E2E_PID="$(cat "$w/pid")"
 e2e_to_first_item
 
-e2e_next_step
-before="$(e2e_masked_screen)"
-before_looks="$(e2e_looks)"
-v0="$(e2e_countdown)"
-t0=$(e2e_now_ms)
+e2e_snapshot
 suspend_and_resume "e2e_keys C-z" 5000 suspended
 e2e_wait_for "the whole screen back after fg" same_as_before
 t1=$(e2e_now_ms)
