@@ -6,12 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "console/clock_service.h"
 #include "console/program_end.h"
 #include "console/terminal_platform.h"
-#include "console/text_console.h"
-#include "run/test_run.h"
-#include "widgets/context.h"
+#include "run/program.h"
 
 namespace {
 
@@ -66,13 +63,8 @@ int main(int argc, char** argv) {
 
   int status = dozovu::kExitOk;
   try {
-    dozovu::ClockService clock(*platform);
-    dozovu::TextConsole console(*platform, clock);
-    dozovu::TestState state;
-    dozovu::Context ctx{console, clock, state};
-    dozovu::TestRun(ctx).run();
-  } catch (const dozovu::ProgramEnd& end) {
-    status = end.status;
+    dozovu::Program program(*platform);
+    status = program.run();
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());

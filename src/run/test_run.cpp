@@ -1,6 +1,5 @@
 #include "run/test_run.h"
 
-#include "console/error_stop.h"
 #include "items/item_sequence.h"
 #include "run/countdown.h"
 #include "run/credit.h"
@@ -11,14 +10,6 @@
 namespace dozovu {
 
 void TestRun::run() {
-  try {
-    runSteps();
-  } catch (const RangeError& e) {
-    ctx_.console.stopWithError(5, e.site);
-  }
-}
-
-void TestRun::runSteps() {
   ctx_.state = TestState{};
   ctx_.console.clearScreen();
   if (!ctx_.console.isMonochrome()) showTitle(kTitleText, kCreditText);

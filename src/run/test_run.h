@@ -1,7 +1,8 @@
 #pragma once
 // The program from its entry to its end: title screen, start menu (or the
 // quit path), instructions, the armed countdown, the item sequence and the
-// evaluation. run() never returns: the program ends by ProgramEnd.
+// evaluation. run() never returns: the program ends by ProgramEnd, and an
+// argument out of range by RangeError, which Program turns into the error stop.
 #include <string_view>
 
 #include "widgets/context.h"
@@ -21,7 +22,6 @@ class TestRun {
   void showInstructions();
 
  private:
-  [[noreturn]] void runSteps();
   Context& ctx_;
 };
 

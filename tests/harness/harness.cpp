@@ -9,10 +9,10 @@ namespace dozovu::testing {
 Outcome Harness::run(const std::function<void()>& body) {
   Outcome out;
   try {
-    body();
-  } catch (const ProgramEnd& e) {
-    out.ended = true;
-    out.status = e.status;
+    if (std::optional<int> status = program.run([&body](Context&) { body(); })) {
+      out.ended = true;
+      out.status = *status;
+    }
   } catch (const ScriptEnd&) {
     out.stuck = true;
   }

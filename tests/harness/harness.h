@@ -8,6 +8,7 @@
 #include "console/headless_platform.h"
 #include "console/text_console.h"
 #include "harness/scripts.h"
+#include "run/program.h"
 #include "widgets/context.h"
 #include "widgets/test_state.h"
 
@@ -29,10 +30,11 @@ struct Outcome {
 class Harness {
  public:
   HeadlessPlatform platform;
-  ClockService clock{platform};
-  TextConsole console{platform, clock};
-  TestState state;
-  Context ctx{console, clock, state};
+  Program program{platform};
+  ClockService& clock = program.clock();
+  TextConsole& console = program.console();
+  TestState& state = program.state();
+  Context& ctx = program.context();
 
   // Runs `body` until it returns, the program ends or the script runs dry.
   Outcome run(const std::function<void()>& body);

@@ -1,0 +1,30 @@
+#include "run/program.h"
+
+#include "console/error_stop.h"
+#include "console/program_end.h"
+#include "run/test_run.h"
+
+namespace dozovu {
+
+Program::Program(Platform& platform)
+    : platform_(platform), clock_(platform), console_(platform, clock_), ctx_{console_, clock_, state_} {}
+
+int Program::run() {
+  // TestRun::run never returns; the status always comes from the end.
+  return run([](Context& ctx) { TestRun(ctx).run(); }).value_or(kExitOk);
+}
+
+std::optional<int> Program::run(const std::function<void(Context&)>& body) {
+  try {
+    try {
+      body(ctx_);
+    } catch (const RangeError& e) {
+      console_.stopWithError(5, e.site);
+    }
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace dozovu
