@@ -75,13 +75,12 @@ ItemGroup synonymGroup() {
   group.listTop = 15;
   group.listWidth = 12;
   for (const Row& row : rows) {
-    std::vector<ScreenText> stimulus;
-    // Item 1's word is already on the screen: the group intro prints it.
-    if (row.number != 1) stimulus.push_back({10, 10, row.word});
-    group.items.push_back(
-        choiceItem(row.number, std::move(stimulus), {},
-                   std::vector<std::string>(std::begin(row.entries), std::end(row.entries)),
-                   pickIndex(row.key)));
+    Item item = choiceItem(row.number, {{10, 10, row.word}}, {},
+                           std::vector<std::string>(std::begin(row.entries), std::end(row.entries)),
+                           pickIndex(row.key));
+    // The group intro already shows the first word.
+    item.stimulusOnIntro = &row == &rows[0];
+    group.items.push_back(std::move(item));
   }
   return group;
 }
@@ -174,8 +173,10 @@ ItemGroup swappedGroup() {
   for (const Row& row : rows) {
     Item item = choiceItem(row.number, {{10, 5, row.sentence}}, row.blanks, row.entries,
                            pickPair(row.first, row.second));
-    // A right answer to one of the first three sends the next list back to
-    // its first entry.
+    // The group's first list opens on entry 1, whatever the lists before left.
+    item.opensOnEntry = &row == &rows[0] ? 1 : 0;
+    // A right answer to 22, 23 or 24 sends the next list back to its first
+    // entry.
     item.resetSelectionWhenCorrect = row.number >= 22 && row.number <= 24;
     group.items.push_back(std::move(item));
   }
@@ -298,8 +299,8 @@ ItemGroup analogyGroup() {
   return group;
 }
 
-// Group 7, proverbs: the proverb at row 9, column 10; all items share the
-// list of proverbEntries(), which the group intro fills in.
+// Group 7, proverbs: the proverb at row 9, column 10; all items share one
+// list of ten proverbs.
 ItemGroup proverbGroup() {
   struct Row {
     int number;
@@ -330,6 +331,20 @@ ItemGroup proverbGroup() {
   group.listLeft = 20;
   group.listTop = 12;
   group.listWidth = 38;
+  group.sharedEntries = {
+      // clang-format off
+    "Vypustene slovo parem koni nepochytas.",
+    "Po ucinku zla rada.                   ",
+    "Kdo zavaha neji.                      ",
+    "Rychle do toho a pul je hotovo.       ",
+    "Zadny uceny z nebe nezpadl.           ",
+    "Na hruby pytel,hruba zaplata.         ",
+    "Neni kostelicka bez kazanicka.        ",
+    "Zdani klame.                          ",
+    "Drze celo lepsi nez popluzeny dvur.   ",
+    "Stom ohybej dokud je mlady.           ",
+      // clang-format on
+  };
   for (const Row& row : rows) {
     group.items.push_back(
         choiceItem(row.number, {{9, 10, row.proverb}}, {}, {}, pickIndex(row.key)));
@@ -398,8 +413,12 @@ ItemGroup problemGroup() {
     std::vector<ScreenText> stimulus;
     int lineRow = 9;
     for (const std::string& line : row.lines) stimulus.push_back({lineRow++, 5, line});
-    group.items.push_back(typedItem(row.number, std::move(stimulus), {}, AnswerBox::problem,
-                                    kProblemRow, kProblemColumn, row.rule));
+    Item item = typedItem(row.number, std::move(stimulus), {}, AnswerBox::problem, kProblemRow,
+                          kProblemColumn, row.rule);
+    // The last problem stays on the screen; the others are blanked after
+    // their answer.
+    item.clearsProblemText = &row != &rows[std::size(rows) - 1];
+    group.items.push_back(std::move(item));
   }
   return group;
 }
@@ -411,24 +430,6 @@ const std::vector<ItemGroup>& itemGroups() {
                                                 pairGroup(),    letterGroup(), analogyGroup(),
                                                 proverbGroup(), problemGroup()};
   return groups;
-}
-
-const std::vector<std::string>& proverbEntries() {
-  static const std::vector<std::string> entries = {
-      // clang-format off
-    "Vypustene slovo parem koni nepochytas.",
-    "Po ucinku zla rada.                   ",
-    "Kdo zavaha neji.                      ",
-    "Rychle do toho a pul je hotovo.       ",
-    "Zadny uceny z nebe nezpadl.           ",
-    "Na hruby pytel,hruba zaplata.         ",
-    "Neni kostelicka bez kazanicka.        ",
-    "Zdani klame.                          ",
-    "Drze celo lepsi nez popluzeny dvur.   ",
-    "Stom ohybej dokud je mlady.           ",
-      // clang-format on
-  };
-  return entries;
 }
 
 }  // namespace dozovu
