@@ -15,10 +15,18 @@ bool anyTextEquals(const std::vector<std::string>& keys, std::string_view text) 
 
 }  // namespace
 
-AnswerRule pickIndex(int key) { return PickIndex{key}; }
-AnswerRule pickPair(int first, int second) { return PickPair{first, second}; }
-AnswerRule numberEquals(std::vector<double> keys) { return NumberEquals{std::move(keys)}; }
-AnswerRule textEquals(std::vector<std::string> keys) { return TextEquals{std::move(keys)}; }
+AnswerRule pickIndex(int key) {
+  return PickIndex{key};
+}
+AnswerRule pickPair(int first, int second) {
+  return PickPair{first, second};
+}
+AnswerRule numberEquals(std::vector<double> keys) {
+  return NumberEquals{std::move(keys)};
+}
+AnswerRule textEquals(std::vector<std::string> keys) {
+  return TextEquals{std::move(keys)};
+}
 AnswerRule upperTextEquals(std::vector<std::string> keys) {
   return UpperTextEquals{std::move(keys)};
 }

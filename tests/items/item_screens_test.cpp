@@ -51,16 +51,17 @@ struct Case {
 std::vector<Case> cases() {
   std::vector<Case> c;
   // The first word is the intro's, and the item adds only its header and list.
-  c.push_back({"group 1, item 1", 1,
-               Expected()
-                   .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
-                   .put(6, 10, "Tvym ukolem je slovo najit.")
-                   .put(10, 10, "RYCHLE")
-                   .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
-                   .put(1, 60, "Otazka cislo: 1")
-                   .list(30, 15, {"    dale    ", "   prudce   ", "   spesne   ", "    silne   ",
-                                  "    vpred   "}),
-               30, 15, 5, 1, 0, 0});
+  c.push_back(
+      {"group 1, item 1", 1,
+       Expected()
+           .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
+           .put(6, 10, "Tvym ukolem je slovo najit.")
+           .put(10, 10, "RYCHLE")
+           .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
+           .put(1, 60, "Otazka cislo: 1")
+           .list(30, 15,
+                 {"    dale    ", "   prudce   ", "   spesne   ", "    silne   ", "    vpred   "}),
+       30, 15, 5, 1, 0, 0});
   c.push_back({"group 1, item 2", 2,
                Expected()
                    .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")

@@ -231,10 +231,10 @@ TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
     size_t length;
   };
   const Row rows[] = {
-      {1, 6},   {2, 7},   {3, 8},   {4, 7},   {5, 11},  {6, 10},  {7, 11},  {8, 10},  {9, 10},
-      {10, 10}, {21, 33}, {22, 34}, {23, 32}, {24, 35}, {25, 41}, {26, 46}, {27, 50},
-      {28, 40}, {29, 45}, {30, 45}, {61, 19}, {62, 26}, {63, 36}, {64, 38}, {65, 30},
-      {66, 28}, {67, 31}, {68, 24}, {69, 40}, {70, 43},
+      {1, 6},   {2, 7},   {3, 8},   {4, 7},   {5, 11},  {6, 10},  {7, 11},  {8, 10},
+      {9, 10},  {10, 10}, {21, 33}, {22, 34}, {23, 32}, {24, 35}, {25, 41}, {26, 46},
+      {27, 50}, {28, 40}, {29, 45}, {30, 45}, {61, 19}, {62, 26}, {63, 36}, {64, 38},
+      {65, 30}, {66, 28}, {67, 31}, {68, 24}, {69, 40}, {70, 43},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("item " + std::to_string(row.item));
@@ -377,8 +377,7 @@ TEST(ItemTables, WordProblemLines) {
   const Item& eighty = itemByNumber(80);
   EXPECT_EQ(seventyOne.stimulus[0].text, "Kolik kilometru uleti letadlo za sedm hodin,ma-li ");
   EXPECT_EQ(seventyOne.stimulus[1].text, "hodinovou rychlost 800 km ?");
-  EXPECT_EQ(eighty.stimulus[0].text,
-            "Napis tri devitky tak,aby davaly vyslednou cislici 11.Muzes");
+  EXPECT_EQ(eighty.stimulus[0].text, "Napis tri devitky tak,aby davaly vyslednou cislici 11.Muzes");
   EXPECT_EQ(eighty.stimulus[1].text, "pouzit pouze zakladni matematicke operatory (+ - : *).");
 }
 
@@ -587,14 +586,16 @@ TEST(ItemJudging, RightAnswersScoreAndNearMissesDoNot) {
 // when it holds the key.
 TEST(ItemJudging, AnswersOfTheWrongShapeAreWrong) {
   const Case cases[] = {
-      {1, {3, 3}, "", wrong},   // two picks for one list
-      {1, {}, "3", wrong},      // the key typed
-      {21, {1}, "", wrong},     // one pick of a pair
-      {21, {1, 4, 4}, "", wrong},
-      {11, {9}, "", wrong},     // a pick for a typed item
-      {11, {9}, "9", wrong},
-      {41, {4}, "d", wrong},
-      {51, {1}, "svetlo", wrong},
+      // clang-format off
+      {1,  {3, 3},    "",       wrong},  // two picks for one list
+      {1,  {},        "3",      wrong},  // the key typed
+      {21, {1},       "",       wrong},  // one pick of a pair
+      {21, {1, 4, 4}, "",       wrong},
+      {11, {9},       "",       wrong},  // a pick for a typed item
+      {11, {9},       "9",      wrong},
+      {41, {4},       "d",      wrong},
+      {51, {1},       "svetlo", wrong},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c));
