@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "testkit/pty_probe.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "console/headless_platform.h"
 #include "console/program_end.h"
-#include "harness/scripts.h"
-#include "run/test_run.h"
+#include "testkit/scripts.h"
+#include "run/driver.h"
 
 namespace {
 

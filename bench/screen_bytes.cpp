@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "testkit/pty_probe.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/program_end.h"
-#include "harness/scripts.h"
-#include "pty_session.h"
-#include "run/test_run.h"
+#include "testkit/scripts.h"
+#include "testkit/pty_session.h"
+#include "run/driver.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "console/headless_platform.h"
 #include "console/program_end.h"
 #include "console/text_console.h"
-#include "run/test_run.h"
+#include "run/driver.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 namespace {

@@ -24,11 +24,11 @@
 #include "console/program_end.h"
 #include "console/text_console.h"
 #include "items/item.h"
-#include "run/test_run.h"
-#include "tools/svg_screen.h"
+#include "run/driver.h"
+#include "testkit/svg_screen.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
-#include "harness/scripts.h"
+#include "widgets/run_state.h"
+#include "testkit/scripts.h"
 
 namespace dozovu::tools {
 namespace {

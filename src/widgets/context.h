@@ -3,7 +3,7 @@
 // shared test state of one run.
 #include "console/clock_service.h"
 #include "console/text_console.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 

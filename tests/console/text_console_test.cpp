@@ -4,7 +4,7 @@
 
 #include "console/error_stop.h"
 #include "console/program_end.h"
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include "console/headless_platform.h"
 #include "console/program_end.h"
 #include "console/text_console.h"
-#include "harness/scripts.h"
+#include "testkit/scripts.h"
 #include "items/item.h"
-#include "run/test_run.h"
+#include "run/driver.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/svg_screen.h"
+#include "testkit/svg_screen.h"
 
 #include <gtest/gtest.h>
 

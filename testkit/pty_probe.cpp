@@ -1,4 +1,4 @@
-#include "pty_probe.h"
+#include "testkit/pty_probe.h"
 
 #include <fcntl.h>
 #include <poll.h>

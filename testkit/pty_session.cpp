@@ -1,4 +1,4 @@
-#include "pty_session.h"
+#include "testkit/pty_session.h"
 
 #include <poll.h>
 #include <pty.h>

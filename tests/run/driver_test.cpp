@@ -1,8 +1,8 @@
-#include "run/test_run.h"
+#include "run/driver.h"
 
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 #include "run/credit.h"
 #include "widgets/choice_list.h"
 

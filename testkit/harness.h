@@ -7,10 +7,10 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/text_console.h"
-#include "harness/scripts.h"
+#include "testkit/scripts.h"
 #include "run/program.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu::testing {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pty_session.h"
-#include "vt_screen.h"
+#include "testkit/pty_session.h"
+#include "testkit/vt_screen.h"
 
 namespace bench {
 

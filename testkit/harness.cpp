@@ -1,8 +1,8 @@
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 #include "console/error_stop.h"
 #include "console/program_end.h"
-#include "run/test_run.h"
+#include "run/driver.h"
 
 namespace dozovu::testing {
 
