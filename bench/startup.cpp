@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testkit/pty_probe.h"
+#include "testkit/pty_session.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::string expected = creditRow();
   std::vector<double> firstByte, title, hwm, rss;
   for (int i = 0; i < runs; ++i) {
-    bench::PtyProgram p(bench::programArgv());
+    bench::PtySession p(bench::programArgv());
     bool shown = p.readUntil([&] { return p.screen().rowText(25).rfind(expected, 0) == 0; }, 5);
     auto chunks = p.takeChunks();
     if (!shown || chunks.empty()) {
@@ -41,12 +41,12 @@ int main(int argc, char** argv) {
     title.push_back(ms(chunks.back().at - p.forkedAt()));
     hwm.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmHWM")));
     rss.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmRSS")));
-    p.stop();
+    p.finish();
   }
   // The floor: fork, exec and the first write of a minimal program.
   std::vector<double> echoFirst;
   for (int i = 0; i < runs; ++i) {
-    bench::PtyProgram e({RAW_ECHO_BIN});
+    bench::PtySession e(std::vector<std::string>{RAW_ECHO_BIN});
     if (!e.waitForText("R", 5)) continue;
     auto chunks = e.takeChunks();
     echoFirst.push_back(ms(chunks.front().at - e.forkedAt()));

@@ -1,134 +1,268 @@
 #include "testkit/pty_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace bench {
-
-PtySession::PtySession(const std::string& program, const std::string& term, int rows, int cols) {
-  winsize ws{};
-  ws.ws_row = static_cast<unsigned short>(rows);
-  ws.ws_col = static_cast<unsigned short>(cols);
-  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    setenv("TERM", term.c_str(), 1);
-    unsetenv("NO_COLOR");
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-}
-
-PtySession::~PtySession() {
-  if (pid_ > 0) finish();
-  if (master_ >= 0) close(master_);
-}
-
-void PtySession::send(const std::string& bytes) {
-  std::size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
-    if (n <= 0) return;
-    off += static_cast<std::size_t>(n);
-  }
-}
-
-std::vector<Chunk> PtySession::collect(double seconds) {
-  std::vector<Chunk> out;
-  auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  char buf[65536];
-  for (;;) {
-    auto now = Clock::now();
-    if (now >= end) break;
-    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) continue;
-    ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) break;
-    out.push_back(Chunk{Clock::now(), std::string(buf, static_cast<std::size_t>(n))});
-    seen_.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
-
-bool PtySession::waitFor(const std::string& needle, double seconds) {
-  auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  while (seen_.find(needle) == std::string::npos) {
-    double left = std::chrono::duration<double>(end - Clock::now()).count();
-    if (left <= 0) return false;
-    collect(std::min(left, 0.05));
-  }
-  seen_.erase(0, seen_.find(needle) + needle.size());
-  return true;
-}
-
-void PtySession::drain(double quietSeconds) {
-  while (!collect(quietSeconds).empty()) {
-  }
-  seen_.clear();
-}
-
-int PtySession::finish() {
-  if (pid_ <= 0) return -1;
-  kill(pid_, SIGTERM);
-  int status = 0;
-  // Keep reading so the program is never blocked on a full pty.
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid_, &status, WNOHANG) == pid_) break;
-    collect(0.02);
-  }
-  pid_ = -1;
-  return status;
-}
-
-bool toInstructions(PtySession& s) {
-  s.drain(0.5);
-  s.send(" ");  // leave the title
-  if (!s.waitFor("Start programu", 5)) return false;
-  s.drain(0.3);
-  s.send("\r");
-  if (!s.waitFor("Po precteni", 5)) return false;
-  s.drain(0.3);
-  return true;
-}
-
 namespace {
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+Clock::time_point after(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
 }
-long long statusField(pid_t pid, const std::string& name) {
-  std::istringstream in(slurp("/proc/" + std::to_string(pid) + "/status"));
+
+long long fieldOf(const std::string& text, const std::string& name) {
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind(name + ":", 0) == 0) return std::atoll(line.c_str() + name.size() + 1);
   }
   return -1;
 }
+
+std::string procFile(pid_t pid, const char* name) { return slurp("/proc/" + std::to_string(pid) + "/" + name); }
+
 }  // namespace
 
-long long cpuNanos(pid_t pid) {
-  return std::atoll(slurp("/proc/" + std::to_string(pid) + "/schedstat").c_str());
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
+    : screen_(rows, cols) {
+  // Everything the child needs is made before fork, so that the time from
+  // fork to the first output is the program's own.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view v(*e);
+    if (v.rfind("TERM=", 0) == 0 || v.rfind("NO_COLOR=", 0) == 0 || v.rfind("LANG=", 0) == 0 ||
+        v.rfind("LC_", 0) == 0) {
+      continue;
+    }
+    env.emplace_back(v);
+  }
+  env.push_back("TERM=" + term);
+  env.emplace_back("LANG=C.UTF-8");
+  env.emplace_back("LC_ALL=C.UTF-8");
+  std::vector<char*> envp;
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> argp;
+  for (auto& s : args) argp.push_back(s.data());
+  argp.push_back(nullptr);
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  forkedAt_ = Clock::now();
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(master_);
+    if (login_tty(slave) != 0) _exit(126);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
-long long voluntarySwitches(pid_t pid) { return statusField(pid, "voluntary_ctxt_switches"); }
-long long peakRssKb(pid_t pid) { return statusField(pid, "VmHWM"); }
+
+PtySession::~PtySession() {
+  finish();
+  if (master_ >= 0) close(master_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  std::size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
+    if (n > 0) {
+      off += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      readOnce(1);  // it may be blocked writing to us
+    } else {
+      return;
+    }
+  }
+}
+
+std::size_t PtySession::readOnce(int waitMs) {
+  if (gone_) return 0;
+  char buf[65536];
+  ssize_t n = read(master_, buf, sizeof buf);
+  if (n < 0 && errno == EAGAIN && waitMs > 0) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, waitMs) <= 0) return 0;
+    n = read(master_, buf, sizeof buf);
+  }
+  if (n < 0 && errno == EAGAIN) return 0;
+  if (n <= 0) {
+    gone_ = true;  // EIO: the program has closed its side
+    return 0;
+  }
+  auto bytes = std::string_view(buf, static_cast<std::size_t>(n));
+  chunks_.push_back(Chunk{Clock::now(), std::string(bytes)});
+  seen_.append(bytes);
+  screen_.feed(bytes);
+  return bytes.size();
+}
+
+std::vector<Chunk> PtySession::collect(double seconds) {
+  const auto end = after(seconds);
+  while (!gone_) {
+    const auto now = Clock::now();
+    if (now >= end) break;
+    readOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+  }
+  return takeChunks();
+}
+
+std::vector<Chunk> PtySession::takeChunks() {
+  std::vector<Chunk> out;
+  out.swap(chunks_);
+  return out;
+}
+
+std::size_t PtySession::readUntilQuiet(int quietMs, double maxSeconds) {
+  auto start = Clock::now();
+  std::size_t total = 0;
+  while (secondsSince(start) < maxSeconds && !gone_) {
+    std::size_t n = readOnce(quietMs);
+    if (n == 0) break;
+    total += n;
+  }
+  return total;
+}
+
+void PtySession::drain(double quietSeconds) {
+  readUntilQuiet(static_cast<int>(quietSeconds * 1000));
+  chunks_.clear();
+  seen_.clear();
+}
+
+bool PtySession::readUntil(const std::function<bool()>& done, double maxSeconds) {
+  auto start = Clock::now();
+  while (!done()) {
+    if (gone_ || secondsSince(start) >= maxSeconds) return false;
+    readOnce(10);
+  }
+  return true;
+}
+
+bool PtySession::waitFor(const std::string& needle, double seconds) {
+  if (!readUntil([&] { return seen_.find(needle) != std::string::npos; }, seconds)) return false;
+  seen_.erase(0, seen_.find(needle) + needle.size());
+  return true;
+}
+
+bool PtySession::waitForText(std::string_view text, double maxSeconds) {
+  return readUntil([&] { return screen_.contains(text); }, maxSeconds);
+}
+
+int PtySession::finish() {
+  if (pid_ <= 0) return -1;
+  kill(pid_, SIGTERM);
+  auto start = Clock::now();
+  bool killed = false;
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_ || r < 0) break;
+    if (!killed && secondsSince(start) > 2) {
+      kill(pid_, SIGKILL);
+      killed = true;
+    }
+    // Keep reading so that it is never stuck on a full pty.
+    if (readOnce(5) == 0 && gone_) usleep(1000);
+  }
+  pid_ = -1;
+  return status;
+}
 
 std::string programPath() {
   if (const char* p = std::getenv("DOZOVU_BIN")) return p;
   return DOZOVU_DEFAULT_BIN;
+}
+
+std::vector<std::string> programArgv() { return {programPath()}; }
+
+long long cpuNanos(pid_t pid) { return std::atoll(procFile(pid, "schedstat").c_str()); }
+long long voluntarySwitches(pid_t pid) { return fieldOf(procFile(pid, "status"), "voluntary_ctxt_switches"); }
+long long statusKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "status"), field); }
+long long writeCalls(pid_t pid) { return fieldOf(procFile(pid, "io"), "syscw"); }
+long long rollupKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "smaps_rollup"), field); }
+
+std::string itemHeader(int item) { return "Otazka cislo: " + std::to_string(item) + "\u2550"; }
+
+bool toInstructions(PtySession& s) {
+  auto titleDrawn = [&] { return s.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  if (!s.readUntil(titleDrawn, 5)) return false;
+  s.readUntilQuiet(50);
+  s.send(" ");
+  if (!s.waitForText("Konec programu", 5)) return false;
+  s.readUntilQuiet(50);
+  s.send("\r");
+  if (!s.waitForText("Po precteni stlacte ENTER", 5)) return false;
+  // What the walk drew is not what the caller measures.
+  s.drain(0.05);
+  return true;
+}
+
+bool toFirstItem(PtySession& s) {
+  if (!toInstructions(s)) return false;
+  s.send("\r");
+  if (!s.waitForText(itemHeader(1), 5)) return false;
+  s.readUntilQuiet(50);
+  return true;
+}
+
+int entersBetween(int from, int to) {
+  int n = 0;
+  for (int i = from; i < to; ++i) n += (i >= 21 && i <= 30) ? 2 : 1;
+  return n;
+}
+
+bool answerUpTo(PtySession& s, int from, int to) {
+  int pauses = 0;  // 2 s after items 10, 20, ...
+  for (int i = from; i < to; ++i) pauses += i % 10 == 0 ? 1 : 0;
+  s.send(std::string(static_cast<std::size_t>(entersBetween(from, to)), '\r'));
+  if (!s.waitForText(itemHeader(to), 5.0 + 2.5 * pauses)) return false;
+  s.readUntilQuiet(100);
+  return true;
+}
+
+double percentile(std::vector<double>& v, double q) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  double pos = q * static_cast<double>(v.size() - 1);
+  auto lo = static_cast<std::size_t>(std::floor(pos));
+  auto hi = std::min(v.size() - 1, lo + 1);
+  double frac = pos - static_cast<double>(lo);
+  return v[lo] + (v[hi] - v[lo]) * frac;
 }
 
 }  // namespace bench
