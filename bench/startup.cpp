@@ -2,11 +2,13 @@
 // the last row is drawn last; the time is that of the read that completed
 // it), and the peak memory (VmHWM) with the title shown. Many runs, each a
 // fresh process on a fresh pty.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "console/glyphs.h"
 #include "testkit/pty_session.h"
 
 namespace {
@@ -16,7 +18,8 @@ namespace {
 std::string creditRow() {
   std::string row(8, ' ');
   for (char c : std::string(DOZOVU_CREDIT_TEXT)) {
-    row += c == ' ' ? std::string("  ") : bench::utf8(static_cast<char32_t>(0xFF01 + (c - 0x21)));
+    const auto wide = dozovu::fullwidthGlyphOf(static_cast<std::uint8_t>(c));
+    row += wide ? dozovu::utf8Of(*wide) : std::string("  ");
   }
   return row;
 }
