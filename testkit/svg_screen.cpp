@@ -132,7 +132,11 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
         xs += num((k - 1) * kCellWidth);
         text += xmlEscaped(utf8Of(glyphOf(screen.at(r, k).ch)));
       }
-      out += "<text x=\"" + xs + "\" y=\"" + baseline + "\" fill=\"";
+      out += "<text x=\"";
+      out += xs;
+      out += "\" y=\"";
+      out += baseline;
+      out += "\" fill=\"";
       out += vgaColor(look & 0x0F);
       out += blinks(look) ? "\" class=\"blink\">" : "\">";
       out += text + "</text>\n";
