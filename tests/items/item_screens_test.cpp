@@ -1,5 +1,5 @@
-// Whole 80x25 screens of one item of every group, against the published
-// positions and texts, on the headless backend.
+// Whole 80x25 screens of one item of every group, every text at its row and
+// column, on the headless backend.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -150,7 +150,7 @@ TEST(ItemTables, GroupAnswerPlaces) {
   }
 }
 
-TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndThePublishedCount) {
+TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndEachItemsCount) {
   struct Row {
     int item;
     size_t count;
@@ -207,7 +207,7 @@ TEST(ItemTables, ProverbEntriesAreEachTheKeyOfExactlyOneItem) {
 }
 
 // The word, sentence or proverb of the choice items: one text with a line end.
-TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
+TEST(ItemTables, ChoiceStimuliStandInTheGroupsPlaceWithTheirLength) {
   struct Row {
     int item;
     size_t length;
@@ -236,7 +236,7 @@ TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
   EXPECT_TRUE(first->stimulus.empty());
 }
 
-TEST(ItemTables, TypedStimuliHaveThePublishedShape) {
+TEST(ItemTables, TypedStimuliStandWhereTheirAnswerBoxesFit) {
   for (const Item& item : itemGroups().at(1).items) {
     SCOPED_TRACE("series " + std::to_string(item.number));
     ASSERT_EQ(item.stimulus.size(), 1u);
