@@ -18,17 +18,28 @@ if [ -z "$tidy" ] || ! command -v shellcheck >/dev/null; then
   exit 2
 fi
 
+# The files git tracks; every file when the tree is not a git checkout.
+files() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files "$@"
+  else
+    for pattern in "$@"; do
+      find . -path ./build -prune -o -path "./$pattern" -type f -print | sed 's|^\./||'
+    done
+  fi
+}
+
 status=0
 # Headers under src/ are checked through the files that include them; the
 # count of warnings suppressed in system headers is left out.
-mapfile -t sources < <(git ls-files 'src/*.cpp')
+mapfile -t sources < <(files 'src/*.cpp')
 if ! printf '%s\n' "${sources[@]}" |
   xargs -P "$(nproc)" -n 2 "$tidy" --quiet -p "$build" --warnings-as-errors='*' \
     2> >(grep -v ' warnings generated\.$' >&2); then
   status=1
 fi
 
-mapfile -t scripts < <(git ls-files '*.sh' .ci/run)
+mapfile -t scripts < <(files '*.sh' .ci/run)
 shellcheck -x -P SCRIPTDIR "${scripts[@]}" || status=1
 
 [ "$status" = 0 ] && echo "lint: clean"
