@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "pty_session.h"
+#include "testkit/pty_session.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "testkit/pty_session.h"
 
 namespace {
 
 using bench::Clock;
-using bench::PtyProgram;
+using bench::PtySession;
 
 // The way to item 11: what the screen must show, then the keys to send.
 struct Step {
@@ -31,7 +31,7 @@ auto showing(std::string text) {
 }
 
 struct Instance {
-  std::unique_ptr<PtyProgram> p;
+  std::unique_ptr<PtySession> p;
   std::size_t step = 0;
 };
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Instance> all;
-  for (int i = 0; i < count; ++i) all.push_back(Instance{std::make_unique<PtyProgram>(bench::programArgv()), 0});
+  for (int i = 0; i < count; ++i) all.push_back(Instance{std::make_unique<PtySession>(bench::programArgv()), 0});
 
   auto start = Clock::now();
   for (;;) {

@@ -3,9 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "console/headless_platform.h"
-#include "console/program_end.h"
-#include "harness/scripts.h"
-#include "run/test_run.h"
+#include "run/program.h"
+#include "testkit/scripts.h"
 
 namespace {
 
@@ -13,15 +12,9 @@ using namespace dozovu;
 
 // One run of the program on `platform`'s script; returns the score.
 int runProgram(HeadlessPlatform& platform) {
-  ClockService clock(platform);
-  TextConsole console(platform, clock);
-  TestState state;
-  Context ctx{console, clock, state};
-  try {
-    TestRun(ctx).run();
-  } catch (const ProgramEnd&) {
-  }
-  return state.score;
+  Program program(platform);
+  program.run();
+  return program.state().score;
 }
 
 void BM_FullRun(benchmark::State& st) {

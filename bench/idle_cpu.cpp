@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pty_session.h"
+#include "testkit/pty_session.h"
 
 namespace {
 

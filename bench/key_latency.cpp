@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "testkit/pty_session.h"
 
 namespace {
 
 using bench::Clock;
-using bench::PtyProgram;
+using bench::PtySession;
 
 constexpr std::string_view kDown = "\x1b[B";
 constexpr int kListTop = 12;
@@ -42,7 +42,7 @@ struct Reply {
 // back; no sleep in between, so the reader's own wake-up is not measured.
 bool gSpin = false;
 
-Reply roundTrip(PtyProgram& p, std::string_view key, std::size_t expected, int quietMs) {
+Reply roundTrip(PtySession& p, std::string_view key, std::size_t expected, int quietMs) {
   Reply r;
   p.takeChunks();
   auto sent = Clock::now();
@@ -83,12 +83,12 @@ int main(int argc, char** argv) {
   if (keys < 10) keys = 10;
   gSpin = argc > 2 && std::string(argv[2]) == "spin";
 
-  PtyProgram echo({RAW_ECHO_BIN});
+  PtySession echo(std::vector<std::string>{RAW_ECHO_BIN});
   if (!echo.waitForText("R", 5)) {
     std::fprintf(stderr, "raw_echo did not start\n");
     return 1;
   }
-  PtyProgram prog(bench::programArgv());
+  PtySession prog(bench::programArgv());
   if (!bench::toFirstItem(prog) || !bench::answerUpTo(prog, 1, 61)) {
     std::fprintf(stderr, "could not reach item 61\n");
     return 1;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "testkit/pty_session.h"
 
 namespace {
 
 using bench::Clock;
-using bench::PtyProgram;
+using bench::PtySession;
 using bench::VtScreen;
 
 // Output that arrives with gaps shorter than this is one burst.
@@ -34,7 +34,7 @@ struct Burst {
 // after it and the write() calls the program made for it. The first
 // baseline is taken before the keys go out: the answer can be complete
 // before the first read.
-std::vector<Burst> readBursts(PtyProgram& p, std::string_view keys, double seconds) {
+std::vector<Burst> readBursts(PtySession& p, std::string_view keys, double seconds) {
   std::vector<Burst> out;
   VtScreen quietScreen = p.screen();
   long long quietWrites = bench::writeCalls(p.pid());
@@ -80,7 +80,7 @@ struct Small {
 };
 
 // One key's answer: the first burst after it, unless the clock was redrawn in it.
-void measureKey(PtyProgram& p, const std::string& key, Small& s) {
+void measureKey(PtySession& p, const std::string& key, Small& s) {
   auto bursts = readBursts(p, key, 0.08);
   if (bursts.empty() || clockMoved(bursts.front())) {
     ++s.dropped;
@@ -120,7 +120,7 @@ bool wholeRow(const Whole& w) {
 }
 
 // The largest burst in `seconds` after `keys`: a new screen among clock redraws.
-Burst largest(PtyProgram& p, std::string_view keys, double seconds) {
+Burst largest(PtySession& p, std::string_view keys, double seconds) {
   auto bursts = readBursts(p, keys, seconds);
   auto it = std::max_element(bursts.begin(), bursts.end(),
                              [](const Burst& a, const Burst& b) { return a.bytes < b.bytes; });
@@ -131,7 +131,7 @@ Burst largest(PtyProgram& p, std::string_view keys, double seconds) {
 
 int main(int argc, char** argv) {
   int keys = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20;
-  PtyProgram p(bench::programArgv());
+  PtySession p(bench::programArgv());
   auto fail = [](const char* what) {
     std::fprintf(stderr, "%s\n", what);
     return 1;

@@ -2,12 +2,14 @@
 // the last row is drawn last; the time is that of the read that completed
 // it), and the peak memory (VmHWM) with the title shown. Many runs, each a
 // fresh process on a fresh pty.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "pty_probe.h"
+#include "console/glyphs.h"
+#include "testkit/pty_session.h"
 
 namespace {
 
@@ -16,7 +18,8 @@ namespace {
 std::string creditRow() {
   std::string row(8, ' ');
   for (char c : std::string(DOZOVU_CREDIT_TEXT)) {
-    row += c == ' ' ? std::string("  ") : bench::utf8(static_cast<char32_t>(0xFF01 + (c - 0x21)));
+    const auto wide = dozovu::fullwidthGlyphOf(static_cast<std::uint8_t>(c));
+    row += wide ? dozovu::utf8Of(*wide) : std::string("  ");
   }
   return row;
 }
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
   const std::string expected = creditRow();
   std::vector<double> firstByte, title, hwm, rss;
   for (int i = 0; i < runs; ++i) {
-    bench::PtyProgram p(bench::programArgv());
+    bench::PtySession p(bench::programArgv());
     bool shown = p.readUntil([&] { return p.screen().rowText(25).rfind(expected, 0) == 0; }, 5);
     auto chunks = p.takeChunks();
     if (!shown || chunks.empty()) {
@@ -41,12 +44,12 @@ int main(int argc, char** argv) {
     title.push_back(ms(chunks.back().at - p.forkedAt()));
     hwm.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmHWM")));
     rss.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmRSS")));
-    p.stop();
+    p.finish();
   }
   // The floor: fork, exec and the first write of a minimal program.
   std::vector<double> echoFirst;
   for (int i = 0; i < runs; ++i) {
-    bench::PtyProgram e({RAW_ECHO_BIN});
+    bench::PtySession e(std::vector<std::string>{RAW_ECHO_BIN});
     if (!e.waitForText("R", 5)) continue;
     auto chunks = e.takeChunks();
     echoFirst.push_back(ms(chunks.front().at - e.forkedAt()));

@@ -10,10 +10,9 @@
 
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
-#include "console/program_end.h"
-#include "harness/scripts.h"
-#include "pty_session.h"
-#include "run/test_run.h"
+#include "run/program.h"
+#include "testkit/pty_session.h"
+#include "testkit/scripts.h"
 
 namespace {
 
@@ -52,15 +51,12 @@ bool virtualRun(bool typing) {
     // Keys at odd moments into item 1's list: Down moves, nothing is picked.
     for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::extendedKey(dozovu::scan::kDown));
   }
-  dozovu::ClockService clock(p);
-  dozovu::TextConsole console(p, clock);
-  dozovu::TestState state;
-  dozovu::Context ctx{console, clock, state};
+  dozovu::Program program(p);
   try {
-    dozovu::TestRun(ctx).run();
-  } catch (const dozovu::ProgramEnd&) {
+    program.run();
   } catch (const dozovu::ScriptEnd&) {
   }
+  const dozovu::ClockService& clock = program.clock();
   // The instructions were dismissed at time 0: the k-th line is due at tick 18k.
   std::size_t offGrid = 0, skipped = 0;
   for (std::size_t k = 0; k < p.shown.size(); ++k) {

@@ -22,13 +22,10 @@
 #include <optional>
 #include <string_view>
 
-#include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/program_end.h"
-#include "console/text_console.h"
-#include "run/test_run.h"
-#include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "run/program.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 namespace {
@@ -46,7 +43,8 @@ void check(bool ok, const char* what) {
 // key or waits: every poll is a point where the program's state is settled.
 class CheckingPlatform : public HeadlessPlatform {
  public:
-  explicit CheckingPlatform(const TestState& state) : state_(state) {}
+  // The state to look at; before it is given, only the cursor is checked.
+  void watch(const TestState& state) { state_ = &state; }
 
   std::optional<Key> readKey() override {
     checkState();
@@ -68,18 +66,20 @@ class CheckingPlatform : public HeadlessPlatform {
  private:
   void checkState() {
     checkCursor();
-    check(state_.score >= 0 && state_.score <= 80, "score outside 0..80");
-    check(state_.score >= lastScore_, "score went down");
+    if (state_ == nullptr) return;
+    const TestState& state = *state_;
+    check(state.score >= 0 && state.score <= 80, "score outside 0..80");
+    check(state.score >= lastScore_, "score went down");
     // Nothing is judged without a key, so no key poll sees two more points.
-    check(state_.score <= lastScore_ + 1, "score rose by more than one between polls");
-    lastScore_ = state_.score;
-    check(state_.selection >= 0 && state_.selection <= 10, "selection outside 0..10");
-    check(state_.busy == 0 || state_.busy == 1, "busy neither 0 nor 1");
-    check(state_.minutesLeft >= 0 && state_.minutesLeft <= 39, "minutes outside 0..39");
-    check(state_.secondsLeft >= 1 && state_.secondsLeft <= 59, "seconds outside 1..59");
+    check(state.score <= lastScore_ + 1, "score rose by more than one between polls");
+    lastScore_ = state.score;
+    check(state.selection >= 0 && state.selection <= 10, "selection outside 0..10");
+    check(state.busy == 0 || state.busy == 1, "busy neither 0 nor 1");
+    check(state.minutesLeft >= 0 && state.minutesLeft <= 39, "minutes outside 0..39");
+    check(state.secondsLeft >= 1 && state.secondsLeft <= 59, "seconds outside 1..59");
   }
 
-  const TestState& state_;
+  const TestState* state_ = nullptr;
   int lastScore_ = 0;
 };
 
@@ -160,7 +160,9 @@ struct Result {
 
 Result runOnce(const std::uint8_t* data, std::size_t size, Script& script) {
   Result r;
-  CheckingPlatform platform(r.state);
+  CheckingPlatform platform;
+  Program program(platform);
+  platform.watch(program.state());
   script = decode(data, size, platform);
   platform.setMonochrome(script.monochrome);
   if (script.tail) {
@@ -176,20 +178,16 @@ Result runOnce(const std::uint8_t* data, std::size_t size, Script& script) {
     platform.after(30).stop();
   }
 
-  ClockService clock(platform);
-  TextConsole console(platform, clock);
-  Context ctx{console, clock, r.state};
   try {
-    TestRun(ctx).run();
-  } catch (const ProgramEnd& e) {
+    r.status = program.run();
     r.ended = true;
-    r.status = e.status;
   } catch (const ScriptEnd&) {
   }
   // Anything else thrown leaves here and is reported as a crash.
 
   platform.checkCursor();
-  r.screen = console.screen();
+  r.state = program.state();
+  r.screen = program.console().screen();
   r.now = platform.now();
   r.keysLeft = platform.keysLeft();
   r.bells = platform.bells().size();

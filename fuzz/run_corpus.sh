@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-20}
-build=build-fuzz/fuzz
+build="build-fuzz/fuzz"
 if [ "${FUZZ_NO_BUILD:-0}" != 1 ]; then
   cmake --preset fuzz
   cmake --build --preset fuzz

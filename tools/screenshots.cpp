@@ -21,19 +21,15 @@
 
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
-#include "console/program_end.h"
-#include "console/text_console.h"
 #include "items/item.h"
-#include "run/test_run.h"
-#include "tools/svg_screen.h"
-#include "widgets/context.h"
-#include "widgets/test_state.h"
-#include "harness/scripts.h"
+#include "run/program.h"
+#include "testkit/scripts.h"
+#include "testkit/svg_screen.h"
 
 namespace dozovu::tools {
 namespace {
 
-using testing::answerRight;
+using testing::scriptRightUpTo;
 using testing::pick;
 
 void answerWrong(HeadlessPlatform& p, int n) {
@@ -46,12 +42,6 @@ void answerWrong(HeadlessPlatform& p, int n) {
   } else {  // no key is empty or has the value 0
     p.keys("\r");
   }
-}
-
-// Title, menu and instructions passed; items 1..n-1 answered right.
-void rightUpTo(HeadlessPlatform& p, int n) {
-  p.keys(" ").keys("\r").keys("\r");
-  for (int i = 1; i < n; ++i) answerRight(p, i);
 }
 
 // The two-second pause after each group, in virtual time, is 36 clock ticks.
@@ -77,31 +67,31 @@ const std::vector<Shot>& shots() {
        10, 4, "DO-ZOVU obsahuje 80 otazek."},
       {"item02-synonyms.svg", "Item 2: synonyms, answered in a list",
        [](HeadlessPlatform& p) {
-         rightUpTo(p, 2);
+         scriptRightUpTo(p, 2);
          p.after(4).stop();
        },
        1, 60, "Otazka cislo: 2"},
       {"item13-series.svg", "Item 13: number series, 15 typed",
        [](HeadlessPlatform& p) {
-         rightUpTo(p, 13);
+         scriptRightUpTo(p, 13);
          p.keys("15").after(kGroupPause + 4).stop();
        },
        15, 40, "15"},
       {"item61-proverb.svg", "Item 61: proverbs",
        [](HeadlessPlatform& p) {
-         rightUpTo(p, 61);
+         scriptRightUpTo(p, 61);
          p.after(6 * kGroupPause + 4).stop();
        },
        1, 60, "Otazka cislo: 61"},
       {"item71-problem.svg", "Item 71: a word problem",
        [](HeadlessPlatform& p) {
-         rightUpTo(p, 71);
+         scriptRightUpTo(p, 71);
          p.after(7 * kGroupPause + 4).stop();
        },
        1, 60, "Otazka cislo: 71"},
       {"rating.svg", "Rating screen for 37 correct answers",
        [](HeadlessPlatform& p) {
-         rightUpTo(p, 38);
+         scriptRightUpTo(p, 38);
          for (int i = 38; i <= 80; ++i) answerWrong(p, i);
          p.after(8 * kGroupPause + 5).stop();
        },
@@ -121,19 +111,15 @@ std::string textAt(const Screen& s, int row, int column, std::size_t length) {
 // Runs the program to the shot's screen and draws it.
 std::string take(const Shot& shot) {
   HeadlessPlatform platform;
-  ClockService clock{platform};
-  TextConsole console{platform, clock};
-  TestState state;
-  Context ctx{console, clock, state};
+  Program program(platform);
   shot.script(platform);
   try {
-    TestRun(ctx).run();
+    const int status = program.run();
+    throw std::runtime_error("the program ended (status " + std::to_string(status) + ")");
   } catch (const ScriptEnd&) {
     // The run waits at the screen we want.
-  } catch (const ProgramEnd& e) {
-    throw std::runtime_error("the program ended (status " + std::to_string(e.status) + ")");
   }
-  const Screen& screen = console.screen();
+  const Screen& screen = program.console().screen();
   const std::string expect = shot.expect;
   const int row = shot.row;
   const int column = shot.column;
@@ -142,8 +128,8 @@ std::string take(const Shot& shot) {
                              ", column " + std::to_string(column) + ", found \"" +
                              textAt(screen, row, column, expect.size()) + "\"");
   }
-  if (shot.score >= 0 && state.score != shot.score) {
-    throw std::runtime_error("score " + std::to_string(state.score) + ", wanted " +
+  if (shot.score >= 0 && program.state().score != shot.score) {
+    throw std::runtime_error("score " + std::to_string(program.state().score) + ", wanted " +
                              std::to_string(shot.score));
   }
   return screenSvg(screen, shot.title);

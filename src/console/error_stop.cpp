@@ -1,20 +1,23 @@
 #include "console/error_stop.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace dozovu {
 namespace {
 
-// Append only: the numbers are part of what an error stop tells the user.
-constexpr std::array<std::string_view, 14> kFiles = {
+// Append only: the numbers are part of what an error stop tells the user. A
+// file that moves is appended under its new path; its old entry is emptied,
+// keeping the number unused.
+constexpr std::array<std::string_view, 15> kFiles = {
     "src/console/text_console.cpp",  // 1
     "src/console/clock_service.cpp", // 2
     "src/console/text_functions.cpp",// 3
     "src/widgets/frames.cpp",        // 4
     "src/widgets/choice_list.cpp",   // 5
     "src/widgets/answer_field.cpp",  // 6
-    "src/run/test_run.cpp",          // 7
+    "",                              // 7 (src/run/test_run.cpp until it moved)
     "src/run/countdown.cpp",         // 8
     "src/run/evaluation.cpp",        // 9
     "src/items/item_sequence.cpp",   // 10
@@ -22,15 +25,18 @@ constexpr std::array<std::string_view, 14> kFiles = {
     "src/items/item.cpp",            // 12
     "src/run/main.cpp",              // 13
     "src/console/terminal_platform.cpp",  // 14
+    "src/run/driver.cpp",            // 15
 };
 
 }  // namespace
+
+std::span<const std::string_view> numberedFiles() { return kFiles; }
 
 int callSiteNumber(const CallSite& where) {
   std::string_view file = where.file;
   int number = 0;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    if (file.ends_with(kFiles[i])) {
+    if (!kFiles[i].empty() && file.ends_with(kFiles[i])) {
       number = static_cast<int>(i) + 1;
       break;
     }

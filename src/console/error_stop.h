@@ -6,6 +6,9 @@
 // file numbers listed in error_stop.cpp (0 for a file not listed there, such
 // as a test).
 
+#include <span>
+#include <string_view>
+
 namespace dozovu {
 
 // Where a call came from: range-checked operations take `CallSite where =
@@ -23,6 +26,10 @@ struct RangeError {
 };
 
 int callSiteNumber(const CallSite& where);
+
+// The numbered source files, by path from the project root: entry i has the
+// number i + 1; an empty entry is a number no longer in use.
+std::span<const std::string_view> numberedFiles();
 
 [[noreturn]] void throwRangeError(const CallSite& where);
 

@@ -2,7 +2,7 @@
 
 #include "console/error_stop.h"
 #include "console/program_end.h"
-#include "run/test_run.h"
+#include "run/driver.h"
 
 namespace dozovu {
 

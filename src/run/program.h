@@ -10,7 +10,7 @@
 #include "console/platform.h"
 #include "console/text_console.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 

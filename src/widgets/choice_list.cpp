@@ -29,21 +29,8 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
     return;
   }
 
-  auto piece = [&](int row, int column, char code) {
-    ctx_.writeLineAt(row, column, std::string_view(&code, 1));
-  };
-  for (int c = left - 1; c <= left + width - 1; ++c) {
-    piece(top - 1, c, kHorizontal);
-    piece(top + count, c, kHorizontal);
-  }
-  for (int r = top; r <= top + count - 1; ++r) {
-    piece(r, left - 1, kVertical);
-    piece(r, left + width, kVertical);
-  }
-  piece(top - 1, left - 1, kTopLeft);
-  piece(top + count, left - 1, kBottomLeft);
-  piece(top - 1, left + width, kTopRight);
-  piece(top + count, left + width, kBottomRight);
+  // The sides stop above the bottom edge, unlike drawFrame's.
+  drawFrameCells(ctx_, left - 1, top - 1, left + width, top + count, top, top + count - 1);
 
   if (state.selection <= 0) state.selection = 1;
   // A selection carried from a longer list starts on the last entry.

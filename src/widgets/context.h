@@ -3,7 +3,7 @@
 // shared test state of one run.
 #include "console/clock_service.h"
 #include "console/text_console.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 
@@ -13,8 +13,9 @@ struct Context {
   TestState& state;
 
   // One positioned line write: cursor, text, line end; then a safe point.
-  void writeLineAt(int row, int column, std::string_view text) {
-    console.placeCursor(row, column);
+  // A position out of range is reported at the caller's line.
+  void writeLineAt(int row, int column, std::string_view text, CallSite where = CallSite::here()) {
+    console.placeCursor(row, column, where);
     console.writeText(text);
     console.endLine();
     clock.safePoint();

@@ -15,20 +15,24 @@ void blanks(Context& ctx, int row, int column, int count) {
 
 }  // namespace
 
-void drawFrame(Context& ctx, int left, int top, int width, int height) {
-  ctx.state.busy = 1;
-  for (int c = left; c <= left + width - 1; ++c) {
+void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop, int sideBottom) {
+  for (int c = left; c <= right - 1; ++c) {
     piece(ctx, top, c, kHorizontal);
-    piece(ctx, top + height, c, kHorizontal);
+    piece(ctx, bottom, c, kHorizontal);
   }
-  for (int r = top + 1; r <= top + height; ++r) {
+  for (int r = sideTop; r <= sideBottom; ++r) {
     piece(ctx, r, left, kVertical);
-    piece(ctx, r, left + width, kVertical);
+    piece(ctx, r, right, kVertical);
   }
   piece(ctx, top, left, kTopLeft);
-  piece(ctx, top + height, left, kBottomLeft);
-  piece(ctx, top, left + width, kTopRight);
-  piece(ctx, top + height, left + width, kBottomRight);
+  piece(ctx, bottom, left, kBottomLeft);
+  piece(ctx, top, right, kTopRight);
+  piece(ctx, bottom, right, kBottomRight);
+}
+
+void drawFrame(Context& ctx, int left, int top, int width, int height) {
+  ctx.state.busy = 1;
+  drawFrameCells(ctx, left, top, left + width, top + height, top + 1, top + height);
   ctx.state.busy = 0;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/error_stop.h"
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {

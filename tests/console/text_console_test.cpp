@@ -4,7 +4,7 @@
 
 #include "console/error_stop.h"
 #include "console/program_end.h"
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -241,10 +241,10 @@ TEST(TextConsoleTest, ErrorStopLine) {
   Harness h;
   h.console.setColors(14, 1);
   h.console.placeCursor(10, 1);
-  Outcome out = h.run([&] { h.console.stopWithError(5, 70042); });
+  Outcome out = h.run([&] { h.console.stopWithError(5, 150042); });
   EXPECT_TRUE(out.ended);
   EXPECT_EQ(out.status, 3);
-  EXPECT_EQ(h.cells(11, 1, 30), "Error 5  at pgm-ctr: 70042    ");
+  EXPECT_EQ(h.cells(11, 1, 30), "Error 5  at pgm-ctr: 150042   ");
   EXPECT_EQ(h.attr(11, 1), 7);
 }
 

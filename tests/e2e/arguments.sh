@@ -44,7 +44,12 @@ usage="Pouziti: dozovu [--help | --version]"
 i=0
 for args in "-x" "foo" "--help extra" "--version --help" "-h" "--HELP" "--help=1" "" "--"; do
   i=$((i + 1))
-  if [ -z "$args" ]; then run "bad$i" ""; else run "bad$i" $args; fi
+  if [ -z "$args" ]; then
+    run "bad$i" ""
+  else
+    read -ra words <<<"$args"
+    run "bad$i" "${words[@]}"
+  fi
   what="arguments '${args}'"
   [ "$(cat "$w/bad$i.rc")" = 2 ] || fail "$what: exit status $(cat "$w/bad$i.rc"), expected 2"
   [ "$(cat "$w/bad$i.err")" = "$usage" ] || fail "$what: stderr '$(cat "$w/bad$i.err")'"

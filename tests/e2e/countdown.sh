@@ -46,5 +46,5 @@ while [ $(( $(e2e_now_ms) - t0 )) -lt 20000 ]; do
   checks=$((checks + 1))
 done
 total=$(( origin - $(steps) ))
-[ "$total" -ge 19 ] && [ "$total" -le 21 ] || e2e_fail "20 s moved the countdown $total steps"
+{ [ "$total" -ge 19 ] && [ "$total" -le 21 ]; } || e2e_fail "20 s moved the countdown $total steps"
 echo "countdown: first line after $first ms, $checks changes over 20 s, worst offset $worst step(s), $total steps"

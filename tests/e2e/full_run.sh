@@ -15,14 +15,14 @@ type_answer() { e2e_keys -l -- "$1"; e2e_keys Enter; }
 e2e_start xterm-256color
 e2e_to_first_item
 
-# The keys of the published answers, typed ahead: the program reads them in
+# The keys of the right answers, typed ahead: the program reads them in
 # order, across the pauses after each group.
 for k in 3 1 2 4 2 5 3 5 2 5; do pick "$k"; done
 for k in 9 7 15 18 32 12 1 25 18 38; do type_answer "$k"; done
 for p in "1 4" "2 3" "2 5" "2 5" "1 5" "1 4" "1 4" "1 4" "1 4" "1 5"; do
-  set -- $p
-  pick "$1"
-  pick "$2"
+  read -r first second <<<"$p"
+  pick "$first"
+  pick "$second"
 done
 for k in 3 1 14 16 6 9 36 -1 6 16; do type_answer "$k"; done
 for k in d a a j a g k i q o; do type_answer "$k"; done

@@ -17,7 +17,7 @@ cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
 bin="$prefix/bin/dozovu"
 man="$prefix/share/man/man6/dozovu.6"
-[ -f "$bin" ] && [ -x "$bin" ] || fail "no executable bin/dozovu"
+{ [ -f "$bin" ] && [ -x "$bin" ]; } || fail "no executable bin/dozovu"
 [ -f "$man" ] || fail "no share/man/man6/dozovu.6"
 [ "$("$bin" --version </dev/null)" = "dozovu $version" ] || fail "the installed program says '$("$bin" --version)'"
 # Nothing else lands in the prefix.

@@ -47,7 +47,8 @@ steps=(
 )
 for s in "${steps[@]}"; do
   IFS='|' read -r bytes want what <<<"$s"
-  e2e_keys -H $bytes
+  read -ra hex <<<"$bytes"
+  e2e_keys -H "${hex[@]}"
   e2e_wait_for "the highlight on entry $want after $what" highlight_is "$want"
 done
 # Nothing the keys sent reached the screen as text.
@@ -56,7 +57,7 @@ e2e_screen_matches '\[|\^|~' && e2e_fail "bytes of a sequence on the screen"
 # Item 11's answer field.
 e2e_to_item_11
 worst=0
-for attempt in 1 2 3; do
+for _ in 1 2 3; do
   sent=$(e2e_now_ms)
   e2e_keys Escape
   e2e_wait_text 15 40 "← "

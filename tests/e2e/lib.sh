@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the globals set here are read by the scripts that source it
 # Helpers for end-to-end tests: the built program in a real terminal, a pane
 # of a private tmux server, driven with send-keys and read with capture-pane.
 # Source it from a test script. Every wait polls the pane until a deadline;
@@ -289,6 +291,7 @@ e2e_masked_screen() {
 # R reverse, H hidden, S struck. One character is taken as one cell
 # (80-column screens, no wide characters); the blanks capture-pane leaves
 # off at the end of a row come back as default blanks.
+# shellcheck disable=SC2016  # Perl's own variables, not the shell's
 E2E_STYLE_PERL='
   my %s; sub reset_all { %s = (fg => "d", bg => "d", f => "") } reset_all();
   sub flag { my ($c, $on) = @_; $s{f} =~ s/$c//g; $s{f} .= $c if $on; $s{f} = join "", sort split //, $s{f} }

@@ -13,8 +13,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo "?";
 results=()
 # how: kill-pane or kill-server; place: list, field or pause; hup: kept or ignored
 for run in "kill-pane list kept" "kill-server field kept" "kill-pane list ignored" "kill-pane pause ignored"; do
-  set -- $run
-  how=$1 place=$2 hup=$3
+  read -r how place hup <<<"$run"
   if [ "$hup" = ignored ]; then E2E_SETUP="trap '' HUP"; else E2E_SETUP=""; fi
   e2e_start xterm-256color
   pid="$E2E_PID"

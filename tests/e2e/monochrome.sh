@@ -72,10 +72,9 @@ e2e_stop
 
 menu_or_title() { e2e_screen_matches 'Start programu|ＺＯＶＵ'; }
 for run in "NO_COLOR=1 xterm-256color" "- vt100"; do
-  set -- $run
-  if [ "$1" = - ]; then E2E_SETUP=""; else E2E_SETUP="export $1"; fi
-  term=$2
-  what="$term${E2E_SETUP:+ with $1}"
+  read -r setting term <<<"$run"
+  if [ "$setting" = - ]; then E2E_SETUP=""; else E2E_SETUP="export $setting"; fi
+  what="$term${E2E_SETUP:+ with $setting}"
   e2e_start "$term"
   e2e_wait_for "the first screen" menu_or_title
   e2e_screen_matches 'ＺＯＶＵ' && e2e_fail "$what: the colour title screen was shown"

@@ -18,7 +18,7 @@ out="$E2E_WORK/packages"
 (cd "$build" && cpack -G DEB -B "$out") >"$E2E_WORK/cpack.log" 2>&1 ||
   fail "cpack failed: $(cat "$E2E_WORK/cpack.log")"
 debs=("$out"/*.deb)
-[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $out, found: ${debs[*]}"
+{ [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ]; } || fail "expected one .deb in $out, found: ${debs[*]}"
 deb="${debs[0]}"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -51,7 +51,7 @@ dpkg-deb -x "$deb" "$root"
 # Every shared library the program loads comes from a package it depends on.
 checked=()
 while read -r soname _ path _; do
-  [ -n "$path" ] && [ "$path" != "not" ] || fail "the unpacked program cannot find $soname"
+  { [ -n "$path" ] && [ "$path" != "not" ]; } || fail "the unpacked program cannot find $soname"
   owner=""
   for p in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr${path}"; do
     owner="$(dpkg -S "$p" 2>/dev/null | head -1 | sed 's/[:,].*//')" && [ -n "$owner" ] && break

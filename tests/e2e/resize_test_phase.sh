@@ -58,7 +58,7 @@ t1=$(e2e_now_ms)
 v1="$(e2e_countdown)"
 moved=$((v0 - v1))
 expected=$(((t1 - t0) * 100 / 98866))   # steps of 0.98866 s
-[ "$moved" -ge $((expected - 1)) ] && [ "$moved" -le $((expected + 1)) ] ||
+{ [ "$moved" -ge $((expected - 1)) ] && [ "$moved" -le $((expected + 1)) ]; } ||
   e2e_fail "over $((t1 - t0)) ms of resizing the countdown moved $moved steps, expected about $expected"
 e2e_next_step
 

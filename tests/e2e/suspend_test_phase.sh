@@ -54,7 +54,7 @@ state_is S || state_is R || e2e_fail "the program does not run after fg"
 ran=$(((stopped_at - t0) + (t1 - fg_at)))
 moved=$((v0 - v1))
 allowed=$((1 + ran * 100 / 98866 + 1))
-[ "$moved" -ge 0 ] && [ "$moved" -le "$allowed" ] ||
+{ [ "$moved" -ge 0 ] && [ "$moved" -le "$allowed" ]; } ||
   e2e_fail "stopped for $((fg_at - stopped_at)) ms, running $ran ms, the countdown moved $moved steps (at most $allowed)"
 stopped_for=$((fg_at - stopped_at))
 e2e_next_step

@@ -1,11 +1,11 @@
-// Whole 80x25 screens of one item of every group, against the published
-// positions and texts, on the headless backend.
+// Whole 80x25 screens of one item of every group, every text at its row and
+// column, on the headless backend.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -161,9 +161,7 @@ TEST(ItemScreensTest, OneItemOfEveryGroup) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     Harness h;
-    scriptRightUpTo(h.platform, c.item);
-    h.platform.after(20).stop();
-    ASSERT_TRUE(h.runProgram().stuck);
+    ASSERT_TRUE(h.stopInItem(c.item));
     // Row 1 columns 5 to 27 hold the countdown; the rest is compared whole.
     std::string top = h.row(1);
     EXPECT_EQ(top.substr(4, 12), "Zbyva casu: ");
@@ -191,9 +189,7 @@ TEST(ItemScreensTest, BlankRunsEraseTheLongerListBefore) {
   for (const BlankCase& c : {BlankCase{26, {21}}, BlankCase{29, {21, 22}}}) {
     SCOPED_TRACE(c.item);
     Harness h;
-    scriptRightUpTo(h.platform, c.item);
-    h.platform.after(20).stop();
-    ASSERT_TRUE(h.runProgram().stuck);
+    ASSERT_TRUE(h.stopInItem(c.item));
     EXPECT_EQ(h.cells(20, 29, 45), "+===============+") << "the new list's bottom edge";
     for (int r : c.rows) EXPECT_EQ(h.cells(r, 20, 63), std::string(44, ' ')) << "row " << r << "\n" << h.dump();
     EXPECT_EQ(h.cells(21, 2, 78), std::string(77, ' '));

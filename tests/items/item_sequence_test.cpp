@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 #include "items/item.h"
 
 namespace dozovu::testing {
@@ -24,9 +24,7 @@ TEST(ItemSequenceTest, EveryAnswerRightScores80) {
 
 TEST(ItemSequenceTest, EveryAnswerRightShowsBand8) {
   Harness h;
-  scriptRightUpTo(h.platform, 81);
-  h.platform.after(20).stop();
-  ASSERT_TRUE(h.runProgram().stuck);
+  ASSERT_TRUE(h.stopInItem(81));
   EXPECT_EQ(h.cells(10, 5, 46), "Na odpovedi jste spravne odpovedel(a) : 80");
   EXPECT_EQ(h.cells(15, 5, 62), "Inteligencni kvocient mas pres 135.Toto je extremne vysoka");
   EXPECT_EQ(h.cells(17, 5, 28), "ma necele 1 %  populace.");
@@ -59,19 +57,14 @@ TEST(ItemSequenceTest, TimeOutLeavesTheItemInProgressUnjudged) {
 
 TEST(ItemSequenceTest, PauseAfterItem80ComesBeforeTheEvaluation) {
   Harness h;
-  scriptRightUpTo(h.platform, 80);
-  answerRight(h.platform, 80);
   // Seven group pauses of 36 clock ticks are over at 13.84 s, the eighth at 15.82 s.
-  h.platform.after(14.8).stop();
-  ASSERT_TRUE(h.runProgram().stuck);
+  ASSERT_TRUE(h.stopInItem(81, 14.8));
   // Stopped while the two-second pause runs: item 80's screen is still there.
   EXPECT_EQ(h.cells(1, 60, 75), "Otazka cislo: 80");
   EXPECT_EQ(h.cells(21, 37, 40), "99/9");
 
   Harness e;
-  scriptRightUpTo(e.platform, 81);
-  e.platform.after(20).stop();
-  ASSERT_TRUE(e.runProgram().stuck);
+  ASSERT_TRUE(e.stopInItem(81));
   EXPECT_EQ(e.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");
 }
 
@@ -99,10 +92,7 @@ TEST(ItemSequenceTest, SelectionCarried) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
-    scriptRightUpTo(h.platform, c.answeredUpTo);
-    c.keys(h.platform);
-    h.platform.after(20).stop();
-    ASSERT_TRUE(h.runProgram().stuck);
+    ASSERT_TRUE(h.stopInItem(c.answeredUpTo, 20, c.keys));
     for (int i = 1; i <= c.count; ++i) {
       EXPECT_EQ(h.attr(c.listTop + i - 1, c.listLeft), i == c.openOn ? 0x07 : 0x70) << "entry " << i;
     }
@@ -124,14 +114,10 @@ TEST(ItemSequenceTest, Item61OpensOnItem30sSecondPick) {
 
 TEST(ItemSequenceTest, HeaderFrom9To10LeavesNothingOver) {
   Harness h;
-  scriptRightUpTo(h.platform, 9);
-  h.platform.after(20).stop();
-  ASSERT_TRUE(h.runProgram().stuck);
+  ASSERT_TRUE(h.stopInItem(9));
   EXPECT_EQ(h.cells(1, 60, 76), "Otazka cislo: 9==");
   Harness e;
-  scriptRightUpTo(e.platform, 10);
-  e.platform.after(20).stop();
-  ASSERT_TRUE(e.runProgram().stuck);
+  ASSERT_TRUE(e.stopInItem(10));
   EXPECT_EQ(e.cells(1, 60, 76), "Otazka cislo: 10=");
 }
 

@@ -166,7 +166,7 @@ TEST(ItemTables, GroupAnswerPlaces) {
   }
 }
 
-TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndThePublishedCount) {
+TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndEachItemsCount) {
   struct Row {
     int item;
     size_t count;
@@ -225,7 +225,7 @@ TEST(ItemTables, ProverbEntriesAreEachTheKeyOfExactlyOneItem) {
 }
 
 // The word, sentence or proverb of the choice items: one text with a line end.
-TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
+TEST(ItemTables, ChoiceStimuliStandInTheGroupsPlaceWithTheirLength) {
   struct Row {
     int item;
     size_t length;
@@ -249,7 +249,7 @@ TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
   }
 }
 
-TEST(ItemTables, TypedStimuliHaveThePublishedShape) {
+TEST(ItemTables, TypedStimuliStandWhereTheirAnswerBoxesFit) {
   for (const Item& item : itemGroups().at(1).items) {
     SCOPED_TRACE("series " + std::to_string(item.number));
     ASSERT_EQ(item.stimulus.size(), 1u);

@@ -6,15 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/program_end.h"
-#include "console/text_console.h"
-#include "harness/scripts.h"
-#include "items/item.h"
-#include "run/test_run.h"
-#include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "run/program.h"
+#include "testkit/scripts.h"
 
 namespace {
 
@@ -81,21 +76,17 @@ int main() {
   for (const Case& c : kCases) {
     HeadlessPlatform platform;
     c.script(platform);
-    ClockService clock(platform);
-    TextConsole console(platform, clock);
-    TestState state;
-    Context ctx{console, clock, state};
+    Program program(platform);
     bool ended = false;
     int status = -1;
     try {
-      TestRun(ctx).run();
-    } catch (const ProgramEnd& e) {
+      status = program.run();
       ended = true;
-      status = e.status;
     } catch (const ScriptEnd&) {
     }
-    const bool ok = ended && status == kExitOk && state.score == c.score;
-    std::printf("%s: %s (score %d, status %d, %.1f s)\n", ok ? "ok  " : "FAIL", c.name, state.score,
+    const int score = program.state().score;
+    const bool ok = ended && status == kExitOk && score == c.score;
+    std::printf("%s: %s (score %d, status %d, %.1f s)\n", ok ? "ok  " : "FAIL", c.name, score,
                 status, static_cast<double>(platform.now()) / HeadlessPlatform::kSecond);
     if (!ok) ++failures;
   }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 #include "run/countdown.h"
 
 namespace dozovu::testing {

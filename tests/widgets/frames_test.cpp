@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 #include "run/countdown.h"
 
 namespace dozovu::testing {
@@ -114,6 +114,20 @@ TEST(FramesTest, CountdownDuringAFrameOnlyCounts) {
   h.platform.wait(h.clock.timeOfTick(36));
   h.clock.safePoint();
   EXPECT_EQ(h.cells(1, 5, 26), "Zbyva casu:  39  :  58");
+}
+
+// A line written off the screen names the line that asked for it, not the
+// helper that placed the cursor (this file has no number, so file 0).
+TEST(FramesTest, LineOffTheScreenIsReportedAtItsCaller) {
+  Harness h;
+  int line = 0;
+  try {
+    line = __LINE__ + 1;
+    h.ctx.writeLineAt(26, 1, "x");
+    FAIL() << "no RangeError";
+  } catch (const RangeError& e) {
+    EXPECT_EQ(e.site, line);
+  }
 }
 
 }  // namespace

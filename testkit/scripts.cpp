@@ -1,4 +1,4 @@
-#include "harness/scripts.h"
+#include "testkit/scripts.h"
 
 #include <cstdio>
 #include <stdexcept>

@@ -1,8 +1,8 @@
-#include "run/test_run.h"
+#include "run/driver.h"
 
 #include <gtest/gtest.h>
 
-#include "harness/harness.h"
+#include "testkit/harness.h"
 #include "run/credit.h"
 #include "widgets/choice_list.h"
 
@@ -96,9 +96,7 @@ TEST(TestRunTest, InstructionsScreen) {
 
 TEST(TestRunTest, KeyThatDismissesTheInstructionsDoesNotReachTheFirstList) {
   Harness h;
-  scriptToFirstItem(h.platform);
-  h.platform.after(0.5).stop();
-  ASSERT_TRUE(h.runProgram().stuck);
+  ASSERT_TRUE(h.stopInItem(1, 0.5));
   EXPECT_EQ(h.cells(1, 60, 74), "Otazka cislo: 1");
   EXPECT_EQ(h.state.score, 0);
   EXPECT_EQ(h.state.selection, 1);
@@ -107,16 +105,12 @@ TEST(TestRunTest, KeyThatDismissesTheInstructionsDoesNotReachTheFirstList) {
 
 TEST(TestRunTest, CountdownStartsAboutASecondAfterTheInstructions) {
   Harness h;
-  scriptToFirstItem(h.platform);
-  h.platform.after(0.98).stop();
-  ASSERT_TRUE(h.runProgram().stuck);
+  ASSERT_TRUE(h.stopInItem(1, 0.98));
   EXPECT_EQ(h.cells(1, 5, 27), std::string(23, '=')) << "the frame's top edge, no clock yet";
   EXPECT_EQ(h.state.secondsLeft, 59) << "not yet at 0.98 s";
 
   Harness h2;
-  scriptToFirstItem(h2.platform);
-  h2.platform.after(0.99).stop();
-  ASSERT_TRUE(h2.runProgram().stuck);
+  ASSERT_TRUE(h2.stopInItem(1, 0.99));
   EXPECT_EQ(h2.cells(1, 5, 27), "Zbyva casu:  39  :  59 ");
 }
 

@@ -100,7 +100,4 @@ class VtScreen {
   int utf8Left_ = 0;
 };
 
-// UTF-8 of one code point.
-std::string utf8(char32_t ch);
-
 }  // namespace bench

@@ -1,4 +1,4 @@
-#include "vt_screen.h"
+#include "testkit/vt_screen.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,8 +40,6 @@ int param(const std::vector<int>& p, std::size_t i, int dflt) {
 }
 
 }  // namespace
-
-std::string utf8(char32_t c) { return dozovu::utf8Of(c); }
 
 VtScreen::VtScreen(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols)), bottom_(rows - 1) {}
@@ -477,7 +475,7 @@ std::string VtScreen::rowText(int row) const {
   std::string s;
   for (int c = 1; c <= cols_; ++c) {
     char32_t ch = at(row, c).ch;
-    if (ch != 0) s += utf8(ch);
+    if (ch != 0) s += dozovu::utf8Of(ch);
   }
   return s;
 }
@@ -521,7 +519,7 @@ VtScreen::Diff VtScreen::diff(const VtScreen& before, const VtScreen& after) {
       if (lookOf(before.at(r, c)) == lookOf(after.at(r, c))) continue;
       ++d.cells;
       char32_t ch = after.at(r, c).ch;
-      if (ch != 0) d.glyphBytes += utf8(ch).size();
+      if (ch != 0) d.glyphBytes += dozovu::utf8Of(ch).size();
       if (d.firstRow == 0) {
         d.firstRow = r;
         d.firstCol = c;

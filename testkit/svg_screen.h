@@ -15,10 +15,6 @@ namespace dozovu::tools {
 inline constexpr int kCellWidth = 10;
 inline constexpr int kCellHeight = 20;
 
-// The Unicode code point shown for a CP437 byte.
-char32_t cp437ToUnicode(std::uint8_t byte);
-// The UTF-8 bytes of a code point.
-std::string utf8(char32_t codePoint);
 // Text safe inside an XML element or a quoted attribute.
 std::string xmlEscaped(std::string_view text);
 // "#RRGGBB" of a PC colour number 0..15, as the VGA palette shows it.

@@ -1,4 +1,4 @@
-#include "pty_probe.h"
+#include "testkit/pty_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,9 +10,9 @@
 #include <utmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -23,6 +23,10 @@ namespace bench {
 namespace {
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+Clock::time_point after(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
 
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
@@ -40,9 +44,11 @@ long long fieldOf(const std::string& text, const std::string& name) {
   return -1;
 }
 
+std::string procFile(pid_t pid, const char* name) { return slurp("/proc/" + std::to_string(pid) + "/" + name); }
+
 }  // namespace
 
-PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
     : screen_(rows, cols) {
   // Everything the child needs is made before fork, so that the time from
   // fork to the first output is the program's own.
@@ -59,10 +65,12 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& 
   env.emplace_back("LANG=C.UTF-8");
   env.emplace_back("LC_ALL=C.UTF-8");
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   std::vector<std::string> args = argv;
   std::vector<char*> argp;
+  argp.reserve(args.size() + 1);
   for (auto& s : args) argp.push_back(s.data());
   argp.push_back(nullptr);
 
@@ -85,12 +93,12 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& 
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
-PtyProgram::~PtyProgram() {
-  stop();
+PtySession::~PtySession() {
+  finish();
   if (master_ >= 0) close(master_);
 }
 
-void PtyProgram::send(std::string_view bytes) {
+void PtySession::send(std::string_view bytes) {
   std::size_t off = 0;
   while (off < bytes.size()) {
     ssize_t n = write(master_, bytes.data() + off, bytes.size() - off);
@@ -104,7 +112,7 @@ void PtyProgram::send(std::string_view bytes) {
   }
 }
 
-std::size_t PtyProgram::readOnce(int waitMs) {
+std::size_t PtySession::readOnce(int waitMs) {
   if (gone_) return 0;
   char buf[65536];
   ssize_t n = read(master_, buf, sizeof buf);
@@ -120,11 +128,28 @@ std::size_t PtyProgram::readOnce(int waitMs) {
   }
   auto bytes = std::string_view(buf, static_cast<std::size_t>(n));
   chunks_.push_back(Chunk{Clock::now(), std::string(bytes)});
+  seen_.append(bytes);
   screen_.feed(bytes);
   return bytes.size();
 }
 
-std::size_t PtyProgram::readUntilQuiet(int quietMs, double maxSeconds) {
+std::vector<Chunk> PtySession::collect(double seconds) {
+  const auto end = after(seconds);
+  while (!gone_) {
+    const auto now = Clock::now();
+    if (now >= end) break;
+    readOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+  }
+  return takeChunks();
+}
+
+std::vector<Chunk> PtySession::takeChunks() {
+  std::vector<Chunk> out;
+  out.swap(chunks_);
+  return out;
+}
+
+std::size_t PtySession::readUntilQuiet(int quietMs, double maxSeconds) {
   auto start = Clock::now();
   std::size_t total = 0;
   while (secondsSince(start) < maxSeconds && !gone_) {
@@ -135,7 +160,13 @@ std::size_t PtyProgram::readUntilQuiet(int quietMs, double maxSeconds) {
   return total;
 }
 
-bool PtyProgram::readUntil(const std::function<bool()>& done, double maxSeconds) {
+void PtySession::drain(double quietSeconds) {
+  readUntilQuiet(static_cast<int>(quietSeconds * 1000));
+  chunks_.clear();
+  seen_.clear();
+}
+
+bool PtySession::readUntil(const std::function<bool()>& done, double maxSeconds) {
   auto start = Clock::now();
   while (!done()) {
     if (gone_ || secondsSince(start) >= maxSeconds) return false;
@@ -144,18 +175,18 @@ bool PtyProgram::readUntil(const std::function<bool()>& done, double maxSeconds)
   return true;
 }
 
-bool PtyProgram::waitForText(std::string_view text, double maxSeconds) {
+bool PtySession::waitFor(const std::string& needle, double seconds) {
+  if (!readUntil([&] { return seen_.find(needle) != std::string::npos; }, seconds)) return false;
+  seen_.erase(0, seen_.find(needle) + needle.size());
+  return true;
+}
+
+bool PtySession::waitForText(std::string_view text, double maxSeconds) {
   return readUntil([&] { return screen_.contains(text); }, maxSeconds);
 }
 
-std::vector<Chunk> PtyProgram::takeChunks() {
-  std::vector<Chunk> out;
-  out.swap(chunks_);
-  return out;
-}
-
-void PtyProgram::stop() {
-  if (pid_ <= 0) return;
+int PtySession::finish() {
+  if (pid_ <= 0) return -1;
   kill(pid_, SIGTERM);
   auto start = Clock::now();
   bool killed = false;
@@ -171,35 +202,43 @@ void PtyProgram::stop() {
     if (readOnce(5) == 0 && gone_) usleep(1000);
   }
   pid_ = -1;
+  return status;
+}
+
+std::string programPath() {
+  if (const char* p = std::getenv("DOZOVU_BIN")) return p;
+  return DOZOVU_DEFAULT_BIN;
 }
 
 std::vector<std::string> programArgv() { return {programPath()}; }
 
-long long statusKb(pid_t pid, const std::string& field) {
-  return fieldOf(slurp("/proc/" + std::to_string(pid) + "/status"), field);
-}
-
-long long writeCalls(pid_t pid) { return fieldOf(slurp("/proc/" + std::to_string(pid) + "/io"), "syscw"); }
-
-long long rollupKb(pid_t pid, const std::string& field) {
-  return fieldOf(slurp("/proc/" + std::to_string(pid) + "/smaps_rollup"), field);
-}
+long long cpuNanos(pid_t pid) { return std::atoll(procFile(pid, "schedstat").c_str()); }
+long long voluntarySwitches(pid_t pid) { return fieldOf(procFile(pid, "status"), "voluntary_ctxt_switches"); }
+long long statusKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "status"), field); }
+long long writeCalls(pid_t pid) { return fieldOf(procFile(pid, "io"), "syscw"); }
+long long rollupKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "smaps_rollup"), field); }
 
 std::string itemHeader(int item) { return "Otazka cislo: " + std::to_string(item) + "\u2550"; }
 
-bool toFirstItem(PtyProgram& p) {
-  auto titleDrawn = [&] { return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
-  if (!p.readUntil(titleDrawn, 5)) return false;
-  p.readUntilQuiet(50);
-  p.send(" ");
-  if (!p.waitForText("Konec programu", 5)) return false;
-  p.readUntilQuiet(50);
-  p.send("\r");
-  if (!p.waitForText("Po precteni stlacte ENTER", 5)) return false;
-  p.readUntilQuiet(50);
-  p.send("\r");
-  if (!p.waitForText(itemHeader(1), 5)) return false;
-  p.readUntilQuiet(50);
+bool toInstructions(PtySession& s) {
+  auto titleDrawn = [&] { return s.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  if (!s.readUntil(titleDrawn, 5)) return false;
+  s.readUntilQuiet(50);
+  s.send(" ");
+  if (!s.waitForText("Konec programu", 5)) return false;
+  s.readUntilQuiet(50);
+  s.send("\r");
+  if (!s.waitForText("Po precteni stlacte ENTER", 5)) return false;
+  // What the walk drew is not what the caller measures.
+  s.drain(0.05);
+  return true;
+}
+
+bool toFirstItem(PtySession& s) {
+  if (!toInstructions(s)) return false;
+  s.send("\r");
+  if (!s.waitForText(itemHeader(1), 5)) return false;
+  s.readUntilQuiet(50);
   return true;
 }
 
@@ -209,12 +248,12 @@ int entersBetween(int from, int to) {
   return n;
 }
 
-bool answerUpTo(PtyProgram& p, int from, int to) {
+bool answerUpTo(PtySession& s, int from, int to) {
   int pauses = 0;  // 2 s after items 10, 20, ...
   for (int i = from; i < to; ++i) pauses += i % 10 == 0 ? 1 : 0;
-  p.send(std::string(static_cast<std::size_t>(entersBetween(from, to)), '\r'));
-  if (!p.waitForText(itemHeader(to), 5.0 + 2.5 * pauses)) return false;
-  p.readUntilQuiet(100);
+  s.send(std::string(static_cast<std::size_t>(entersBetween(from, to)), '\r'));
+  if (!s.waitForText(itemHeader(to), 5.0 + 2.5 * pauses)) return false;
+  s.readUntilQuiet(100);
   return true;
 }
 

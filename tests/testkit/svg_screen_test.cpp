@@ -1,4 +1,4 @@
-#include "tools/svg_screen.h"
+#include "testkit/svg_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,26 @@ void put(Screen& s, int row, int column, std::string_view bytes, std::uint8_t at
   for (char b : bytes) s.at(row, column++) = Cell{static_cast<std::uint8_t>(b), attr};
 }
 
-TEST(SvgScreenTest, Cp437Glyphs) {
+TEST(SvgScreenTest, EachByteShowsAsItsGlyph) {
   struct Case {
     std::uint8_t byte;
-    char32_t shown;
+    const char* shown;  // UTF-8; nullptr: no ink, no text element
   };
-  const Case cases[] = {{201, U'\u2554'}, {187, U'\u2557'}, {200, U'\u255A'}, {188, U'\u255D'},
-                        {205, U'\u2550'}, {186, U'\u2551'}, {'A', U'A'},      {'~', U'~'},
-                        {0, U' '},        {176, U'\u2591'}, {255, U'\u00A0'}};
+  const Case cases[] = {
+      {201, "\u2554"}, {205, "\u2550"}, {186, "\u2551"}, {176, "\u2591"}, {27, "\u2190"},
+      {1, "\u263A"},   {127, "\u2302"}, {'A', "A"},       {'~', "~"},       {0, nullptr},
+      {' ', nullptr},   {255, nullptr},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
-    EXPECT_EQ(cp437ToUnicode(c.byte), c.shown);
+    Screen s;
+    s.at(3, 5) = Cell{c.byte, 7};
+    const std::string svg = screenSvg(s, "");
+    if (c.shown == nullptr) {
+      EXPECT_EQ(svg.find("<text"), std::string::npos) << svg;
+    } else {
+      EXPECT_NE(svg.find(std::string(">") + c.shown + "</text>"), std::string::npos) << svg;
+    }
   }
 }
 

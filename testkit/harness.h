@@ -7,10 +7,10 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/text_console.h"
-#include "harness/scripts.h"
 #include "run/program.h"
+#include "testkit/scripts.h"
 #include "widgets/context.h"
-#include "widgets/test_state.h"
+#include "widgets/run_state.h"
 
 namespace dozovu::testing {
 
@@ -40,6 +40,10 @@ class Harness {
   Outcome run(const std::function<void()>& body);
   // The whole program from its entry.
   Outcome runProgram();
+  // The whole program with items 1 .. n-1 answered right (n = 81: on to the
+  // rating), then the keys of `more`, stopped `seconds` after the script;
+  // true when it stopped there, waiting, rather than ending.
+  bool stopInItem(int n, double seconds = 20, const std::function<void(HeadlessPlatform&)>& more = {});
 
   // Row r as CP437 bytes, `width` of them.
   std::string rawRow(int r) const;

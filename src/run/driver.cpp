@@ -1,4 +1,4 @@
-#include "run/test_run.h"
+#include "run/driver.h"
 
 #include "items/item_sequence.h"
 #include "run/countdown.h"

@@ -1,8 +1,6 @@
-#include "harness/harness.h"
+#include "testkit/harness.h"
 
-#include "console/error_stop.h"
-#include "console/program_end.h"
-#include "run/test_run.h"
+#include <cstdio>
 
 namespace dozovu::testing {
 
@@ -20,7 +18,21 @@ Outcome Harness::run(const std::function<void()>& body) {
 }
 
 Outcome Harness::runProgram() {
-  return run([this] { TestRun(ctx).run(); });
+  Outcome out;
+  try {
+    out.status = program.run();
+    out.ended = true;
+  } catch (const ScriptEnd&) {
+    out.stuck = true;
+  }
+  return out;
+}
+
+bool Harness::stopInItem(int n, double seconds, const std::function<void(HeadlessPlatform&)>& more) {
+  scriptRightUpTo(platform, n);
+  if (more) more(platform);
+  platform.after(seconds).stop();
+  return runProgram().stuck;
 }
 
 std::string Harness::rawRow(int r) const {
