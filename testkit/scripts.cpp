@@ -1,20 +1,10 @@
 #include "testkit/scripts.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "items/item.h"
 
 namespace dozovu::testing {
-const Item& itemNumber(int number) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& i : g.items) {
-      if (i.number == number) return i;
-    }
-  }
-  throw std::out_of_range("no such item");
-}
-
 void scriptToFirstItem(HeadlessPlatform& p) {
   p.keys(" ");   // title
   p.keys("\r");  // menu: Start programu
@@ -28,7 +18,7 @@ void pick(HeadlessPlatform& p, int n) {
 }
 
 void answerRight(HeadlessPlatform& p, int n) {
-  const AnswerRule& rule = itemNumber(n).rule;
+  const AnswerRule& rule = itemByNumber(n).rule;
   if (const auto* r = std::get_if<PickIndex>(&rule)) {
     pick(p, r->key);
   } else if (const auto* r = std::get_if<PickPair>(&rule)) {

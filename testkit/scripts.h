@@ -6,8 +6,6 @@
 
 namespace dozovu::testing {
 
-// The item numbered 1..80.
-const Item& itemNumber(int number);
 // Title, menu entry 1, instructions: the run then waits in item 1.
 void scriptToFirstItem(HeadlessPlatform& p);
 // Keys that pick entry n whatever entry the list opens on.

@@ -33,7 +33,7 @@ using testing::scriptRightUpTo;
 using testing::pick;
 
 void answerWrong(HeadlessPlatform& p, int n) {
-  const AnswerRule& rule = testing::itemNumber(n).rule;
+  const AnswerRule& rule = itemByNumber(n).rule;
   if (const auto* r = std::get_if<PickIndex>(&rule)) {
     pick(p, r->key == 1 ? 2 : 1);
   } else if (std::holds_alternative<PickPair>(rule)) {  // the same entry twice is never the pair
