@@ -1,0 +1,26 @@
+# Tests of the browser edition: the unit tables built with em++ and run under
+# node (the compiler's own numbers: long double is 128-bit on wasm), the
+# font's character map, and the page in a real headless browser.
+set(DOZOVU_TESTS_DIR ${PROJECT_SOURCE_DIR}/tests)
+
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_library(dozovu_web_harness STATIC ${DOZOVU_TESTS_DIR}/harness/scripts.cpp ${DOZOVU_TESTS_DIR}/harness/harness.cpp)
+target_include_directories(dozovu_web_harness PUBLIC ${DOZOVU_TESTS_DIR})
+target_link_libraries(dozovu_web_harness PUBLIC dozovu_run dozovu_headless gtest)
+
+file(GLOB DOZOVU_WASM_UNIT_TESTS CONFIGURE_DEPENDS
+  ${DOZOVU_TESTS_DIR}/console/*_test.cpp
+  ${DOZOVU_TESTS_DIR}/widgets/*_test.cpp
+  ${DOZOVU_TESTS_DIR}/items/*_test.cpp
+  ${DOZOVU_TESTS_DIR}/run/*_test.cpp)
+add_executable(dozovu_wasm_tests ${DOZOVU_WASM_UNIT_TESTS})
+target_link_libraries(dozovu_wasm_tests PRIVATE dozovu_web_harness gtest_main)
+target_link_options(dozovu_wasm_tests PRIVATE -fexceptions -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sNODERAWFS=1)
+set_target_properties(dozovu_wasm_tests PROPERTIES SUFFIX .js)
+add_test(NAME wasm_unit_tests
+  COMMAND ${DOZOVU_NODE} --no-experimental-fetch ${CMAKE_CURRENT_BINARY_DIR}/dozovu_wasm_tests.js)
+set_tests_properties(wasm_unit_tests PROPERTIES LABELS wasm)
