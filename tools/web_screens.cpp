@@ -100,8 +100,9 @@ std::string jsonString(const std::string& utf8) {
 
 // Seconds of virtual time after each step: longer than the pause after a group.
 constexpr double kSettle = 3.0;
-// After the last key the farewell stays a while before the program ends.
-constexpr double kLastSettle = 30.0;
+// The rating after the last item comes in stages, and the farewell stays a
+// while before the program ends.
+constexpr double kLongSettle = 30.0;
 
 }  // namespace
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     dozovu::HeadlessPlatform platform;
     for (std::size_t j = 1; j <= i; ++j) {
       for (const Key& k : all[j]) platform.key(k);
-      platform.after(j + 1 == all.size() ? kLastSettle : kSettle);
+      platform.after(j + 3 >= all.size() ? kLongSettle : kSettle);
     }
     platform.stop();
     dozovu::Program program(platform);

@@ -115,20 +115,24 @@
     const step = cursor.wide ? 2 : 1;
     cursorEl.className = cursor.wide ? "wide" : "";
     cursorEl.style.left = "calc(" + (cursor.column - 1) * step + " * var(--cw))";
-    cursorEl.style.top = "calc(" + cursor.row + " * 1.25em - 0.3em)";
+    cursorEl.style.top = "calc(" + cursor.row + " * var(--rh) - 0.3em)";
     cursorEl.style.display = "block";
     document.body.classList.add("answering");
     if (touch && document.activeElement !== typing) typing.focus({ preventScroll: true });
   }
 
   function fit() {
-    // The cell is 0.602 em wide (the font's advance) and 1.25 em high.
+    // A cell is the font's advance (0.602 em) wide and 1.17 em high: the box
+    // lines reach 1.188 em, so they join from row to row. Whole pixels for
+    // the rows keep the joins free of hairline gaps.
     const keys = touch ? document.getElementById("keys").offsetHeight : 0;
+    const again = document.getElementById("again").offsetHeight;
     const w = window.innerWidth;
-    const h = window.innerHeight - keys - 8;
-    const size = Math.max(10, Math.min(w / (80 * 0.6021), h / (25 * 1.25)));
+    const h = window.innerHeight - keys - again - 4;
+    const size = Math.max(10, Math.min(w / (80 * 0.6021), h / (25 * 1.17)));
     displayEl.style.setProperty("--fs", size.toFixed(2) + "px");
     displayEl.style.setProperty("--cw", "0.6021em");
+    displayEl.style.setProperty("--rh", Math.floor(size * 1.17) + "px");
   }
 
   window.dozovuPage = {
@@ -199,6 +203,7 @@
       typing.blur();
       document.body.classList.add("ended");
       screenEl.dataset.ended = String(status);
+      fit();
       document.getElementById("again-link").focus({ preventScroll: true });
     },
   };
