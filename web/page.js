@@ -20,7 +20,7 @@
   const CONTROL = { Enter: 13, Backspace: 8, Tab: 9, Escape: 27 };
   const TOUCH_KEYS = {
     up: EXTENDED + 72, down: EXTENDED + 80, home: EXTENDED + 71, end: EXTENDED + 79,
-    enter: 13, backspace: 8, pause: PAUSE,
+    enter: 13, backspace: 8, space: 32, pause: PAUSE,
   };
 
   const params = new URLSearchParams(location.search);
