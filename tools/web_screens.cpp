@@ -67,18 +67,19 @@ std::vector<Key> enterKeys(int n) {
 
 std::vector<std::vector<Key>> steps(bool right) {
   std::vector<std::vector<Key>> s;
-  s.push_back({});                       // the title
-  s.push_back({dozovu::charKey(' ')});   // the menu
-  s.push_back({dozovu::charKey(13)});    // the instructions
-  s.push_back({dozovu::charKey(13)});    // item 1
+  s.push_back({});                      // the title
+  s.push_back({dozovu::charKey(' ')});  // the menu
+  s.push_back({dozovu::charKey(13)});   // the instructions
+  s.push_back({dozovu::charKey(13)});   // item 1
   for (int n = 1; n <= 80; ++n) s.push_back(right ? rightKeys(n) : enterKeys(n));
-  s.push_back({dozovu::charKey(' ')});   // the farewell
-  s.push_back({dozovu::charKey('x')});   // the end
+  s.push_back({dozovu::charKey(' ')});  // the farewell
+  s.push_back({dozovu::charKey('x')});  // the end
   return s;
 }
 
 int eventOf(const Key& k) {
-  return dozovu::isExtended(k) ? 256 + static_cast<std::uint8_t>(k[1]) : static_cast<std::uint8_t>(k[0]);
+  return dozovu::isExtended(k) ? 256 + static_cast<std::uint8_t>(k[1])
+                               : static_cast<std::uint8_t>(k[0]);
 }
 
 std::string jsonString(const std::string& utf8) {

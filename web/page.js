@@ -136,6 +136,7 @@
   }
 
   window.dozovuPage = {
+    eventOfKey: (e) => eventOfKey(e),  // for the tests of the key table
     setGlyphs(table) {
       glyphs = [];
       for (let b = 0; b < 256; ++b) {

@@ -81,7 +81,9 @@ std::optional<Nanos> WebPlatform::takePauseStart() {
   return p;
 }
 
-void WebPlatform::bell() { dozovu_js_bell(); }
+void WebPlatform::bell() {
+  dozovu_js_bell();
+}
 
 void WebPlatform::finish(int status) {
   present();

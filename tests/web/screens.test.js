@@ -147,3 +147,72 @@ test("Ctrl+C ends the program at its next text and the page offers to start agai
   await lib.waitScreen(page, right.steps[0], "title again");
   await page.close();
 });
+
+test("keys: the terminal's key set, defaults prevented, others left to the browser", async () => {
+  const page = await openPage();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {  // in the items, where no key ends the program
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.evaluate(() => {
+    window.__keys = [];
+    window.addEventListener("keydown", (e) => {
+      window.__keys.push({ key: e.key, event: dozovuPage.eventOfKey(e), prevented: e.defaultPrevented });
+    });
+  });
+  const EXT = 256;
+  const CASES = [
+    ["ArrowUp", EXT + 72], ["ArrowDown", EXT + 80], ["ArrowLeft", EXT + 75], ["ArrowRight", EXT + 77],
+    ["Home", EXT + 71], ["End", EXT + 79], ["PageUp", EXT + 73], ["PageDown", EXT + 81],
+    ["Insert", EXT + 82], ["Delete", EXT + 83], ["F1", EXT + 59], ["F10", EXT + 68],
+    ["Enter", 13], ["Control+j", 10], ["Backspace", 8], ["Tab", 9], ["Escape", 27], [" ", 32],
+    ["Control+a", 1], ["Control+z", 26], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
+    ["F11", null], ["F12", null], ["Alt+x", null], ["ř", null],
+    ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121], ["Control+c", 1000],
+  ];
+  for (const [press] of CASES) {
+    if (/^[\x20-\x7e]$/.test(press) || press.length > 1) {
+      await page.keyboard.press(press);
+    } else {  // beyond the emulated keyboard's layout: as a layout that has it would send it
+      await page.evaluate((key) => document.body.dispatchEvent(
+          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })), press);
+    }
+  }
+  const seen = await page.evaluate(() => window.__keys.filter((k) => !["Shift", "Control", "Alt"].includes(k.key)));
+  assert.strictEqual(seen.length, CASES.length);
+  CASES.forEach(([press, event], i) => {
+    assert.strictEqual(seen[i].event, event, press);
+    assert.strictEqual(seen[i].prevented, event !== null, press + ": default prevented");
+  });
+  assert.ok(await page.evaluate(() => document.activeElement === document.body), "Tab kept the focus");
+  await page.close();
+});
+
+test("the grid scales with the window and keeps its aspect", async () => {
+  const sizes = [];
+  for (const viewport of [{ width: 800, height: 500 }, { width: 1600, height: 1000 }, { width: 1600, height: 600 }]) {
+    const page = await openPage({ viewport });
+    await page.goto(server.url);
+    await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
+    const box = await page.locator("#screen").boundingBox();
+    sizes.push(box);
+    assert.ok(box.width <= viewport.width + 1 && box.height <= viewport.height + 1, JSON.stringify(box));
+    await page.close();
+  }
+  assert.ok(sizes[1].width > 1.8 * sizes[0].width, "bigger window, bigger grid");
+  for (const b of sizes) assert.ok(Math.abs(b.width / b.height - sizes[0].width / sizes[0].height) < 0.03, "aspect");
+});
+
+test("index.html opened straight from disk", async () => {
+  const page = await openPage();
+  await page.goto("file://" + path.resolve(lib.SITE, "index.html"));
+  await lib.waitScreen(page, right.steps[0], "title from disk");
+  const font = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return document.fonts.check('16px "DozovuMono"', "\u2554\u2550\u2557");
+  });
+  assert.ok(font, "the bundled font is loaded");
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});

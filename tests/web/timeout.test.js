@@ -21,6 +21,20 @@ test("forty minutes run out", async () => {
   const right = lib.headlessScreens("right");
   const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
   await page.clock.install();
+  await page.addInitScript(() => {
+    // Each tone as the page plays it: its frequency and length.
+    window.__tones = [];
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      const osc = create.call(this);
+      const start = osc.start.bind(osc);
+      const stop = osc.stop.bind(osc);
+      let at = 0;
+      osc.start = (t) => { at = t; start(t); };
+      osc.stop = (t) => { window.__tones.push({ hz: osc.frequency.value, seconds: t - at }); stop(t); };
+      return osc;
+    };
+  });
   await page.goto(server.url);
   for (let i = 0; i <= 3; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
@@ -45,6 +59,13 @@ test("forty minutes run out", async () => {
     if (shown.text.includes("Nestihl jsi to.")) break;
   }
   assert.ok(lib.rowAt(shown, 10, 30, "Nestihl jsi to."), "the time-out screen\n" + shown.text);
+  await page.clock.runFor(1000);
+  const tones = await page.evaluate(() => window.__tones);
+  assert.ok(tones.length >= 1, "the time-out sounds");
+  for (const t of tones) {
+    assert.strictEqual(t.hz, 800);
+    assert.ok(Math.abs(t.seconds - 0.25) < 1e-6, "a quarter second: " + t.seconds);
+  }
   await page.clock.runFor(10000);
   shown = await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 0 "), "the rating");
   assert.ok(shown.text.includes("to je : 0  %"), shown.text);
