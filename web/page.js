@@ -118,7 +118,11 @@
     cursorEl.style.top = "calc(" + cursor.row + " * var(--rh) - 0.3em)";
     cursorEl.style.display = "block";
     document.body.classList.add("answering");
-    if (touch && document.activeElement !== typing) typing.focus({ preventScroll: true });
+    if (touch) {
+      if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+      // In portrait the grid is wider than the screen: keep the answer in view.
+      cursorEl.scrollIntoView({ block: "nearest", inline: "center" });
+    }
   }
 
   function fit() {
@@ -261,9 +265,15 @@
     push(TOUCH_KEYS[button.dataset.key]);
   });
 
+  // A tap on the screen brings the soft keyboard back in an answer field.
+  displayEl.addEventListener("pointerdown", () => {
+    if (touch && cursor && !ended) typing.focus({ preventScroll: true });
+  });
+
   document.addEventListener("visibilitychange", () => {
     push(document.hidden ? HIDDEN : VISIBLE);
   });
+  if (document.hidden) push(HIDDEN);
 
   document.getElementById("again-link").addEventListener("click", (e) => {
     e.preventDefault();
