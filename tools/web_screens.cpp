@@ -2,9 +2,10 @@
 // key script, as JSON, for the browser tests to compare with what the page
 // draws for the same keys.
 //
-//   dozovu_web_screens right|enter
+//   dozovu_web_screens right|enter|mono
 //
-// right: every answer right; enter: Enter alone on every item. Each step
+// right: every answer right; enter: Enter alone on every item; mono: the
+// first screens of `right` without colours. Each step
 // holds its keys (as the page numbers them: a character code, or 256 plus
 // the scan code) and the screen after them: the rows as UTF-8 text, each
 // row's attributes in hexadecimal, the cursor, and the exit status once the
@@ -108,17 +109,26 @@ constexpr double kLongSettle = 30.0;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || (std::strcmp(argv[1], "right") != 0 && std::strcmp(argv[1], "enter") != 0)) {
-    std::fprintf(stderr, "usage: dozovu_web_screens right|enter\n");
+  const std::string script = argc == 2 ? argv[1] : "";
+  if (script != "right" && script != "enter" && script != "mono") {
+    std::fprintf(stderr, "usage: dozovu_web_screens right|enter|mono\n");
     return 2;
   }
-  const auto all = steps(std::strcmp(argv[1], "right") == 0);
-  std::printf("{\"script\":\"%s\",\"steps\":[\n", argv[1]);
+  auto all = steps(script != "enter");
+  const bool mono = script == "mono";
+  if (mono) {
+    // Without colours there is no title: the run opens on the menu. The
+    // first items are enough to show the two looks.
+    all.erase(all.begin() + 1);
+    all.resize(6);
+  }
+  std::printf("{\"script\":\"%s\",\"steps\":[\n", script.c_str());
   for (std::size_t i = 0; i < all.size(); ++i) {
     dozovu::HeadlessPlatform platform;
+    platform.setMonochrome(mono);
     for (std::size_t j = 1; j <= i; ++j) {
       for (const Key& k : all[j]) platform.key(k);
-      platform.after(j + 3 >= all.size() ? kLongSettle : kSettle);
+      platform.after(!mono && j + 3 >= all.size() ? kLongSettle : kSettle);
     }
     platform.stop();
     dozovu::Program program(platform);

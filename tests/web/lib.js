@@ -15,11 +15,12 @@ const SITE = process.env.DOZOVU_SITE || path.resolve(__dirname, "../../build-web
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".ttf": "font/ttf",
   ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm" };
 
-function serve(root = SITE) {
+function serve(dir = SITE) {
+  const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
-    if (!file.startsWith(path.resolve(root))) { res.writeHead(403); res.end(); return; }
+    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
     if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }

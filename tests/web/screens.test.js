@@ -119,10 +119,41 @@ test("a hidden tab holds the program until it is shown again", async () => {
   await page.close();
 });
 
-test("?mono skips the colour title and draws two looks only", async () => {
+test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the program", async () => {
+  const page = await openPage();
+  await page.clock.install();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.runFor(2000);
+  const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
+  await page.keyboard.press("Pause");
+  await page.evaluate(() => {
+    for (const h of [true, false]) {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }
+  });
+  await page.clock.runFor(5000);
+  assert.strictEqual(countdownOf(await lib.readScreen(page)), countdownOf(held), "still paused");
+  await page.keyboard.press("Control+c");
+  await page.clock.runFor(2000);
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end at the countdown's next text");
+  assert.strictEqual(end.ended, 0);
+  await page.close();
+});
+
+test("?mono: the headless backend's monochrome screens, drawn in two looks", async () => {
+  const mono = lib.headlessScreens("mono");
   const page = await openPage();
   await page.goto(server.url + "?mono");
-  await lib.waitFor(page, (s) => s.text.includes("Start programu"), "menu first");
+  for (let i = 0; i < mono.steps.length; ++i) {
+    await lib.sendKeys(page, mono.steps[i].keys);
+    await lib.waitScreen(page, mono.steps[i], "mono step " + i);
+  }
   const classes = await page.evaluate(() =>
     [...new Set([...document.querySelectorAll("#screen span")].map((s) => s.className))]);
   assert.ok(classes.every((c) => c === "m0" || c === "m1"), "classes: " + classes);
