@@ -8,8 +8,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-add_library(dozovu_web_harness STATIC ${DOZOVU_TESTS_DIR}/harness/scripts.cpp ${DOZOVU_TESTS_DIR}/harness/harness.cpp)
-target_include_directories(dozovu_web_harness PUBLIC ${DOZOVU_TESTS_DIR})
+# The headless harness and key scripts, wherever the test kit keeps them.
+file(GLOB_RECURSE DOZOVU_WEB_KIT_SOURCES ${PROJECT_SOURCE_DIR}/testkit/*.cpp ${DOZOVU_TESTS_DIR}/harness/*.cpp)
+add_library(dozovu_web_harness STATIC ${DOZOVU_WEB_KIT_SOURCES})
+target_include_directories(dozovu_web_harness PUBLIC ${DOZOVU_TESTS_DIR} ${PROJECT_SOURCE_DIR})
 target_link_libraries(dozovu_web_harness PUBLIC dozovu_run dozovu_headless gtest)
 
 file(GLOB DOZOVU_WASM_UNIT_TESTS CONFIGURE_DEPENDS
