@@ -248,14 +248,18 @@
   });
 
   // The soft keyboard's characters arrive as input, not as keys.
-  typing.addEventListener("input", () => {
+  function feedTyped() {
     startAudio();
     for (const ch of typing.value) {
       const b = byteOf.get(ch);
       if (b !== undefined) push(b);
     }
     typing.value = "";
+  }
+  typing.addEventListener("input", (e) => {
+    if (!e.isComposing) feedTyped();  // a word being composed comes whole at its end
   });
+  typing.addEventListener("compositionend", feedTyped);
 
   document.getElementById("keys").addEventListener("pointerdown", (e) => {
     const button = e.target.closest("button");
