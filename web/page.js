@@ -222,9 +222,10 @@
         const code = k.toLowerCase().charCodeAt(0) - 96;
         if (code === 3) return BREAK;
         if (code === 19) return PAUSE;
+        // Ctrl+Z suspends in a terminal; a page cannot (hiding the tab pauses).
+        if (code === 26) return null;
         return code;
       }
-      if (k === "Enter") return 10;
       return null;
     }
     if (e.altKey && !e.ctrlKey) return null;

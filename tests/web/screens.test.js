@@ -198,7 +198,7 @@ test("keys: the terminal's key set, defaults prevented, others left to the brows
     ["Home", EXT + 71], ["End", EXT + 79], ["PageUp", EXT + 73], ["PageDown", EXT + 81],
     ["Insert", EXT + 82], ["Delete", EXT + 83], ["F1", EXT + 59], ["F10", EXT + 68],
     ["Enter", 13], ["Control+j", 10], ["Backspace", 8], ["Tab", 9], ["Escape", 27], [" ", 32],
-    ["Control+a", 1], ["Control+z", 26], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
+    ["Control+a", 1], ["Control+q", 17], ["Control+z", null], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
     ["F11", null], ["F12", null], ["Alt+x", null], ["ř", null],
     ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121], ["Control+c", 1000],
   ];
