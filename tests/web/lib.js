@@ -9,7 +9,12 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
-const { chromium } = require("playwright-core");
+let chromium;
+try {
+  ({ chromium } = require("playwright-core"));
+} catch (e) {
+  throw new Error("playwright-core is missing: run `npm ci` in tests/web first (" + e.message + ")");
+}
 
 const SITE = process.env.DOZOVU_SITE || path.resolve(__dirname, "../../build-web/site");
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".ttf": "font/ttf",
