@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -189,9 +190,16 @@ std::string numberText(double value) {
 
   // 16 significant digits, d.ddddddddddddddde+X, correctly rounded.
   char buffer[40];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
-  const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+#if defined(__cpp_lib_to_chars)
+  const char* end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15).ptr;
+#else
+  // Where the C++ library lacks floating-point to_chars (the WebAssembly
+  // build), the C library's printf rounds correctly and gives the same digits.
+  const int length = std::snprintf(buffer, sizeof buffer, "%.15e", magnitude);
+  const char* end = buffer + length;
+#endif
+  const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
   const std::size_t e = scientific.find('e');
   std::string digits;
   digits += scientific[0];
@@ -199,7 +207,7 @@ std::string numberText(double value) {
   int exponent = 0;
   const char* exponentStart = buffer + e + 1;
   if (*exponentStart == '+') ++exponentStart;
-  std::from_chars(exponentStart, result.ptr, exponent);
+  std::from_chars(exponentStart, end, exponent);
 
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int significant = static_cast<int>(digits.size());

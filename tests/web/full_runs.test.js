@@ -1,0 +1,51 @@
+// Whole runs in the browser, every screen compared cell by cell (but the
+// countdown's) with the headless backend's for the same keys: every answer
+// right (80, band 8), and Enter alone everywhere.
+"use strict";
+
+const assert = require("node:assert");
+const { test, before, after } = require("node:test");
+const lib = require("./lib");
+
+let server;
+let browser;
+before(async () => {
+  server = await lib.serve();
+  browser = await lib.launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+const RUNS = [
+  { script: "right", score: "Na odpovedi jste spravne odpovedel(a) : 80 ",
+    band: "Inteligencni kvocient mas pres 135." },
+  { script: "enter", score: "Na odpovedi jste spravne odpovedel(a) : 2 ", band: null },
+];
+
+for (const run of RUNS) {
+  test("a whole run: " + run.script, async () => {
+    const expected = lib.headlessScreens(run.script);
+    const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(server.url);
+    let sawScore = false;
+    let sawBand = run.band === null;
+    for (let i = 0; i < expected.steps.length; ++i) {
+      const step = expected.steps[i];
+      await lib.sendKeys(page, step.keys);
+      const shown = await lib.waitScreen(page, step, run.script + " step " + i);
+      sawScore = sawScore || shown.text.includes(run.score);
+      sawBand = sawBand || shown.text.includes(run.band);
+    }
+    assert.ok(sawScore, "the score");
+    assert.ok(sawBand, "the band");
+    const end = await lib.readScreen(page);
+    assert.strictEqual(end.ended, 0);
+    assert.ok(await page.isVisible("#again-link"));
+    assert.deepStrictEqual(errors, []);
+    await page.close();
+  });
+}

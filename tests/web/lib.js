@@ -1,0 +1,167 @@
+// What the browser tests share: a static server for the site on 127.0.0.1,
+// Debian's Chromium through playwright-core, the page's screen read back
+// cell by cell, and the headless backend's screens for the same keys.
+"use strict";
+
+const assert = require("node:assert");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+let chromium;
+try {
+  ({ chromium } = require("playwright-core"));
+} catch (e) {
+  throw new Error("playwright-core is missing: run `npm ci` in tests/web first (" + e.message + ")");
+}
+
+const SITE = process.env.DOZOVU_SITE || path.resolve(__dirname, "../../build-web/site");
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".ttf": "font/ttf",
+  ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm" };
+
+function serve(dir = SITE) {
+  const root = path.resolve(dir);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
+    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({ url: "http://127.0.0.1:" + server.address().port + "/", close: () => server.close() });
+    });
+  });
+}
+
+function chromiumPath() {
+  for (const dir of (process.env.PATH || "").split(":")) {
+    const p = path.join(dir, "chromium");
+    try { fs.accessSync(p, fs.constants.X_OK); return p; } catch (e) { /* next */ }
+  }
+  return "/usr/bin/chromium";
+}
+
+// A fresh profile each launch (playwright gives every launch its own
+// temporary --user-data-dir).
+function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+}
+
+// The screen as the page shows it.
+function readScreen(page) {
+  return page.evaluate(() => {
+    const el = document.getElementById("screen");
+    const rows = [...el.querySelectorAll(".row")];
+    return {
+      text: el.innerText,
+      rows: rows.map((r) => r.textContent),
+      attrs: rows.map((r) => r.dataset.attr || ""),
+      width: Number(el.dataset.width || 0),
+      cursor: el.dataset.cursor || "",
+      ended: el.dataset.ended === undefined ? null : Number(el.dataset.ended),
+    };
+  });
+}
+
+// The countdown's cells on the top row (its numbers change with the time).
+const COUNTDOWN = { from: 4, to: 30 };
+function masked(rows, attrs) {
+  const r = rows.slice();
+  const a = attrs.slice();
+  if (r[0] && r[0].includes("Zbyva casu")) {
+    const chars = [...r[0]];
+    r[0] = chars.slice(0, COUNTDOWN.from).join("") + "#".repeat(COUNTDOWN.to - COUNTDOWN.from) +
+        chars.slice(COUNTDOWN.to).join("");
+    a[0] = a[0].slice(0, 2 * COUNTDOWN.from) + "##".repeat(COUNTDOWN.to - COUNTDOWN.from) +
+        a[0].slice(2 * COUNTDOWN.to);
+  }
+  return { rows: r, attrs: a };
+}
+
+function sameScreen(expected, shown) {
+  const e = masked(expected.rows, expected.attrs);
+  const s = masked(shown.rows, shown.attrs);
+  return expected.width === shown.width && expected.cursor === shown.cursor &&
+      expected.ended === shown.ended && JSON.stringify(e) === JSON.stringify(s);
+}
+
+// Polls until the page shows `expected` (every cell but the countdown's),
+// failing with both screens at the deadline.
+async function waitScreen(page, expected, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  let shown;
+  for (;;) {
+    shown = await readScreen(page);
+    if (sameScreen(expected, shown)) return shown;
+    if (Date.now() > deadline) break;
+    await page.waitForTimeout(25);
+  }
+  assert.fail(what + ": the page does not show the headless screen\n--- expected (width " +
+      expected.width + ", cursor " + expected.cursor + ", ended " + expected.ended + ")\n" +
+      expected.rows.join("\n") + "\n" + expected.attrs.join("\n") + "\n--- shown (width " +
+      shown.width + ", cursor " + shown.cursor + ", ended " + shown.ended + ")\n" +
+      shown.rows.join("\n") + "\n" + shown.attrs.join("\n"));
+}
+
+// Polls until `predicate(screen)` holds.
+async function waitFor(page, predicate, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  let shown;
+  for (;;) {
+    shown = await readScreen(page);
+    if (predicate(shown)) return shown;
+    if (Date.now() > deadline) break;
+    await page.waitForTimeout(25);
+  }
+  assert.fail(what + ": not shown in time\n" + shown.rows.join("\n"));
+}
+
+function rowAt(screen, r, c, text) {
+  return [...screen.rows[r - 1]].slice(c - 1, c - 1 + text.length).join("") === text;
+}
+
+const KEY_NAMES = { 13: "Enter", 8: "Backspace", 9: "Tab", 27: "Escape", 32: " ",
+  328: "ArrowUp", 336: "ArrowDown", 331: "ArrowLeft", 333: "ArrowRight", 327: "Home", 335: "End",
+  329: "PageUp", 337: "PageDown", 338: "Insert", 339: "Delete" };
+
+async function sendKeys(page, events) {
+  for (const e of events) {
+    const name = KEY_NAMES[e] || String.fromCharCode(e);
+    await page.keyboard.press(name);
+  }
+}
+
+// The headless backend's screens for a whole run's script: from the native
+// build where it is there, else the same tool built for node.
+function headlessScreens(script) {
+  const native = process.env.DOZOVU_NATIVE_SCREENS;
+  if (native && fs.existsSync(native)) {
+    return JSON.parse(execFileSync(native, [script], { maxBuffer: 64 << 20 }));
+  }
+  const wasm = process.env.DOZOVU_WASM_SCREENS;
+  if (!wasm) throw new Error("set DOZOVU_NATIVE_SCREENS or DOZOVU_WASM_SCREENS");
+  console.log("# headless screens from the wasm build of the tool");
+  return JSON.parse(execFileSync(process.execPath, ["--no-experimental-fetch", wasm, script],
+      { maxBuffer: 64 << 20 }));
+}
+
+function outputDir() {
+  const dir = process.env.DOZOVU_WEB_OUT || path.join(os.tmpdir(), "dozovu-web");
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+module.exports = { SITE, serve, launch, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+  headlessScreens, sameScreen, outputDir };

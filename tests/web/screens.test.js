@@ -1,0 +1,249 @@
+// The page against the headless backend for the first screens, pause, a
+// hidden tab, monochrome, and a screenshot of an item screen.
+"use strict";
+
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { test, before, after } = require("node:test");
+const lib = require("./lib");
+
+let server;
+let browser;
+let right;
+
+before(async () => {
+  server = await lib.serve();
+  browser = await lib.launch();
+  right = lib.headlessScreens("right");
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+async function openPage(options = {}, query = "") {
+  const page = await browser.newPage({ viewport: { width: 1000, height: 640 }, ...options });
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.errors = errors;
+  return page;
+}
+
+function countdownOf(screen) {
+  const m = /Zbyva casu: +(\d+) +: +(\d+)/.exec(screen.rows[0]);
+  return m ? Number(m[1]) * 60 + Number(m[2]) : null;
+}
+
+test("title, menu, instructions and the first item are the headless screens", async () => {
+  const page = await openPage();
+  await page.goto(server.url);
+  assert.strictEqual(await page.getAttribute("html", "lang"), "cs");
+  const names = ["title", "menu", "instructions", "item 1"];
+  for (let i = 0; i < names.length; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    const shown = await lib.waitScreen(page, right.steps[i], names[i]);
+    assert.strictEqual(shown.text.split("\n").length, 25, "one line per row");
+  }
+  // The 40-column title is drawn at double width: it spans the 80 columns.
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});
+
+test("the item screen as a picture", async () => {
+  const page = await openPage();
+  await page.goto(server.url);
+  for (let i = 0; i <= 4; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  // Item 2 with its countdown on the top line.
+  await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
+  const file = path.join(lib.outputDir(), "item.png");
+  await page.screenshot({ path: file });
+  assert.ok(fs.statSync(file).size > 10000, "a picture of the screen");
+  console.log("# screenshot: " + file);
+  await page.close();
+});
+
+test("a pause holds the countdown and swallows the key that ends it", async () => {
+  const page = await openPage();
+  await page.clock.install();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.runFor(3000);
+  const before = countdownOf(await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown"));
+  for (const pauseKey of ["Control+s", "Pause"]) {
+    const held = await lib.readScreen(page);
+    await page.keyboard.press(pauseKey);
+    await page.clock.runFor(10000);
+    let now = await lib.readScreen(page);
+    assert.strictEqual(countdownOf(now), countdownOf(held), pauseKey + ": the countdown stands");
+    await page.keyboard.press("ArrowDown");  // ends the pause, swallowed
+    await page.clock.runFor(3000);
+    now = await lib.waitFor(page, (s) => countdownOf(s) < countdownOf(held), pauseKey + ": runs again");
+    assert.deepStrictEqual(now.attrs.slice(13, 20), held.attrs.slice(13, 20),
+        pauseKey + ": the choice did not move");
+  }
+  assert.ok(before - countdownOf(await lib.readScreen(page)) <= 8, "only the running time counted");
+  await page.close();
+});
+
+test("a hidden tab holds the program until it is shown again", async () => {
+  const page = await openPage();
+  await page.clock.install();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.runFor(2000);
+  const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { value: h, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  await setHidden(true);
+  await page.clock.runFor(20000);
+  assert.strictEqual(countdownOf(await lib.readScreen(page)), countdownOf(held), "hidden: it stands");
+  await setHidden(false);  // no key needed, unlike a pause
+  await page.clock.runFor(3000);
+  const now = await lib.waitFor(page, (s) => countdownOf(s) < countdownOf(held), "runs again");
+  assert.ok(countdownOf(held) - countdownOf(now) <= 4, "the hidden time did not count");
+  await page.close();
+});
+
+test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the program", async () => {
+  const page = await openPage();
+  await page.clock.install();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.clock.pauseAt(Date.now() + 1000);
+  await page.clock.runFor(2000);
+  const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
+  await page.keyboard.press("Pause");
+  await page.evaluate(() => {
+    for (const h of [true, false]) {
+      Object.defineProperty(document, "hidden", { value: h, configurable: true });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }
+  });
+  await page.clock.runFor(5000);
+  assert.strictEqual(countdownOf(await lib.readScreen(page)), countdownOf(held), "still paused");
+  await page.keyboard.press("Control+c");
+  await page.clock.runFor(2000);
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end at the countdown's next text");
+  assert.strictEqual(end.ended, 0);
+  await page.close();
+});
+
+test("?mono: the headless backend's monochrome screens, drawn in two looks", async () => {
+  const mono = lib.headlessScreens("mono");
+  const page = await openPage();
+  await page.goto(server.url + "?mono");
+  for (let i = 0; i < mono.steps.length; ++i) {
+    await lib.sendKeys(page, mono.steps[i].keys);
+    await lib.waitScreen(page, mono.steps[i], "mono step " + i);
+  }
+  const classes = await page.evaluate(() =>
+    [...new Set([...document.querySelectorAll("#screen span")].map((s) => s.className))]);
+  assert.ok(classes.every((c) => c === "m0" || c === "m1"), "classes: " + classes);
+  await page.close();
+});
+
+test("Ctrl+C ends the program at its next text and the page offers to start again", async () => {
+  const page = await openPage();
+  await page.goto(server.url);
+  for (let i = 0; i <= 1; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.keyboard.press("Control+c");
+  assert.strictEqual((await lib.readScreen(page)).ended, null, "the menu writes nothing until a key");
+  await page.keyboard.press("ArrowDown");
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end");
+  assert.strictEqual(end.ended, 0);
+  assert.ok(await page.isVisible("#again-link"), "one line to start again");
+  assert.ok(end.text.includes("Start programu"), "the last screen stays");
+  await page.click("#again-link");
+  await lib.waitScreen(page, right.steps[0], "title again");
+  await page.close();
+});
+
+test("keys: the terminal's key set, defaults prevented, others left to the browser", async () => {
+  const page = await openPage();
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {  // in the items, where no key ends the program
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.evaluate(() => {
+    window.__keys = [];
+    window.addEventListener("keydown", (e) => {
+      window.__keys.push({ key: e.key, event: dozovuPage.eventOfKey(e), prevented: e.defaultPrevented });
+    });
+  });
+  const EXT = 256;
+  const CASES = [
+    ["ArrowUp", EXT + 72], ["ArrowDown", EXT + 80], ["ArrowLeft", EXT + 75], ["ArrowRight", EXT + 77],
+    ["Home", EXT + 71], ["End", EXT + 79], ["PageUp", EXT + 73], ["PageDown", EXT + 81],
+    ["Insert", EXT + 82], ["Delete", EXT + 83], ["F1", EXT + 59], ["F10", EXT + 68],
+    ["Enter", 13], ["Control+j", 10], ["Backspace", 8], ["Tab", 9], ["Escape", 27], [" ", 32],
+    ["Control+a", 1], ["Control+q", 17], ["Control+z", null], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
+    ["F11", null], ["F12", null], ["Alt+x", null], ["ř", null],
+    ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121], ["Control+c", 1000],
+  ];
+  for (const [press] of CASES) {
+    if (/^[\x20-\x7e]$/.test(press) || press.length > 1) {
+      await page.keyboard.press(press);
+    } else {  // beyond the emulated keyboard's layout: as a layout that has it would send it
+      await page.evaluate((key) => document.body.dispatchEvent(
+          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })), press);
+    }
+  }
+  const seen = await page.evaluate(() => window.__keys.filter((k) => !["Shift", "Control", "Alt"].includes(k.key)));
+  assert.strictEqual(seen.length, CASES.length);
+  CASES.forEach(([press, event], i) => {
+    assert.strictEqual(seen[i].event, event, press);
+    assert.strictEqual(seen[i].prevented, event !== null, press + ": default prevented");
+  });
+  assert.ok(await page.evaluate(() => document.activeElement === document.body), "Tab kept the focus");
+  await page.close();
+});
+
+test("the grid scales with the window and keeps its aspect", async () => {
+  const sizes = [];
+  for (const viewport of [{ width: 800, height: 500 }, { width: 1600, height: 1000 }, { width: 1600, height: 600 }]) {
+    const page = await openPage({ viewport });
+    await page.goto(server.url);
+    await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
+    const box = await page.locator("#screen").boundingBox();
+    sizes.push(box);
+    assert.ok(box.width <= viewport.width + 1 && box.height <= viewport.height + 1, JSON.stringify(box));
+    await page.close();
+  }
+  assert.ok(sizes[1].width > 1.8 * sizes[0].width, "bigger window, bigger grid");
+  for (const b of sizes) assert.ok(Math.abs(b.width / b.height - sizes[0].width / sizes[0].height) < 0.03, "aspect");
+});
+
+test("index.html opened straight from disk", async () => {
+  const page = await openPage();
+  await page.goto("file://" + path.resolve(lib.SITE, "index.html"));
+  await lib.waitScreen(page, right.steps[0], "title from disk");
+  const font = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return document.fonts.check('16px "DozovuMono"', "\u2554\u2550\u2557");
+  });
+  assert.ok(font, "the bundled font is loaded");
+  assert.deepStrictEqual(page.errors, []);
+  await page.close();
+});

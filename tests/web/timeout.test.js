@@ -1,0 +1,73 @@
+// The time-out, driven by the browser's fake clock: forty minutes pass in
+// item 1, the program says so and rates the run.
+"use strict";
+
+const assert = require("node:assert");
+const { test, before, after } = require("node:test");
+const lib = require("./lib");
+
+let server;
+let browser;
+before(async () => {
+  server = await lib.serve();
+  browser = await lib.launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+test("forty minutes run out", async () => {
+  const right = lib.headlessScreens("right");
+  const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
+  await page.clock.install();
+  await page.addInitScript(() => {
+    // Each tone as the page plays it: its frequency and length.
+    window.__tones = [];
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function () {
+      const osc = create.call(this);
+      const start = osc.start.bind(osc);
+      const stop = osc.stop.bind(osc);
+      let at = 0;
+      osc.start = (t) => { at = t; start(t); };
+      osc.stop = (t) => { window.__tones.push({ hz: osc.frequency.value, seconds: t - at }); stop(t); };
+      return osc;
+    };
+  });
+  await page.goto(server.url);
+  for (let i = 0; i <= 3; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(page, right.steps[i], "step " + i);
+  }
+  await page.clock.pauseAt(Date.now() + 1000);
+  // runFor fires every timer on the way, so every second of the countdown
+  // is drawn: a minute at a time, then a second at a time near the end,
+  // where the notice stands for five seconds. (A countdown second is 18
+  // clock ticks, a little under a real second.)
+  let shown;
+  for (let minute = 1; minute <= 38; ++minute) {
+    await page.clock.runFor(60000);
+    if (minute === 20) {
+      shown = await lib.readScreen(page);
+      assert.match(shown.rows[0], /Zbyva casu: +1[89] +:/, "half way\n" + shown.text);
+    }
+  }
+  for (let second = 0; second < 120; ++second) {
+    await page.clock.runFor(1000);
+    shown = await lib.readScreen(page);
+    if (shown.text.includes("Nestihl jsi to.")) break;
+  }
+  assert.ok(lib.rowAt(shown, 10, 30, "Nestihl jsi to."), "the time-out screen\n" + shown.text);
+  await page.clock.runFor(1000);
+  const tones = await page.evaluate(() => window.__tones);
+  assert.ok(tones.length >= 1, "the time-out sounds");
+  for (const t of tones) {
+    assert.strictEqual(t.hz, 800);
+    assert.ok(Math.abs(t.seconds - 0.25) < 1e-6, "a quarter second: " + t.seconds);
+  }
+  await page.clock.runFor(10000);
+  shown = await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 0 "), "the rating");
+  assert.ok(shown.text.includes("to je : 0  %"), shown.text);
+  await page.close();
+});

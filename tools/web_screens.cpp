@@ -1,0 +1,158 @@
+// The screens the program shows on the headless backend for a whole run's
+// key script, as JSON, for the browser tests to compare with what the page
+// draws for the same keys.
+//
+//   dozovu_web_screens right|enter|mono
+//
+// right: every answer right; enter: Enter alone on every item; mono: the
+// first screens of `right` without colours. Each step
+// holds its keys (as the page numbers them: a character code, or 256 plus
+// the scan code) and the screen after them: the rows as UTF-8 text, each
+// row's attributes in hexadecimal, the cursor, and the exit status once the
+// program has ended.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/glyphs.h"
+#include "console/headless_platform.h"
+#include "items/item.h"
+#include "run/program.h"
+
+namespace {
+
+using dozovu::Key;
+
+std::vector<Key> pickKeys(int n) {
+  std::vector<Key> keys{dozovu::extendedKey(dozovu::scan::kHome)};
+  for (int i = 1; i < n; ++i) keys.push_back(dozovu::extendedKey(dozovu::scan::kDown));
+  keys.push_back(dozovu::charKey(13));
+  return keys;
+}
+
+std::vector<Key> textKeys(const std::string& text) {
+  std::vector<Key> keys;
+  for (char ch : text) keys.push_back(dozovu::charKey(static_cast<std::uint8_t>(ch)));
+  keys.push_back(dozovu::charKey(13));
+  return keys;
+}
+
+std::vector<Key> rightKeys(int n) {
+  const dozovu::AnswerRule& rule = dozovu::itemByNumber(n).rule;
+  if (const auto* r = std::get_if<dozovu::PickIndex>(&rule)) return pickKeys(r->key);
+  if (const auto* r = std::get_if<dozovu::PickPair>(&rule)) {
+    std::vector<Key> keys = pickKeys(r->first);
+    for (const Key& k : pickKeys(r->second)) keys.push_back(k);
+    return keys;
+  }
+  if (const auto* r = std::get_if<dozovu::NumberEquals>(&rule)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", r->keys[0]);
+    return textKeys(buf);
+  }
+  if (const auto* r = std::get_if<dozovu::TextEquals>(&rule)) return textKeys(r->keys[0]);
+  return textKeys(std::get<dozovu::UpperTextEquals>(rule).keys[0]);
+}
+
+std::vector<Key> enterKeys(int n) {
+  // A pair takes two picks.
+  const bool pair = dozovu::listsFor(dozovu::itemByNumber(n).rule) == 2;
+  return pair ? std::vector<Key>{dozovu::charKey(13), dozovu::charKey(13)}
+              : std::vector<Key>{dozovu::charKey(13)};
+}
+
+std::vector<std::vector<Key>> steps(bool right) {
+  std::vector<std::vector<Key>> s;
+  s.push_back({});                      // the title
+  s.push_back({dozovu::charKey(' ')});  // the menu
+  s.push_back({dozovu::charKey(13)});   // the instructions
+  s.push_back({dozovu::charKey(13)});   // item 1
+  for (int n = 1; n <= 80; ++n) s.push_back(right ? rightKeys(n) : enterKeys(n));
+  s.push_back({dozovu::charKey(' ')});  // the farewell
+  s.push_back({dozovu::charKey('x')});  // the end
+  return s;
+}
+
+int eventOf(const Key& k) {
+  return dozovu::isExtended(k) ? 256 + static_cast<std::uint8_t>(k[1])
+                               : static_cast<std::uint8_t>(k[0]);
+}
+
+std::string jsonString(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+// Seconds of virtual time after each step: longer than the pause after a group.
+constexpr double kSettle = 3.0;
+// The rating after the last item comes in stages, and the farewell stays a
+// while before the program ends.
+constexpr double kLongSettle = 30.0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string script = argc == 2 ? argv[1] : "";
+  if (script != "right" && script != "enter" && script != "mono") {
+    std::fprintf(stderr, "usage: dozovu_web_screens right|enter|mono\n");
+    return 2;
+  }
+  auto all = steps(script != "enter");
+  const bool mono = script == "mono";
+  if (mono) {
+    // Without colours there is no title: the run opens on the menu. The
+    // first items are enough to show the two looks.
+    all.erase(all.begin() + 1);
+    all.resize(6);
+  }
+  std::printf("{\"script\":\"%s\",\"steps\":[\n", script.c_str());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    dozovu::HeadlessPlatform platform;
+    platform.setMonochrome(mono);
+    for (std::size_t j = 1; j <= i; ++j) {
+      for (const Key& k : all[j]) platform.key(k);
+      platform.after(!mono && j + 3 >= all.size() ? kLongSettle : kSettle);
+    }
+    platform.stop();
+    dozovu::Program program(platform);
+    int status = -1;
+    try {
+      status = program.run();
+    } catch (const dozovu::ScriptEnd&) {
+    }
+    const dozovu::Screen& s = program.console().screen();
+    std::string keys;
+    for (const Key& k : all[i]) keys += (keys.empty() ? "" : ",") + std::to_string(eventOf(k));
+    std::printf("%s{\"keys\":[%s],\"width\":%d,\"cursor\":\"", i ? "," : "", keys.c_str(), s.width);
+    if (s.cursorVisible) std::printf("%d,%d", s.row, s.column);
+    std::printf("\",\"ended\":%s,\"rows\":[", status < 0 ? "null" : std::to_string(status).c_str());
+    for (int r = 1; r <= dozovu::Screen::kRows; ++r) {
+      std::string text;
+      for (int c = 1; c <= s.width; ++c) text += dozovu::utf8Of(dozovu::glyphOf(s.at(r, c).ch));
+      std::printf("%s%s", r > 1 ? "," : "", jsonString(text).c_str());
+    }
+    std::printf("],\"attrs\":[");
+    for (int r = 1; r <= dozovu::Screen::kRows; ++r) {
+      std::printf("%s\"", r > 1 ? "," : "");
+      for (int c = 1; c <= s.width; ++c) std::printf("%02x", s.at(r, c).attr);
+      std::printf("\"");
+    }
+    std::printf("]}\n");
+  }
+  std::printf("]}\n");
+  return 0;
+}

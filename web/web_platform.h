@@ -1,0 +1,62 @@
+#pragma once
+// The browser backend: the page (page.js) draws the screen model, turns
+// keyboard, touch and visibility events into a queue of events, and wakes
+// the program; waits yield to the browser's event loop (Asyncify).
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "console/platform.h"
+
+namespace dozovu {
+
+class WebPlatform : public Platform {
+ public:
+  enum class PauseCause { kPauseKey, kHiddenTab };
+  struct Pause {
+    Nanos start;
+    Nanos end;
+    PauseCause cause;
+  };
+
+  WebPlatform();
+
+  void attach(const Screen* screen) override { screen_ = screen; }
+  Nanos now() override;
+  std::optional<Key> readKey() override;
+  void wait(std::optional<Nanos> deadline) override;
+  bool takeBreak() override;
+  std::optional<Nanos> takePauseStart() override;
+  void bell() override;
+  bool monochrome() const override { return monochrome_; }
+  void flush() override { present(); }
+
+  // Every pause so far, in order, with its end.
+  const std::vector<Pause>& pauses() const { return pauses_; }
+
+  // Tells the page that the program has ended with `status`.
+  void finish(int status);
+
+ private:
+  void present();
+  // Moves the page's queued events into the program: keys join the queue,
+  // the break, pause and visibility events act.
+  void takeInAvailable();
+  void process(int event);
+  void holdWhilePaused();
+  void beginPause(PauseCause cause);
+  void endPause();
+
+  const Screen* screen_ = nullptr;
+  std::deque<Key> queue_;
+  bool break_ = false;
+  bool pausing_ = false;  // a pause key waits for the key that ends it
+  bool hidden_ = false;
+  bool newInput_ = false;
+  bool monochrome_ = false;
+  std::optional<Nanos> pauseStart_;  // for takePauseStart
+  std::optional<Pause> open_;        // the pause under way
+  std::vector<Pause> pauses_;
+};
+
+}  // namespace dozovu
