@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,6 +26,24 @@ std::string shownName(const char* name) {
   }
   return out;
 }
+
+constexpr const char* kNoDescriptors =
+    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
+
+// Whether a failure to read terminfo or to start curses was in truth a lack
+// of file descriptors, which both would report as an unknown terminal.
+bool outOfDescriptors() {
+  int fd = dup(kInFd);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+// A terminfo entry is a file named after TERM: a longer name cannot exist,
+// and curses would report it as a missing database.
+constexpr std::size_t kMaxTermName = 255;
 
 Nanos monotonicNow() {
   timespec ts{};
@@ -81,13 +100,15 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   input_.watchWakeFd(tty_.wakeFd());
   if (!view_.start(term, error)) {
     tty_.release();
-    error = "dozovu: terminal TERM=" + shownName(term) + " neznam.";
+    error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;
   // Whatever curses made of raw(): our own modes, which curses then keeps.
-  std::string ignored;
-  tty_.enterRawMode(ignored);
+  if (!tty_.enterRawMode(error)) {
+    restore();
+    return false;
+  }
   view_.finishStart();
   tty_.prepareRestore(view_.restoreText());
   tty_.arm();
@@ -131,11 +152,20 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
     return nullptr;
   }
   std::string name = shownName(term);
+  if (std::strlen(term) > kMaxTermName) {
+    error = "dozovu: nazev terminalu v promenne TERM je prilis dlouhy.";
+    return nullptr;
+  }
   if (std::strcmp(term, "dumb") == 0) {
     error = "dozovu: terminal TERM=dumb neumi ovladat obrazovku.";
     return nullptr;
   }
-  switch (checkTerminfo(term, kOutFd)) {
+  Terminfo entry = checkTerminfo(term, kOutFd);
+  if (entry != Terminfo::kUsable && outOfDescriptors()) {
+    error = kNoDescriptors;
+    return nullptr;
+  }
+  switch (entry) {
     case Terminfo::kUsable:
       break;
     case Terminfo::kUnknown:
