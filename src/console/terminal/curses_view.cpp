@@ -143,7 +143,12 @@ void CursesView::finishStart() {
   checkSize();
 }
 
-std::vector<std::string> CursesView::restoreText() const { return {sgr0_, cnorm_, rmcup_}; }
+void CursesView::restoreText(std::vector<std::string>& out) const {
+  out.resize(3);
+  out[0] = sgr0_;
+  out[1] = cnorm_;
+  out[2] = rmcup_;
+}
 
 void CursesView::prepareGlyphs() {
   const char* acsc = tigetstr("acsc");

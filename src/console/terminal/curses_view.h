@@ -32,8 +32,9 @@ class CursesView {
   void finishStart();
 
   // The escape sequences that give the terminal back as the view leaves it
-  // now (attributes, cursor); what a fatal signal writes.
-  std::vector<std::string> restoreText() const;
+  // now (attributes, cursor); what a fatal signal writes. Into `out`, whose
+  // storage is reused.
+  void restoreText(std::vector<std::string>& out) const;
 
   void attach(const Screen* screen) {
     model_ = screen;

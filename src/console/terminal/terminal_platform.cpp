@@ -77,9 +77,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
  private:
   // InputHost
   SignalNews takeSignals() override { return tty_.takeSignals(); }
-  void present() override {
-    if (active_) view_.present();
-  }
+  void present() override;
   void suspend() override;
   void continued() override { view_.continued(); }
   void resized() override {
@@ -88,10 +86,13 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   }
   [[noreturn]] void lost() override;
 
+  void prepareRestore();
+
   Tty tty_;
   CursesView view_;
   TerminalInput input_;
   bool active_ = false;
+  std::vector<std::string> restoreText_, preparedText_;
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
@@ -110,10 +111,27 @@ bool CursesTerminal::start(const char* term, std::string& error) {
     return false;
   }
   view_.finishStart();
-  tty_.prepareRestore(view_.restoreText());
+  prepareRestore();
   tty_.arm();
   input_.setUtf8(view_.utf8());
   return true;
+}
+
+void CursesTerminal::present() {
+  if (!active_) return;
+  // Curses' own writes cannot be made to wait on a non-blocking terminal:
+  // make sure it blocks before each update.
+  tty_.keepBlocking();
+  view_.present();
+  prepareRestore();
+}
+
+void CursesTerminal::prepareRestore() {
+  // What a fatal signal writes depends on the screen as now left.
+  view_.restoreText(restoreText_);
+  if (restoreText_ == preparedText_) return;
+  tty_.prepareRestore(restoreText_);
+  preparedText_ = restoreText_;
 }
 
 void CursesTerminal::restore() {
