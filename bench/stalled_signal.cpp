@@ -78,5 +78,5 @@ int main(int argc, char** argv) {
               sleeps ? "sleeps in write()" : "DOES NOT SLEEP in write()", used / 1e7);
   if (!sleeps || (!check && used > 50'000'000)) ok = false;
   p.stall(false);
-  return ok ? 0 : 1;
+  return ok ? 0 : 3;
 }
