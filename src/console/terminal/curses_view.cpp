@@ -91,7 +91,7 @@ CursesView::~CursesView() {
   if (screen_ != nullptr) delscreen(asScreen(screen_));
 }
 
-bool CursesView::start(const char* term, std::string& error) {
+bool CursesView::start(const char* term) {
   // The size comes from the terminal, never from stale LINES and COLUMNS;
   // use_env alone would take terminfo's fixed size instead.
   use_env(FALSE);
@@ -99,10 +99,7 @@ bool CursesView::start(const char* term, std::string& error) {
   FILE* out = out_ == STDOUT_FILENO ? stdout : nullptr;
   FILE* in = in_ == STDIN_FILENO ? stdin : nullptr;
   SCREEN* screen = out != nullptr && in != nullptr ? newterm(term, out, in) : nullptr;
-  if (screen == nullptr) {
-    error = "dozovu: terminal nelze prevzit (curses).";
-    return false;
-  }
+  if (screen == nullptr) return false;
   screen_ = screen;
   set_term(screen);
   // Until a screen has once been through endwin, ncurses sends its output

@@ -24,9 +24,8 @@ class CursesView {
   CursesView(const CursesView&) = delete;
   CursesView& operator=(const CursesView&) = delete;
 
-  // Sets curses up on the terminal; false, with `error` set, when it
-  // cannot take it.
-  bool start(const char* term, std::string& error);
+  // Sets curses up on the terminal; false when it cannot take it.
+  bool start(const char* term);
   // Colours, glyphs, cursor and size, once the tty is in raw mode (whose
   // modes curses then keeps as its own).
   void finishStart();

@@ -99,7 +99,7 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   // Before newterm, so that curses keeps its hands off the signals.
   if (!tty_.take(error)) return false;
   input_.watchWakeFd(tty_.wakeFd());
-  if (!view_.start(term, error)) {
+  if (!view_.start(term)) {
     tty_.release();
     error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
