@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -222,6 +223,8 @@ void Tty::prepareRestore(const std::vector<std::string>& sequences) {
   for (const std::string& s : sequences) {
     if (!text.add(s)) break;  // the rest would come out of order
   }
+  // The text is complete before a handler can see it as the current one.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   shared.current = next;
 }
 
