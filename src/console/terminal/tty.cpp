@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -163,15 +164,19 @@ bool Tty::take(std::string& error) {
   // A description of its own, so that the handlers' writes can be
   // non-blocking without making the shared one so.
   char name[256];
-  if (ttyname_r(out_, name, sizeof name) == 0) {
-    restoreFd_ = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (restoreFd_ < 0 && outOfDescriptors(errno)) {
-      close(wakeRead_);
-      close(wakeWrite_);
-      wakeRead_ = wakeWrite_ = -1;
-      error = kNoDescriptors;
-      return false;
-    }
+  if (ttyname_r(out_, name, sizeof name) != 0) {
+    // No name under /dev (a container without /dev/pts): the same terminal
+    // through /proc is still a description of its own.
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", out_);
+  }
+  // Without it the handlers still give the modes back, and write nothing.
+  restoreFd_ = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (restoreFd_ < 0 && outOfDescriptors(errno)) {
+    close(wakeRead_);
+    close(wakeWrite_);
+    wakeRead_ = wakeWrite_ = -1;
+    error = kNoDescriptors;
+    return false;
   }
   // Left non-blocking by an earlier program, a stalled terminal would make
   // curses retry its writes at full speed.
