@@ -314,9 +314,10 @@ void Tty::installSignals() {
     struct sigaction old {};
     if (sigaction(sig, &act, &old) != 0) continue;
     oldFatal.emplace_back(sig, old);
-    // Started with it ignored (nohup, trap ''): it stays ignored. A lost
-    // terminal is noticed on the next read instead.
-    if (old.sa_handler == SIG_IGN && !isFault(sig)) sigaction(sig, &old, nullptr);
+    // Started with it ignored (nohup, trap ''), it stays ignored: a lost
+    // terminal is noticed on the next read instead. A handler someone else
+    // put there first (a profiler's SIGPROF) stays too.
+    if (old.sa_handler != SIG_DFL && !isFault(sig)) sigaction(sig, &old, nullptr);
   }
   // Output goes to a terminal; a write error shows as an error of its own.
   act.sa_handler = SIG_IGN;

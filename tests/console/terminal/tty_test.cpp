@@ -120,7 +120,8 @@ struct ChildOnPty {
   pid_t pid = -1;
   termios before{};
 
-  ChildOnPty(const std::vector<std::string>& restore, bool fillOutput, const std::function<void()>& die) {
+  ChildOnPty(const std::vector<std::string>& restore, bool fillOutput, const std::function<void()>& die,
+             const std::function<void()>& setup = [] {}) {
     int slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     tcgetattr(slave, &before);
@@ -128,6 +129,7 @@ struct ChildOnPty {
     if (pid == 0) {
       close(master);
       if (login_tty(slave) != 0) _exit(120);
+      setup();
       Tty tty(0, 1);
       std::string error;
       if (!tty.take(error) || !tty.enterRawMode(error)) _exit(121);
@@ -215,6 +217,21 @@ TEST(TtyTest, AFatalSignalEndsAtOnceWhileTheTerminalDoesNotRead) {
 }
 
 volatile int depthLimit = 1 << 30;  // never reached: the stack runs out first
+
+void onUsr2(int) { _exit(55); }
+
+TEST(TtyTest, ASignalIgnoredOrHandledBeforeStaysSo) {
+  // Under nohup a hangup stays ignored; a handler of someone else's runs.
+  ChildOnPty ignored(kRestore, false, [] { raise(SIGHUP); _exit(56); }, [] { signal(SIGHUP, SIG_IGN); });
+  std::string output;
+  int status = ignored.waitEnd(true, &output);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 56);
+  ChildOnPty handled(kRestore, false, [] { raise(SIGUSR2); }, [] { signal(SIGUSR2, onUsr2); });
+  status = handled.waitEnd(true, &output);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 55);
+}
 
 int recurse(int depth) {
   volatile char pad[1024];
