@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "console/program_end.h"
 #include "console/terminal/curses_view.h"
@@ -55,7 +56,9 @@ Nanos monotonicNow() {
 // view, the input; the backend decides what each event means for the others.
 class CursesTerminal final : public TerminalPlatform, private InputHost {
  public:
-  CursesTerminal() : tty_(kInFd, kOutFd), view_(kInFd, kOutFd), input_(kInFd, -1, *this) {}
+  // `tty` has been taken already.
+  explicit CursesTerminal(std::unique_ptr<Tty> tty)
+      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {}
   ~CursesTerminal() override { restore(); }
 
   bool start(const char* term, std::string& error);
@@ -76,7 +79,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 
  private:
   // InputHost
-  SignalNews takeSignals() override { return tty_.takeSignals(); }
+  SignalNews takeSignals() override { return tty_->takeSignals(); }
   void present() override;
   void suspend() override;
   void continued() override { view_.continued(); }
@@ -88,7 +91,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 
   void prepareRestore();
 
-  Tty tty_;
+  std::unique_ptr<Tty> tty_;
   CursesView view_;
   TerminalInput input_;
   bool active_ = false;
@@ -96,23 +99,20 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
-  // Before newterm, so that curses keeps its hands off the signals.
-  if (!tty_.take(error)) return false;
-  input_.watchWakeFd(tty_.wakeFd());
   if (!view_.start(term)) {
-    tty_.release();
+    tty_->release();
     error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;
   // Whatever curses made of raw(): our own modes, which curses then keeps.
-  if (!tty_.enterRawMode(error)) {
+  if (!tty_->enterRawMode(error)) {
     restore();
     return false;
   }
   view_.finishStart();
   prepareRestore();
-  tty_.arm();
+  tty_->arm();
   input_.setUtf8(view_.utf8());
   return true;
 }
@@ -121,7 +121,7 @@ void CursesTerminal::present() {
   if (!active_) return;
   // Curses' own writes cannot be made to wait on a non-blocking terminal:
   // make sure it blocks before each update.
-  tty_.keepBlocking();
+  tty_->keepBlocking();
   view_.present();
   prepareRestore();
 }
@@ -130,7 +130,7 @@ void CursesTerminal::prepareRestore() {
   // What a fatal signal writes depends on the screen as now left.
   view_.restoreText(restoreText_);
   if (restoreText_ == preparedText_) return;
-  tty_.prepareRestore(restoreText_);
+  tty_->prepareRestore(restoreText_);
   preparedText_ = restoreText_;
 }
 
@@ -138,12 +138,12 @@ void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
   view_.leave();
-  tty_.release();
+  tty_->release();
 }
 
 void CursesTerminal::suspend() {
   view_.leave();
-  tty_.stopLikeAJob();
+  tty_->stopLikeAJob();
   // Back (fg): take the terminal again and paint all of it.
   view_.resume();
 }
@@ -196,7 +196,12 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
       error = "dozovu: terminal TERM=" + name + " neumi ovladat obrazovku.";
       return nullptr;
   }
-  auto terminal = std::make_unique<CursesTerminal>();
+  // The tty first, before newterm, so that curses keeps its hands off the
+  // signals, and before any object of the backend: a lack of descriptors
+  // shows here.
+  auto tty = std::make_unique<Tty>(kInFd, kOutFd);
+  if (!tty->take(error)) return nullptr;
+  auto terminal = std::make_unique<CursesTerminal>(std::move(tty));
   if (!terminal->start(term, error)) return nullptr;
   return terminal;
 }
