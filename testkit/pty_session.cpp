@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -48,7 +49,8 @@ std::string procFile(pid_t pid, const char* name) { return slurp("/proc/" + std:
 
 }  // namespace
 
-PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows, int cols,
+                       bool nonBlocking)
     : screen_(rows, cols) {
   // Everything the child needs is made before fork, so that the time from
   // fork to the first output is the program's own.
@@ -86,6 +88,7 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::string& 
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave) != 0) _exit(126);
+    if (nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
@@ -105,7 +108,12 @@ void PtySession::send(std::string_view bytes) {
     if (n > 0) {
       off += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
-      readOnce(1);  // it may be blocked writing to us
+      if (stalled_) {
+        pollfd p{master_, POLLOUT, 0};
+        poll(&p, 1, 1);
+      } else {
+        readOnce(1);  // it may be blocked writing to us
+      }
     } else {
       return;
     }
@@ -114,6 +122,10 @@ void PtySession::send(std::string_view bytes) {
 
 std::size_t PtySession::readOnce(int waitMs) {
   if (gone_) return 0;
+  if (stalled_) {
+    if (waitMs > 0) usleep(static_cast<useconds_t>(waitMs) * 1000);  // a terminal that reads nothing
+    return 0;
+  }
   char buf[65536];
   ssize_t n = read(master_, buf, sizeof buf);
   if (n < 0 && errno == EAGAIN && waitMs > 0) {
@@ -183,6 +195,40 @@ bool PtySession::waitFor(const std::string& needle, double seconds) {
 
 bool PtySession::waitForText(std::string_view text, double maxSeconds) {
   return readUntil([&] { return screen_.contains(text); }, maxSeconds);
+}
+
+void PtySession::resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+int PtySession::waitExit(double maxSeconds) {
+  if (pid_ <= 0) return -1;
+  auto start = Clock::now();
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return status;
+    }
+    if (r < 0 || secondsSince(start) >= maxSeconds) return -1;
+    usleep(200);  // the interval between two looks
+  }
+}
+
+bool PtySession::blockedInWrite() const {
+  if (pid_ <= 0) return false;
+  std::string stat = procFile(pid_, "stat");
+  auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  // The first field of /proc/PID/syscall is the number of the call it sleeps in.
+  std::istringstream call(procFile(pid_, "syscall"));
+  long number = -1;
+  call >> number;
+  return number == SYS_write;
 }
 
 int PtySession::finish() {

@@ -25,9 +25,10 @@ struct Chunk {
 class PtySession {
  public:
   // Starts `argv` with TERM=`term`, a UTF-8 locale and NO_COLOR unset, on a
-  // terminal of rows x cols.
+  // terminal of rows x cols. `nonBlocking`: the terminal's file description
+  // is left O_NONBLOCK, as an earlier program on it may have left it.
   explicit PtySession(const std::vector<std::string>& argv, const std::string& term = "xterm-256color",
-                      int rows = 25, int cols = 80);
+                      int rows = 25, int cols = 80, bool nonBlocking = false);
   PtySession(const std::string& program, const std::string& term, int rows = 25, int cols = 80)
       : PtySession(std::vector<std::string>{program}, term, rows, cols) {}
   ~PtySession();
@@ -60,6 +61,17 @@ class PtySession {
   bool waitFor(const std::string& needle, double seconds);
   // Reads until the terminal model shows `utf8`, at most `maxSeconds`.
   bool waitForText(std::string_view utf8, double maxSeconds);
+  // A terminal that stops reading: while stalled nothing is read (reads
+  // return 0 and send() waits for room instead), so the program's output
+  // fills the pty and its writes block.
+  void stall(bool stalled) { stalled_ = stalled; }
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void resize(int rows, int cols);
+  // Waits up to `maxSeconds` for the program to end, without reading; its
+  // wait status, or -1 if it still runs.
+  int waitExit(double maxSeconds);
+  // The program sleeps inside write(): its output is stalled.
+  bool blockedInWrite() const;
   // SIGTERM, then SIGKILL if it lingers past two seconds; reaps it and
   // returns its wait status (-1 if it was reaped before).
   int finish();
@@ -68,6 +80,7 @@ class PtySession {
   int master_ = -1;
   pid_t pid_ = -1;
   bool gone_ = false;
+  bool stalled_ = false;
   Clock::time_point forkedAt_{};
   VtScreen screen_;
   std::vector<Chunk> chunks_;

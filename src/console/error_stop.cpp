@@ -10,7 +10,7 @@ namespace {
 // Append only: the numbers are part of what an error stop tells the user. A
 // file that moves is appended under its new path; its old entry is emptied,
 // keeping the number unused.
-constexpr std::array<std::string_view, 15> kFiles = {
+constexpr std::array<std::string_view, 19> kFiles = {
     "src/console/text_console.cpp",  // 1
     "src/console/clock_service.cpp", // 2
     "src/console/text_functions.cpp",// 3
@@ -24,8 +24,12 @@ constexpr std::array<std::string_view, 15> kFiles = {
     "src/items/item_tables.cpp",     // 11
     "src/items/item.cpp",            // 12
     "src/run/main.cpp",              // 13
-    "src/console/terminal_platform.cpp",  // 14
+    "",                              // 14 (src/console/terminal_platform.cpp until it moved)
     "src/run/driver.cpp",            // 15
+    "src/console/terminal/tty.cpp",  // 16
+    "src/console/terminal/input.cpp",  // 17
+    "src/console/terminal/curses_view.cpp",  // 18
+    "src/console/terminal/terminal_platform.cpp",  // 19
 };
 
 }  // namespace

@@ -1,0 +1,209 @@
+#include "console/terminal/terminal_platform.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "console/program_end.h"
+#include "console/terminal/curses_view.h"
+#include "console/terminal/input.h"
+#include "console/terminal/tty.h"
+
+namespace dozovu {
+namespace {
+
+constexpr int kInFd = STDIN_FILENO;
+constexpr int kOutFd = STDOUT_FILENO;
+
+// TERM as it may appear in a message: plain printable ASCII, not too long.
+std::string shownName(const char* name) {
+  std::string out;
+  for (const char* p = name; *p != '\0' && out.size() < 40; ++p) {
+    out += (*p >= 0x20 && *p <= 0x7E) ? *p : '?';
+  }
+  return out;
+}
+
+constexpr const char* kNoDescriptors =
+    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
+
+// Whether a failure to read terminfo or to start curses was in truth a lack
+// of file descriptors, which both would report as an unknown terminal.
+bool outOfDescriptors() {
+  int fd = dup(kInFd);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+// A terminfo entry is a file named after TERM: a longer name cannot exist,
+// and curses would report it as a missing database.
+constexpr std::size_t kMaxTermName = 255;
+
+Nanos monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The three parts put together: the tty's modes and signals, the curses
+// view, the input; the backend decides what each event means for the others.
+class CursesTerminal final : public TerminalPlatform, private InputHost {
+ public:
+  // `tty` has been taken already.
+  explicit CursesTerminal(std::unique_ptr<Tty> tty)
+      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {}
+  ~CursesTerminal() override { restore(); }
+
+  bool start(const char* term, std::string& error);
+  void restore() override;
+
+  void attach(const Screen* screen) override { view_.attach(screen); }
+  Nanos now() override { return monotonicNow(); }
+  std::optional<Key> readKey() override { return input_.readKey(); }
+  void wait(std::optional<Nanos> deadline) override {
+    present();
+    input_.wait(deadline);
+  }
+  bool takeBreak() override { return input_.takeBreak(); }
+  std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
+  void bell() override { view_.bell(); }
+  bool monochrome() const override { return view_.monochrome(); }
+  void flush() override { present(); }
+
+ private:
+  // InputHost
+  SignalNews takeSignals() override { return tty_->takeSignals(); }
+  void present() override;
+  void suspend() override;
+  void continued() override { view_.continued(); }
+  void resized() override {
+    view_.checkSize();
+    present();
+  }
+  [[noreturn]] void lost() override;
+
+  void prepareRestore();
+
+  std::unique_ptr<Tty> tty_;
+  CursesView view_;
+  TerminalInput input_;
+  bool active_ = false;
+  std::vector<std::string> restoreText_, preparedText_;
+};
+
+bool CursesTerminal::start(const char* term, std::string& error) {
+  if (!view_.start(term)) {
+    tty_->release();
+    error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
+    return false;
+  }
+  active_ = true;
+  // Whatever curses made of raw(): our own modes, which curses then keeps.
+  if (!tty_->enterRawMode(error)) {
+    restore();
+    return false;
+  }
+  view_.finishStart();
+  prepareRestore();
+  tty_->arm();
+  input_.setUtf8(view_.utf8());
+  return true;
+}
+
+void CursesTerminal::present() {
+  if (!active_) return;
+  // Curses' own writes cannot be made to wait on a non-blocking terminal:
+  // make sure it blocks before each update.
+  tty_->keepBlocking();
+  view_.present();
+  prepareRestore();
+}
+
+void CursesTerminal::prepareRestore() {
+  // What a fatal signal writes depends on the screen as now left.
+  view_.restoreText(restoreText_);
+  if (restoreText_ == preparedText_) return;
+  tty_->prepareRestore(restoreText_);
+  preparedText_ = restoreText_;
+}
+
+void CursesTerminal::restore() {
+  if (!active_) return;
+  active_ = false;
+  view_.leave();
+  tty_->release();
+}
+
+void CursesTerminal::suspend() {
+  view_.leave();
+  tty_->stopLikeAJob();
+  // Back (fg): take the terminal again and paint all of it.
+  view_.resume();
+}
+
+void CursesTerminal::lost() {
+  restore();
+  throw ProgramEnd{kExitNoTerminal};
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
+  if (!isatty(kInFd)) {
+    error = "dozovu: standardni vstup neni terminal.";
+    return nullptr;
+  }
+  if (!isatty(kOutFd)) {
+    error = "dozovu: standardni vystup neni terminal.";
+    return nullptr;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "dozovu: promenna TERM neni nastavena.";
+    return nullptr;
+  }
+  std::string name = shownName(term);
+  if (std::strlen(term) > kMaxTermName) {
+    error = "dozovu: nazev terminalu v promenne TERM je prilis dlouhy.";
+    return nullptr;
+  }
+  if (std::strcmp(term, "dumb") == 0) {
+    error = "dozovu: terminal TERM=dumb neumi ovladat obrazovku.";
+    return nullptr;
+  }
+  Terminfo entry = checkTerminfo(term, kOutFd);
+  if (entry != Terminfo::kUsable && outOfDescriptors()) {
+    error = kNoDescriptors;
+    return nullptr;
+  }
+  switch (entry) {
+    case Terminfo::kUsable:
+      break;
+    case Terminfo::kUnknown:
+      error = "dozovu: terminal TERM=" + name + " neznam.";
+      return nullptr;
+    case Terminfo::kNoDatabase:
+      error = "dozovu: popisy terminalu (terminfo) nejsou k dispozici.";
+      return nullptr;
+    case Terminfo::kCannotAddress:
+      error = "dozovu: terminal TERM=" + name + " neumi ovladat obrazovku.";
+      return nullptr;
+  }
+  // The tty first, before newterm, so that curses keeps its hands off the
+  // signals, and before any object of the backend: a lack of descriptors
+  // shows here.
+  auto tty = std::make_unique<Tty>(kInFd, kOutFd);
+  if (!tty->take(error)) return nullptr;
+  auto terminal = std::make_unique<CursesTerminal>(std::move(tty));
+  if (!terminal->start(term, error)) return nullptr;
+  return terminal;
+}
+
+}  // namespace dozovu
