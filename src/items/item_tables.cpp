@@ -54,7 +54,7 @@ ItemGroup synonymGroup() {
     const char* entries[5];
     int key;
   };
-  static constexpr Row rows[] = {
+  static constexpr Row kRows[] = {
       // clang-format off
     {1,  "RYCHLE",      {"    dale    ", "   prudce   ", "   spesne   ", "    silne   ", "    vpred   "}, 3},
     {2,  "ZACINAT",     {"  nacinat   ", "    ucit    ", " pokracovat ", "  opakovat  ", " postoupit  "}, 1},
@@ -78,12 +78,12 @@ ItemGroup synonymGroup() {
   group.listLeft = 30;
   group.listTop = 15;
   group.listWidth = 12;
-  for (const Row& row : rows) {
+  for (const Row& row : kRows) {
     Item item = choiceItem(row.number, {{10, 10, row.word}}, {},
                            std::vector<std::string>(std::begin(row.entries), std::end(row.entries)),
                            pickIndex(row.key));
     // The group intro already shows the first word.
-    item.stimulusOnIntro = &row == &rows[0];
+    item.stimulusOnIntro = &row == &kRows[0];
     group.items.push_back(std::move(item));
   }
   return group;
@@ -97,7 +97,7 @@ ItemGroup seriesGroup() {
     const char* series;
     double key;
   };
-  static constexpr Row rows[] = {
+  static constexpr Row kRows[] = {
       // clang-format off
     {11, "              3 , 5 , 7 ,", 9},
     {12, "           28 , 21 , 14 ,", 7},
@@ -118,7 +118,7 @@ ItemGroup seriesGroup() {
       {6, 5, "ktere ma logicky nasledovat."},
   };
   group.prompt = " Napis jedno cislo ";
-  for (const Row& row : rows) {
+  for (const Row& row : kRows) {
     group.items.push_back(typedItem(row.number, {{15, 10, row.series, false}}, {},
                                     AnswerBox::series, kSeriesField, numberEquals({row.key})));
   }
@@ -195,7 +195,7 @@ ItemGroup pairGroup() {
     const char* lower;
     double key;
   };
-  static constexpr Row rows[] = {
+  static constexpr Row kRows[] = {
       // clang-format off
     {31, "         3   5   1 ", "         5   7     ", 3},
     {32, "         5   3   2 ", "         5   2     ", 1},
@@ -217,7 +217,7 @@ ItemGroup pairGroup() {
       {7, 5, "ve vsech trech dvojicich stejny."},
   };
   group.prompt = " Napiste jedno cislo ";
-  for (const Row& row : rows) {
+  for (const Row& row : kRows) {
     group.items.push_back(typedItem(row.number, {{15, 20, row.upper}, {16, 20, row.lower}}, {},
                                     AnswerBox::none, kPairField, numberEquals({row.key})));
   }
@@ -233,7 +233,7 @@ ItemGroup letterGroup() {
     const char* small;
     const char* capital;
   };
-  static constexpr Row rows[] = {
+  static constexpr Row kRows[] = {
       // clang-format off
     {41, "   AXYBXYCXY", "d", "D"},
     {42, "       FEDCB", "a", "A"},
@@ -254,7 +254,7 @@ ItemGroup letterGroup() {
       {6, 5, "logicky nasledovat."},
   };
   group.prompt = " Napiste jedno pismeno a stlacte ENTER";
-  for (const Row& row : rows) {
+  for (const Row& row : kRows) {
     group.items.push_back(typedItem(row.number, {{15, 20, row.letters}}, {}, AnswerBox::letter,
                                     kLetterField, textEquals({row.small, row.capital})));
   }
@@ -307,7 +307,7 @@ ItemGroup proverbGroup() {
     const char* proverb;
     int key;
   };
-  static constexpr Row rows[] = {
+  static constexpr Row kRows[] = {
       // clang-format off
     {61, "Neni ruze bez trni.", 7},
     {62, "Kuj zelezo dokud je zhave.", 3},
@@ -345,7 +345,7 @@ ItemGroup proverbGroup() {
     "Stom ohybej dokud je mlady.           ",
       // clang-format on
   };
-  for (const Row& row : rows) {
+  for (const Row& row : kRows) {
     group.items.push_back(
         choiceItem(row.number, {{9, 10, row.proverb}}, {}, {}, pickIndex(row.key)));
   }
