@@ -9,6 +9,7 @@ namespace dozovu {
 TextConsole::TextConsole(Platform& platform, ClockService& clock)
     : platform_(platform), clock_(clock) {
   platform_.attach(&screen_);
+  clock_.setBreakCheck([this] { checkBreak(); });
 }
 
 void TextConsole::clearScreen() {
@@ -55,7 +56,7 @@ void TextConsole::checkBreak() {
   holder_.reset();
   while (platform_.readKey()) {
   }
-  endProgram();
+  endWithStatus(kExitBreak);
 }
 
 void TextConsole::writeText(std::string_view text) {
@@ -146,6 +147,7 @@ void TextConsole::blockIfIdle() {
 
 bool TextConsole::keyWaiting() {
   blockIfIdle();
+  checkBreak();
   clock_.safePoint();
   if (!holder_) holder_ = platform_.readKey();
   lastPollEmpty_ = !holder_;
@@ -154,6 +156,7 @@ bool TextConsole::keyWaiting() {
 
 Key TextConsole::takeKey() {
   blockIfIdle();
+  checkBreak();
   clock_.safePoint();
   std::optional<Key> key;
   key.swap(holder_);

@@ -31,6 +31,7 @@ struct Case {
   const char* name;
   std::function<void(HeadlessPlatform&)> script;
   int score;  // expected at the end
+  int status = kExitOk;
 };
 
 const Case kCases[] = {
@@ -61,7 +62,7 @@ const Case kCases[] = {
        toFirstItem(p);
        p.keys(std::string(10, '\r')).keys("12").after(1).breakKey().keys("3\r");
      },
-     1},
+     1, kExitBreak},
     {"pauses, control bytes, extended keys and a long answer",
      [](HeadlessPlatform& p) {
        toFirstItem(p);
@@ -94,7 +95,7 @@ int main() {
       status = e.status;
     } catch (const ScriptEnd&) {
     }
-    const bool ok = ended && status == kExitOk && state.score == c.score;
+    const bool ok = ended && status == c.status && state.score == c.score;
     std::printf("%s: %s (score %d, status %d, %.1f s)\n", ok ? "ok  " : "FAIL", c.name, state.score,
                 status, static_cast<double>(platform.now()) / HeadlessPlatform::kSecond);
     if (!ok) ++failures;
