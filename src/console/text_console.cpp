@@ -1,5 +1,7 @@
 #include "console/text_console.h"
 
+#include <string>
+
 #include "console/error_stop.h"
 #include "console/program_end.h"
 #include "console/text_functions.h"
@@ -183,10 +185,11 @@ void TextConsole::endProgram() { endWithStatus(kExitOk); }
 void TextConsole::stopWithError(int code, int site) {
   screen_.attr = 7;
   endLine();
-  putBytes("Error");
-  putBytes(numberText(code));
-  putBytes(" at pgm-ctr:");
-  putBytes(numberText(site));
+  std::string line = "Error" + numberText(code) + " at pgm-ctr:" + numberText(site);
+  putBytes(line);
+  // The line stays on the screen; it also goes where a log or a terminal
+  // that cleared the screen still has it.
+  platform_.reportAtEnd(line + "\n");
   endWithStatus(kExitErrorStop);
 }
 

@@ -246,6 +246,7 @@ TEST(TextConsoleTest, ErrorStopLine) {
   EXPECT_EQ(out.status, 3);
   EXPECT_EQ(h.cells(11, 1, 30), "Error 5  at pgm-ctr: 70042    ");
   EXPECT_EQ(h.attr(11, 1), 7);
+  EXPECT_EQ(h.platform.reported(), "Error 5  at pgm-ctr: 70042 \n") << "the line is kept for after the end";
 }
 
 TEST(TextConsoleTest, RangeErrorInTheRunEndsWithTheErrorStop) {
@@ -348,6 +349,7 @@ TEST(TextConsoleTest, EndProgramRestoresWidthAndShowsTheCursor) {
   EXPECT_TRUE(out.ended);
   EXPECT_EQ(h.console.width(), 80);
   EXPECT_TRUE(h.console.screen().cursorVisible);
+  EXPECT_EQ(h.platform.reported(), "") << "an orderly end leaves nothing for after it";
 }
 
 }  // namespace
