@@ -4,7 +4,8 @@
 # none sleeps for a fixed time.
 #
 #   e2e_start [TERM [LOCALE]]      start the program in an 80x25 pane ($E2E_SETUP:
-#                                  shell lines run just before it, e.g. export NO_COLOR=1)
+#                                  shell lines run just before it, e.g. export NO_COLOR=1;
+#                                  $E2E_SIZE: another pane size, e.g. 80x24)
 #   e2e_keys KEY...                tmux send-keys (Down, Enter, C-c, -l text...)
 #   e2e_wait_text ROW COL TEXT     wait until TEXT stands at ROW, COL (1-based)
 #   e2e_wait_row ROW REGEX         wait until row ROW matches the extended REGEX
@@ -50,6 +51,9 @@ E2E_STATUS=""
 E2E_PID=""
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_size_x() { local s="${E2E_SIZE:-80x25}"; echo "${s%x*}"; }
+e2e_size_y() { local s="${E2E_SIZE:-80x25}"; echo "${s#*x}"; }
 
 # Ends the private server; tmux leaves its socket file behind.
 e2e_kill_server() {
@@ -110,7 +114,7 @@ e2e_start() {
     echo "mv '$w/status.new' '$w/status'"
     echo "exec cat >/dev/null"
   } >"$w/run.sh"
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 "sh '$w/run.sh'"
+  e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "sh '$w/run.sh'"
   e2e_tmux set-option -t e2e status off >/dev/null
   e2e_wait_for "the program to start" test -s "$w/pid"
   E2E_PID="$(cat "$w/pid")"
@@ -119,7 +123,7 @@ e2e_start() {
 # Runs CMD (a shell command line) in the pane, for tests that need a shell
 # or several runs on one terminal.
 e2e_start_command() {
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 "$1"
+  e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "$1"
   e2e_tmux set-option -t e2e status off >/dev/null
 }
 
