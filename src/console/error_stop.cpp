@@ -7,7 +7,7 @@ namespace dozovu {
 namespace {
 
 // Append only: the numbers are part of what an error stop tells the user.
-constexpr std::array<std::string_view, 14> kFiles = {
+constexpr std::array<std::string_view, 18> kFiles = {
     "src/console/text_console.cpp",  // 1
     "src/console/clock_service.cpp", // 2
     "src/console/text_functions.cpp",// 3
@@ -22,6 +22,10 @@ constexpr std::array<std::string_view, 14> kFiles = {
     "src/items/item.cpp",            // 12
     "src/run/main.cpp",              // 13
     "src/console/terminal_platform.cpp",  // 14
+    "src/console/terminal/tty.cpp",  // 15
+    "src/console/terminal/input.cpp",  // 16
+    "src/console/terminal/curses_view.cpp",  // 17
+    "src/console/terminal/terminal_platform.cpp",  // 18
 };
 
 }  // namespace

@@ -130,6 +130,24 @@ std::optional<char32_t> fullwidthGlyphOf(std::uint8_t byte) {
   return 0xFF01 + (byte - 0x21);
 }
 
+TerminalGlyph terminalGlyphOf(std::uint8_t byte, bool utf8,
+                              const std::function<bool(char32_t)>& oneCell,
+                              const std::function<bool(BoxPiece)>& inLineSet) {
+  TerminalGlyph g{static_cast<char32_t>(asciiGlyphOf(byte)), std::nullopt};
+  if (utf8) {
+    if (char32_t wc = glyphOf(byte); oneCell(wc)) g.ch = wc;
+    return g;
+  }
+  auto piece = boxPieceOf(byte);
+  if (!piece) return g;
+  if (inLineSet(*piece)) {
+    g.line = *piece;
+  } else if (BoxPiece single{piece->shape, false}; piece->doubled && inLineSet(single)) {
+    g.line = single;
+  }
+  return g;
+}
+
 std::string utf8Of(char32_t c) {
   std::string s;
   if (c < 0x80) {

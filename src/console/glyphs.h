@@ -4,6 +4,7 @@
 // line-drawing piece it is (for the terminal's own line set) and the
 // fullwidth form used on the 40-column screen.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,23 @@ std::optional<BoxPiece> boxPieceOf(std::uint8_t byte);
 // The fullwidth form (two columns) of printable ASCII 33 to 126; none for
 // other bytes (a blank becomes two blanks, other glyphs a glyph and a blank).
 std::optional<char32_t> fullwidthGlyphOf(std::uint8_t byte);
+
+// How a terminal shows a byte: a code point in one cell, or a piece of the
+// terminal's own line-drawing set.
+struct TerminalGlyph {
+  char32_t ch;                   // the Unicode glyph or its ASCII stand-in
+  std::optional<BoxPiece> line;  // set: this piece of the line set instead of `ch`
+  bool operator==(const TerminalGlyph&) const = default;
+};
+
+// The choice for one byte. A terminal taking Unicode (`utf8`) shows the
+// glyph where it fits one cell (`oneCell`), else the ASCII stand-in. Any
+// other shows box pieces from its line set where `inLineSet` has them (a
+// double piece it lacks as the single one, which looks nearer than ASCII)
+// and everything else in ASCII.
+TerminalGlyph terminalGlyphOf(std::uint8_t byte, bool utf8,
+                              const std::function<bool(char32_t)>& oneCell,
+                              const std::function<bool(BoxPiece)>& inLineSet);
 
 // The UTF-8 bytes of a code point.
 std::string utf8Of(char32_t codePoint);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/program_end.h"
-#include "console/terminal_platform.h"
+#include "console/terminal/terminal_platform.h"
 #include "run/program.h"
 
 namespace {

@@ -164,3 +164,48 @@ TEST(GlyphsTest, Utf8OfEachLength) {
 
 }  // namespace
 }  // namespace dozovu::testing
+
+namespace dozovu::testing {
+namespace {
+
+TEST(GlyphsTest, WhatATerminalShowsForAByte) {
+  // Terminals that take Unicode: the glyph where it fits one cell.
+  auto allOneCell = [](char32_t) { return true; };
+  auto noneOneCell = [](char32_t) { return false; };
+  // Line sets: a full one, one with single lines only, none.
+  auto fullSet = [](BoxPiece) { return true; };
+  auto singleSet = [](BoxPiece p) { return !p.doubled; };
+  auto noSet = [](BoxPiece) { return false; };
+  auto ascii = [](std::uint8_t b) { return static_cast<char32_t>(asciiGlyphOf(b)); };
+  const BoxPiece doubleTopLeft{BoxShape::kDownRight, true};
+  const BoxPiece singleTopLeft{BoxShape::kDownRight, false};
+  struct Case {
+    const char* name;
+    std::uint8_t byte;
+    bool utf8;
+    std::function<bool(char32_t)> oneCell;
+    std::function<bool(BoxPiece)> inLineSet;
+    TerminalGlyph expected;
+  };
+  const Case cases[] = {
+      {"unicode frame corner", 201, true, allOneCell, noSet, {0x2554, std::nullopt}},
+      {"unicode letter", 130, true, allOneCell, noSet, {0x00E9, std::nullopt}},
+      {"unicode glyph too wide: ASCII", 201, true, noneOneCell, fullSet, {ascii(201), std::nullopt}},
+      {"unicode never takes the line set", 196, true, allOneCell, fullSet, {0x2500, std::nullopt}},
+      {"line set with double lines", 201, false, allOneCell, fullSet, {ascii(201), doubleTopLeft}},
+      {"double lacking: the single piece", 201, false, allOneCell, singleSet, {ascii(201), singleTopLeft}},
+      {"single piece from the set", 218, false, allOneCell, singleSet, {ascii(218), singleTopLeft}},
+      {"no line set: ASCII", 201, false, allOneCell, noSet, {ascii(201), std::nullopt}},
+      {"not a box piece: ASCII", 130, false, allOneCell, fullSet, {ascii(130), std::nullopt}},
+      {"plain ASCII stays", 'A', false, allOneCell, fullSet, {'A', std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalGlyph g = terminalGlyphOf(c.byte, c.utf8, c.oneCell, c.inLineSet);
+    EXPECT_EQ(static_cast<std::uint32_t>(g.ch), static_cast<std::uint32_t>(c.expected.ch));
+    EXPECT_EQ(g.line, c.expected.line);
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::testing

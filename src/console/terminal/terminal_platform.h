@@ -1,8 +1,8 @@
 #pragma once
 // The terminal backend: the screen model shown through ncursesw on the
 // terminal of stdin and stdout, keys read from the tty directly and decoded
-// by KeyDecoder. The only part of the program that knows curses; this header
-// stays free of it.
+// by KeyDecoder. Put together from the tty (modes, signals), the input and
+// the curses view beside it; this header stays free of curses.
 #include <memory>
 #include <string>
 

@@ -1,0 +1,109 @@
+#pragma once
+// The tty side of the terminal backend: its modes, the flags of its file
+// description, the signal handlers and the restore they do when the program
+// dies of a signal, and stopping like a job on Ctrl+Z. No curses here.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <termios.h>
+
+namespace dozovu {
+
+// What the signals asked for since the last look, each once.
+struct SignalNews {
+  bool interrupted = false;    // SIGINT
+  bool resized = false;        // SIGWINCH
+  bool continued = false;      // SIGCONT we did not ask for
+  bool stopRequested = false;  // SIGTSTP
+};
+
+// Escape sequences to write when the program dies of a signal, kept whole in
+// fixed storage: a sequence that does not fit is left out, never cut.
+class RestoreText {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+  static constexpr std::size_t kMaxSequences = 16;
+
+  void clear() { count_ = 0; }
+  // False, and nothing kept, when the sequence does not fit whole.
+  bool add(std::string_view sequence);
+  std::size_t count() const { return count_; }
+  std::string_view sequence(std::size_t i) const;
+
+  // One write() per sequence, stopping at the first that does not go out
+  // whole; returns how many went out. Async-signal-safe.
+  std::size_t writeTo(int fd) const;
+
+ private:
+  char bytes_[kCapacity]{};
+  std::uint16_t ends_[kMaxSequences]{};
+  std::size_t count_ = 0;
+};
+
+class Tty {
+ public:
+  Tty(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  ~Tty() { release(); }
+  Tty(const Tty&) = delete;
+  Tty& operator=(const Tty&) = delete;
+
+  // Saves the modes and the description's flags, makes the terminal
+  // blocking, opens the descriptions the handlers use and installs them.
+  // False, with `error` one line for stderr, when one of these fails.
+  bool take(std::string& error);
+  // Raw input: Ctrl+S, Ctrl+Q, Ctrl+C and Ctrl+Z arrive as bytes, 8 bits
+  // wide, CR as CR, no echo.
+  bool enterRawMode(std::string& error);
+
+  // The text a fatal signal writes before the saved modes come back. Taken
+  // into the buffer the handlers do not read, then made the current one.
+  void prepareRestore(const std::vector<std::string>& sequences);
+  // From now on a fatal signal restores the terminal.
+  void arm();
+
+  // Another program on the terminal may have made it non-blocking, which
+  // turns every stalled write of curses into a busy loop: clear it again.
+  void keepBlocking();
+
+  int wakeFd() const { return wakeRead_; }
+  // Cheap when nothing happened: a flag is checked before the pipe is read.
+  SignalNews takeSignals();
+
+  // The saved modes back, without waiting for output to drain (a terminal
+  // that stopped reading would hold us forever).
+  void restoreModes();
+  // Stops the process like any job on Ctrl+Z (modes given back first);
+  // returns once it is continued, with the raw modes set again.
+  void stopLikeAJob();
+
+  // Handlers removed, modes and flags as found, descriptions closed.
+  // Calling it again does nothing.
+  void release();
+
+ private:
+  void installSignals();
+  void uninstallSignals();
+  void restoreFlags();
+
+  int in_;
+  int out_;
+  bool taken_ = false;
+  termios saved_{};
+  termios raw_{};
+  bool rawSet_ = false;
+  int savedInFlags_ = -1;
+  int savedOutFlags_ = -1;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  int restoreFd_ = -1;
+  bool signalsInstalled_ = false;
+};
+
+// The signals whose default action ends the process, each of which the
+// handlers restore the terminal for (SIGPIPE aside: it is ignored).
+std::vector<int> fatalSignals();
+
+}  // namespace dozovu
