@@ -18,7 +18,7 @@ shows_notice_only() {
   screen="$(e2e_screen)"
   [ "$(sed -n '1s/ *$//p' <<<"$screen")" = "$notice" ] && ! sed 1d <<<"$screen" | grep -q '[^ ]'
 }
-still_item_1() { e2e_text_at 1 60 "Otazka cislo: 1 "; }
+still_item_1() { e2e_text_at 1 60 "Otazka cislo: 1═"; }
 step_ms=98866  # hundredths of a millisecond
 
 e2e_start xterm-256color
@@ -47,8 +47,8 @@ extra=$(( (tr - t0) * 100 / step_ms - (tg - t0) * 100 / step_ms ))
   e2e_fail "the countdown moved $moved steps over $((tg - t0)) ms of the notice (allowed $((1 + extra)))"
 e2e_hold 300 "item 1, the Enters typed at the notice thrown away" still_item_1
 e2e_keys Enter
-e2e_wait_text 1 60 "Otazka cislo: 2 "
-e2e_hold 300 "item 2 after one Enter" e2e_text_at 1 60 "Otazka cislo: 2 "
+e2e_wait_text 1 60 "Otazka cislo: 2═"
+e2e_hold 300 "item 2 after one Enter" e2e_text_at 1 60 "Otazka cislo: 2═"
 
 # Ctrl+C from the notice.
 resize 70x20

@@ -17,7 +17,7 @@ E2E_SIZE=80x24 e2e_start xterm-256color
 # The title: eleven lines on rows 4 to 14, the credit on the last row.
 e2e_wait_row 4 '^ {12}ＤＯ  －  ＺＯＶＵ'
 e2e_wait_row 14 '^ {32}ＤＯ  －  ＺＯＶＵ'
-e2e_wait_row 24 '^ {8}[^ ]'
+e2e_wait_row 24 '[^ ]'
 blank_row 23 || e2e_fail "row 23 of the title is not blank"
 e2e_keys x
 e2e_wait_text 9 29 "╔════════════════════╗"

@@ -3,8 +3,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "console/program_end.h"
 #include "console/terminal/curses_view.h"
@@ -53,14 +55,21 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
   void bell() override { view_.bell(); }
   bool monochrome() const override { return view_.monochrome(); }
-  void flush() override { present(); }
+  void flush() override {
+    if (active_) view_.presentLast();
+  }
+  void reportAtEnd(std::string_view line) override { report_ += line; }
 
  private:
   // InputHost
   SignalNews takeSignals() override { return tty_.takeSignals(); }
   void present() override {
-    if (active_) view_.present();
+    if (!active_) return;
+    view_.present();
+    // A fatal signal leaves the cursor below what is on the screen now.
+    tty_.prepareRestore(view_.restoreText());
   }
+  bool screenHidden() override { return view_.hidden(); }
   void suspend() override;
   void continued() override { view_.continued(); }
   void resized() override {
@@ -73,6 +82,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   CursesView view_;
   TerminalInput input_;
   bool active_ = false;
+  std::string report_;  // for stderr once the terminal is given back
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
@@ -98,8 +108,13 @@ bool CursesTerminal::start(const char* term, std::string& error) {
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
-  view_.leave();
+  view_.leaveAtEnd();
   tty_.release();
+  if (!report_.empty()) {
+    std::fputs(report_.c_str(), stderr);
+    std::fflush(stderr);
+    report_.clear();
+  }
 }
 
 void CursesTerminal::suspend() {
