@@ -2,7 +2,7 @@
 # The program never switches to the alternate screen, and its last screen
 # stays on the terminal after it ends, with the shell's output on the line
 # below the last row that shows something: after the quit path, after the
-# farewell, after Ctrl+C; on a terminal of 80x24 the farewell's frame ends
+# farewell, after Ctrl+C, after SIGTERM; on a terminal of 80x24 the farewell's frame ends
 # on the last row but one.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
@@ -11,9 +11,12 @@ e2e_need_tmux
 start_in_shell() {
   local w="$E2E_WORK"
   rm -f "$w/pid" "$w/done"
+  # The shell's own notes ("Terminated") go to a file, the program's
+  # stderr to the terminal.
   cat >"$w/shell.sh" <<SH
+exec 2>'$w/shell.err'
 stty -g >'$w/before'
-TERM=xterm-256color LC_ALL=C.UTF-8 sh -c 'echo \$\$ >"\$0"; exec "\$1"' '$w/pid' '$DOZOVU_BIN'
+TERM=xterm-256color LC_ALL=C.UTF-8 sh -c 'echo \$\$ >"\$0"; exec "\$1" 2>/dev/tty' '$w/pid' '$DOZOVU_BIN'
 status=\$?
 stty -g >'$w/after'
 printf "shell: status %s" \$status
@@ -60,6 +63,17 @@ last="$(e2e_screen | head -n 12)"
 e2e_keys C-c
 expect_shell_line_at 13
 [ "$E2E_STATUS" = 130 ] || e2e_fail "exit status $E2E_STATUS after Ctrl+C"
+e2e_stop
+
+# SIGTERM at the start menu: the same, by the restore the signal does.
+start_in_shell
+e2e_wait_screen 'ＤＯ  －  ＺＯＶＵ'
+e2e_keys x
+e2e_wait_text 12 29 "╚════════════════════╝"
+last="$(e2e_screen | head -n 12)"
+e2e_signal TERM
+expect_shell_line_at 13
+[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
 e2e_stop
 
 # The farewell, at 80x24: its frame ends on row 23, the shell's line on 24.
