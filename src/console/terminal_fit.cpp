@@ -28,12 +28,14 @@ bool rowShowsBlank(const Screen& screen, int row) {
 }
 
 EndCursor endCursorOf(const Screen& screen, Fit fit, int lines) {
-  int last = 0;
-  for (int r = 1; r <= Screen::kRows; ++r) {
-    int t = terminalRowOf(r, fit);
-    if (t > 0 && t <= lines && !rowShowsBlank(screen, r)) last = std::max(last, t);
-  }
   if (lines < 1) return EndCursor{1, false};
+  // Terminal rows follow the model's order: the first row from the bottom
+  // that shows something is the last one.
+  int last = 0;
+  for (int r = Screen::kRows; r >= 1 && last == 0; --r) {
+    int t = terminalRowOf(r, fit);
+    if (t > 0 && t <= lines && !rowShowsBlank(screen, r)) last = t;
+  }
   if (last >= lines) return EndCursor{lines, true};
   return EndCursor{last + 1, false};
 }

@@ -166,20 +166,26 @@ void CursesView::finishStart() {
   checkSize();
 }
 
-std::vector<std::string> CursesView::restoreText() const {
+std::vector<std::string> CursesView::restoreText() {
+  restoreCursor_ = endCursor();
   return {sgr0_, cnorm_, endCursorText()};
+}
+
+bool CursesView::restoreTextChanged() const { return !(endCursor() == restoreCursor_); }
+
+EndCursor CursesView::endCursor() const {
+  if (screen_ == nullptr) return EndCursor{1, false};
+  if (fit_ == Fit::kTooSmall && !last_) {
+    // The notice, wrapped to the window's width.
+    int rows = (static_cast<int>(std::strlen(kTooSmall)) + COLS - 1) / std::max(COLS, 1);
+    return rows < LINES ? EndCursor{rows + 1, false} : EndCursor{LINES, true};
+  }
+  return endCursorOf(shown_, fit_, LINES);
 }
 
 std::string CursesView::endCursorText() const {
   if (screen_ == nullptr || cup_.empty()) return {};
-  EndCursor at{1, false};
-  if (fit_ == Fit::kTooSmall && !last_) {
-    // The notice, wrapped to the window's width.
-    int rows = (static_cast<int>(std::strlen(kTooSmall)) + COLS - 1) / std::max(COLS, 1);
-    at = rows < LINES ? EndCursor{rows + 1, false} : EndCursor{LINES, true};
-  } else {
-    at = endCursorOf(shown_, fit_, LINES);
-  }
+  EndCursor at = endCursor();
   std::string text = withoutPadding(tiparm(cup_.c_str(), at.row - 1, 0));
   if (at.lineFeed) text += "\r\n";
   return text;

@@ -36,7 +36,9 @@ class CursesView {
   // The escape sequences that give the terminal back as the view leaves it
   // now (attributes, the cursor shown below the last text); what a fatal
   // signal writes.
-  std::vector<std::string> restoreText() const;
+  std::vector<std::string> restoreText();
+  // Whether restoreText() would differ from what it last gave.
+  bool restoreTextChanged() const;
 
   void attach(const Screen* screen) {
     model_ = screen;
@@ -89,6 +91,7 @@ class CursesView {
   // The fit for the current size and model; a change repaints all.
   void refit();
   // Where the cursor goes at the end, as escape sequences.
+  EndCursor endCursor() const;
   std::string endCursorText() const;
   void writeAll(std::string_view text) const;
 
@@ -111,6 +114,7 @@ class CursesView {
   bool fullRedraw_ = true;
   bool garbled_ = false;  // the terminal's contents are unknown: repaint all of it
   Fit fit_ = Fit::kWhole;
+  EndCursor restoreCursor_{0, false};  // as of the last restoreText()
   bool last_ = false;  // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };

@@ -67,7 +67,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
     if (!active_) return;
     view_.present();
     // A fatal signal leaves the cursor below what is on the screen now.
-    tty_.prepareRestore(view_.restoreText());
+    if (view_.restoreTextChanged()) tty_.prepareRestore(view_.restoreText());
   }
   bool screenHidden() override { return view_.hidden(); }
   void suspend() override;
