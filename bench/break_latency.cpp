@@ -17,10 +17,14 @@ namespace {
 using bench::Clock;
 using bench::PtyProgram;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 bool toMenu(PtyProgram& p) {
-  auto titleDrawn = [&] { return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  auto titleDrawn = [&] {
+    return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos;
+  };
   if (!p.readUntil(titleDrawn, 5)) return false;
   p.readUntilQuiet(50);
   p.send(" ");
@@ -29,7 +33,9 @@ bool toMenu(PtyProgram& p) {
   return true;
 }
 
-bool toItem11(PtyProgram& p) { return bench::toFirstItem(p) && bench::answerUpTo(p, 1, 11); }
+bool toItem11(PtyProgram& p) {
+  return bench::toFirstItem(p) && bench::answerUpTo(p, 1, 11);
+}
 
 bool toFarewellWait(PtyProgram& p) {
   if (!bench::toFirstItem(p) || !bench::answerUpTo(p, 1, 80)) return false;
@@ -61,7 +67,8 @@ int main(int argc, char** argv) {
       {"item 11's answer field", toItem11, runs},
       {"farewell wait", toFarewellWait, farewellRuns},
   };
-  std::printf("%-26s %9s %9s %9s %9s  %s\n", "Ctrl+C to the end, ms", "min", "median", "p90", "max", "runs");
+  std::printf("%-26s %9s %9s %9s %9s  %s\n", "Ctrl+C to the end, ms", "min", "median", "p90", "max",
+              "runs");
   bool ok = true;
   for (const Place& place : places) {
     if (place.runs == 0) continue;
@@ -82,7 +89,8 @@ int main(int argc, char** argv) {
       }
       gone.push_back(ms(Clock::now() - sent));
       int status = 0;
-      if (waitpid(p.pid(), &status, 0) != p.pid() || !WIFEXITED(status) || WEXITSTATUS(status) != 130) {
+      if (waitpid(p.pid(), &status, 0) != p.pid() || !WIFEXITED(status) ||
+          WEXITSTATUS(status) != 130) {
         ++wrongStatus;
       }
     }
