@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -42,7 +43,8 @@ long long fieldOf(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& term, int rows, int cols)
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& term, int rows, int cols,
+                       bool nonBlocking)
     : screen_(rows, cols) {
   // Everything the child needs is made before fork, so that the time from
   // fork to the first output is the program's own.
@@ -78,6 +80,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::string& 
   if (pid_ == 0) {
     close(master_);
     if (login_tty(slave) != 0) _exit(126);
+    if (nonBlocking) fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
   }
@@ -97,7 +100,12 @@ void PtyProgram::send(std::string_view bytes) {
     if (n > 0) {
       off += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EAGAIN) {
-      readOnce(1);  // it may be blocked writing to us
+      if (stalled_) {
+        pollfd p{master_, POLLOUT, 0};
+        poll(&p, 1, 1);
+      } else {
+        readOnce(1);  // it may be blocked writing to us
+      }
     } else {
       return;
     }
@@ -106,6 +114,10 @@ void PtyProgram::send(std::string_view bytes) {
 
 std::size_t PtyProgram::readOnce(int waitMs) {
   if (gone_) return 0;
+  if (stalled_) {
+    if (waitMs > 0) usleep(static_cast<useconds_t>(waitMs) * 1000);  // a terminal that reads nothing
+    return 0;
+  }
   char buf[65536];
   ssize_t n = read(master_, buf, sizeof buf);
   if (n < 0 && errno == EAGAIN && waitMs > 0) {
@@ -171,6 +183,40 @@ void PtyProgram::stop() {
     if (readOnce(5) == 0 && gone_) usleep(1000);
   }
   pid_ = -1;
+}
+
+void PtyProgram::resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+int PtyProgram::waitExit(double maxSeconds) {
+  if (pid_ <= 0) return -1;
+  auto start = Clock::now();
+  int status = 0;
+  for (;;) {
+    pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      pid_ = -1;
+      return status;
+    }
+    if (r < 0 || secondsSince(start) >= maxSeconds) return -1;
+    usleep(200);  // the interval between two looks
+  }
+}
+
+bool PtyProgram::blockedInWrite() const {
+  if (pid_ <= 0) return false;
+  std::string stat = slurp("/proc/" + std::to_string(pid_) + "/stat");
+  auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  // The first field of /proc/PID/syscall is the number of the call it sleeps in.
+  std::istringstream call(slurp("/proc/" + std::to_string(pid_) + "/syscall"));
+  long number = -1;
+  call >> number;
+  return number == SYS_write;
 }
 
 std::vector<std::string> programArgv() { return {programPath()}; }

@@ -19,8 +19,10 @@ class PtyProgram {
  public:
   // Starts `argv` with TERM=`term`, a UTF-8 locale and NO_COLOR unset, on a
   // terminal of rows x cols.
+  // `nonBlocking`: the terminal's file description is left O_NONBLOCK, as
+  // an earlier program on it may have left it.
   explicit PtyProgram(const std::vector<std::string>& argv, const std::string& term = "xterm-256color",
-                      int rows = 25, int cols = 80);
+                      int rows = 25, int cols = 80, bool nonBlocking = false);
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -43,6 +45,17 @@ class PtyProgram {
   // The chunks read since the last call, with their arrival times.
   std::vector<Chunk> takeChunks();
   bool gone() const { return gone_; }
+  // A terminal that stops reading: while stalled nothing is read (reads
+  // return 0 and send() waits for room instead), so the program's output
+  // fills the pty and its writes block.
+  void stall(bool stalled) { stalled_ = stalled; }
+  // Changes the terminal's size; the program gets SIGWINCH.
+  void resize(int rows, int cols);
+  // Waits up to `maxSeconds` for the program to end, without reading; its
+  // wait status, or -1 if it still runs.
+  int waitExit(double maxSeconds);
+  // The program sleeps inside write(): its output is stalled.
+  bool blockedInWrite() const;
   // SIGTERM, then SIGKILL if it lingers; reaps it.
   void stop();
 
@@ -50,6 +63,7 @@ class PtyProgram {
   int master_ = -1;
   pid_t pid_ = -1;
   bool gone_ = false;
+  bool stalled_ = false;
   Clock::time_point forkedAt_{};
   VtScreen screen_;
   std::vector<Chunk> chunks_;

@@ -74,8 +74,11 @@ Events decodeInPieces(bool utf8, std::string_view stream, Pieces pieces) {
   }
   const std::size_t before = out.size();
   d.expire(out);
-  if (out.size() > before + 1) fail("expire gave more than one event", stream);
-  if (before < out.size() && !wellFormed(out.back())) fail("malformed event from expire", stream);
+  // At most Esc and the key after it (a string introducer that began nothing).
+  if (out.size() > before + 2) fail("expire gave more than two events", stream);
+  for (std::size_t k = before; k < out.size(); ++k) {
+    if (!wellFormed(out[k])) fail("malformed event from expire", stream);
+  }
   if (d.holding()) fail("still holding after expire", stream);
   if (!d.expire().empty()) fail("a second expire gave events", stream);
   return out;
@@ -109,6 +112,11 @@ const std::vector<Sequence>& sequences() {
       // unknown or over-long sequences are dropped whole
       {"\033[99~", {}}, {"\033[?1;2c", {}}, {"\033[200~", {}}, {"\033[1;5X", {}},
       {"\033[1234567890123456789012345678901234567890~", {}},
+      // strings and mouse reports the terminal sends unasked are dropped whole
+      {"\033]11;rgb:0000/0000/0000\a", {}}, {"\033]10;?\033\\", {}},
+      {"\033P1+r544e\033\\", {}}, {"\033_Gi=1\033\\", {}}, {"\033^pm\033\\", {}},
+      {"\033Xsos\033\\", {}}, {"\033[M !!", {}}, {"\033[M\377\200\033", {}},
+      {"\033[<0;12;5M", {}}, {"\033[<3;1;1m", {}},
       // plain keys and the control bytes that are events
       {"\r", {K(13)}}, {"\n", {K(10)}}, {"\x7f", {K(8)}}, {"\b", {K(8)}}, {"\t", {K(9)}},
       {"\x03", {kBreak}}, {"\x13", {kPause}}, {"\x1a", {kSuspend}}, {std::string_view("\0", 1), {}},

@@ -8,6 +8,14 @@ namespace dozovu {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kBel = 7;
+constexpr std::uint8_t kCan = 24;
+constexpr std::uint8_t kSt8 = 0x9C;  // ST as one byte, where bytes are not UTF-8
+
+// ESC and one of these begins a string: OSC ], DCS P, APC _, PM ^, SOS X.
+bool isStringIntroducer(std::uint8_t b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
 
 bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool isParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
@@ -109,6 +117,8 @@ constexpr std::uint8_t kBackTabScan = 15;  // Shift+Tab
 
 void KeyDecoder::feed(std::string_view bytes, Nanos at, std::vector<KeyEvent>& out) {
   if (bytes.empty()) return;
+  // What was held did not go on in time: it ends before these bytes.
+  if (auto due = deadline(); due && at > *due) expire(out);
   lastArrival_ = at;
   for (char c : bytes) step(static_cast<std::uint8_t>(c), out);
 }
@@ -126,6 +136,7 @@ std::optional<Nanos> KeyDecoder::deadline() const {
 
 void KeyDecoder::expire(std::vector<KeyEvent>& out) {
   if (state_ == State::kEscape) out.push_back(KeyEvent::of(charKey(kEsc)));
+  if (state_ == State::kStringIntro) introducerAsKeys(out);
   if (state_ == State::kSs3 && sequence_.empty()) out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
   state_ = State::kGround;
   sequence_.clear();
@@ -185,6 +196,11 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
         state_ = State::kSs3;
         return;
       }
+      if (isStringIntroducer(b)) {
+        introducer_ = b;
+        state_ = State::kStringIntro;
+        return;
+      }
       if (auto alt = altScanCode(b)) {
         out.push_back(KeyEvent::of(extendedKey(*alt)));
         state_ = State::kGround;
@@ -209,6 +225,12 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
       }
       if (isParameter(b) || isIntermediate(b)) {
         collect(b);
+        return;
+      }
+      if (b == 'M' && sequence_.empty()) {
+        // An X10 mouse report: three raw bytes follow, whatever their value.
+        state_ = State::kMouse;
+        mouseLeft_ = 3;
         return;
       }
       if (isFinal(b)) {
@@ -251,7 +273,51 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
     case State::kUtf8:
       continueUtf8(b, out);
       return;
+
+    case State::kStringIntro:
+      // More came in time: a string the terminal sent, not a key combination.
+      state_ = State::kString;
+      inString(b, out);
+      return;
+
+    case State::kString:
+    case State::kStringEsc:
+      inString(b, out);
+      return;
+
+    case State::kMouse:
+      if (--mouseLeft_ == 0) state_ = State::kGround;
+      return;
   }
+}
+
+void KeyDecoder::inString(std::uint8_t b, std::vector<KeyEvent>& out) {
+  // Skipped to the terminator however long it is (nothing is kept); a
+  // string that never ends stops at the first pause in the input.
+  if (state_ == State::kStringEsc) {
+    if (b == '\\') {
+      state_ = State::kGround;
+      return;
+    }
+    // ESC and anything else: the string broke off, a new sequence begins.
+    state_ = State::kEscape;
+    step(b, out);
+    return;
+  }
+  if (b == kEsc) {
+    state_ = State::kStringEsc;
+  } else if (b == kBel || b == kCan || (b == kSt8 && !utf8_)) {
+    state_ = State::kGround;
+  }
+}
+
+void KeyDecoder::introducerAsKeys(std::vector<KeyEvent>& out) {
+  if (auto alt = altScanCode(introducer_)) {
+    out.push_back(KeyEvent::of(extendedKey(*alt)));
+    return;
+  }
+  out.push_back(KeyEvent::of(charKey(kEsc)));
+  out.push_back(KeyEvent::of(charKey(introducer_)));
 }
 
 void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {

@@ -1,8 +1,10 @@
 #pragma once
 // Turns the bytes a terminal sends into key events, without terminfo: the
 // escape sequences of xterm (both cursor-key modes), VTE, tmux/screen, rxvt
-// and the Linux console. Pure: no I/O and no clock of its own; the caller
-// tells when bytes arrived and calls expire() once deadline() has passed.
+// and the Linux console. What the terminal sends unasked (OSC, DCS, APC, PM
+// and SOS strings, mouse reports) is dropped whole. Pure: no I/O and no
+// clock of its own; the caller tells when bytes arrived and calls expire()
+// once deadline() has passed.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,7 +44,8 @@ class KeyDecoder {
   // otherwise bytes 128 to 255 are keys as they are.
   explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
 
-  // Decodes bytes that arrived at `at`, appending the events to `out`.
+  // Decodes bytes that arrived at `at`, appending the events to `out`. Held
+  // bytes whose deadline passed before `at` are expired first.
   void feed(std::string_view bytes, Nanos at, std::vector<KeyEvent>& out);
   std::vector<KeyEvent> feed(std::string_view bytes, Nanos at);
 
@@ -51,7 +54,9 @@ class KeyDecoder {
   // When the held bytes count as complete: the last arrival + kEscapeDelay.
   std::optional<Nanos> deadline() const;
   // Nothing more came in time: a lone Esc becomes key 27, Esc O becomes
-  // Alt+O, any other unfinished sequence is dropped.
+  // Alt+O, Esc with a string introducer the key combination it also is
+  // (Alt+P, Alt+X, or Esc and the key), any other unfinished sequence or
+  // string is dropped.
   void expire(std::vector<KeyEvent>& out);
   std::vector<KeyEvent> expire();
 
@@ -67,6 +72,10 @@ class KeyDecoder {
     kSs3,      // ESC O and parameter bytes
     kSkip,     // an over-long sequence, skipped up to its final byte
     kUtf8,     // inside a multi-byte UTF-8 character
+    kStringIntro,  // ESC and ] P _ ^ X: a string if more follows in time
+    kString,       // inside an OSC, DCS, APC, PM or SOS string, skipped
+    kStringEsc,    // ESC inside a string: ST if a backslash follows
+    kMouse,        // the three raw bytes of an X10 mouse report, skipped
   };
 
   void step(std::uint8_t byte, std::vector<KeyEvent>& out);
@@ -75,6 +84,8 @@ class KeyDecoder {
   void continueUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
   void finishCsi(std::uint8_t final, std::vector<KeyEvent>& out);
   void finishSs3(std::uint8_t final, std::vector<KeyEvent>& out);
+  void inString(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void introducerAsKeys(std::vector<KeyEvent>& out);
   // Appends a parameter or intermediate byte; over the cap the sequence is skipped.
   void collect(std::uint8_t byte);
 
@@ -85,6 +96,8 @@ class KeyDecoder {
   int utf8Left_ = 0;        // continuation bytes still to come
   std::uint8_t utf8Low_ = 0x80;   // bounds of the next continuation byte
   std::uint8_t utf8High_ = 0xBF;
+  std::uint8_t introducer_ = 0;  // the byte after ESC that may begin a string
+  int mouseLeft_ = 0;            // bytes of a mouse report still to skip
   Nanos lastArrival_ = 0;
 };
 

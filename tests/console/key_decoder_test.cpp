@@ -190,6 +190,31 @@ const std::vector<Row>& decodingTable() {
       {"over-long broken by a control", "\x1b[" + std::string(50, '2') + "\ry", {K(13), K('y')}},
       {"huge number", "\x1b[99999999999999999999~x", {K('x')}},
       {"a bare CSI byte is a key without UTF-8", "\x9b" "A", {K(0x9b), K('A')}},
+      // What the terminal sends unasked is dropped whole, none of it a key.
+      {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07x", {K('x')}},
+      {"OSC reply ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", {K('x')}},
+      {"DCS reply", "\x1bP1+r544e=787465726d\x1b\\x", {K('x')}},
+      {"APC string", "\x1b_Gi=1;OK\x1b\\x", {K('x')}},
+      {"PM string", "\x1b^private\x1b\\x", {K('x')}},
+      {"SOS string", "\x1bXstart of string\x1b\\x", {K('x')}},
+      {"empty OSC", "\x1b]\x1b\\x", {K('x')}},
+      {"string far past the cap", "\x1b]0;" + std::string(500, 'a') + "\x07x", {K('x')}},
+      {"string with control bytes inside", "\x1b]0;a\x03\r\x13\x1a\x07x", {K('x')}},
+      {"one-byte ST without UTF-8", "\x1b]0;t\x9cx", {K('x')}},
+      {"CAN ends a string", "\x1bPq\x18x", {K('x')}},
+      {"string broken by a new sequence", "\x1b]0;t\x1b[A", {X(kUp)}},
+      {"unterminated string after the delay", "\x1b]0;title", {}},
+      {"X10 mouse report", "\x1b[M !!x", {K('x')}},
+      {"X10 mouse report, high bytes", "\x1b[M\xe0\xff\x80x", {K('x')}},
+      {"X10 mouse report of control bytes", "\x1b[M\x03\x1b\x13x", {K('x')}},
+      {"SGR mouse press and release", "\x1b[<0;12;5M\x1b[<0;12;5mx", {K('x')}},
+      {"urxvt mouse report", "\x1b[32;12;5Mx", {K('x')}},
+      {"unfinished mouse report after the delay", "\x1b[M !", {}},
+      // A string introducer alone is the key combination it also is.
+      {"alt shift P after the delay", "\x1bP", {X(25)}},
+      {"alt shift X after the delay", "\x1bX", {X(45)}},
+      {"esc ] after the delay", "\x1b]", {K(27), K(']')}},
+      {"esc ^ after the delay", "\x1b^", {K(27), K('^')}},
   };
   return rows;
 }
@@ -269,6 +294,34 @@ TEST(KeyDecoderTest, AnEndlessSequenceKeepsNoMoreThanTheCap) {
   EXPECT_TRUE(d.holding());
   EXPECT_EQ(d.feed("~a", 2000), (Events{K('a')}));
   EXPECT_EQ(d.heldBytes(), 0u);
+}
+
+TEST(KeyDecoderTest, AStringIntroducerIsAKeyWhenNothingFollowsInTime) {
+  KeyDecoder d;
+  Events out = d.feed("\x1bP", 0);
+  EXPECT_TRUE(out.empty());
+  d.feed("x", KeyDecoder::kEscapeDelay + 1, out);
+  EXPECT_EQ(out, (Events{X(25), K('x')}));
+  out = d.feed("\x1b]", 0);
+  d.feed("0;t\x07y", KeyDecoder::kEscapeDelay / 2, out);
+  EXPECT_EQ(out, (Events{K('y')}));
+}
+
+TEST(KeyDecoderTest, AnEndlessStringKeepsNothingAndEndsAtAPause) {
+  KeyDecoder d;
+  d.feed("\x1b]0;", 0);
+  for (int i = 0; i < 1000; ++i) {
+    EXPECT_TRUE(d.feed("ab", i).empty());
+    ASSERT_EQ(d.heldBytes(), 0u) << i;
+  }
+  EXPECT_TRUE(d.holding());
+  EXPECT_EQ(d.feed("c", 1000 + KeyDecoder::kEscapeDelay), (Events{K('c')}));
+}
+
+TEST(KeyDecoderTest, OnUtf8TerminalsStringsEndOnlyAtBelOrEscBackslash) {
+  // 0x9C is a continuation byte in UTF-8 ("Ŝ" is C5 9C), not ST.
+  EXPECT_EQ(decodeWhole("\x1b]0;\xc5\x9c\x07x", true), (Events{K('x')}));
+  EXPECT_EQ(decodeWhole("\x1b]0;\xc5\x9cx\x1b\\y", true), (Events{K('y')}));
 }
 
 TEST(KeyDecoderTest, EscEscHoldsTheSecond) {

@@ -7,6 +7,8 @@ e2e_need_tmux
 
 w="$E2E_WORK"
 bad_term="$(printf 'bad\033[31mname')"   # a control sequence must not reach the message raw
+long_term="$(printf 'x%.0s' $(seq 10240))"
+no_fds="dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho."
 # name # env arguments # before the program # after it (redirections; PIPE: into cat) # stderr
 cases=(
   "no-stdin#TERM=xterm-256color##</dev/null#dozovu: standardni vstup neni terminal."
@@ -18,6 +20,9 @@ cases=(
   "unknown#TERM=unknown-xyz###dozovu: terminal TERM=unknown-xyz neznam."
   "control#TERM='$bad_term'###dozovu: terminal TERM=bad?[31mname neznam."
   "dumb#TERM=dumb###dozovu: terminal TERM=dumb neumi ovladat obrazovku."
+  "long#TERM=$long_term###dozovu: nazev terminalu v promenne TERM je prilis dlouhy."
+  "fds-4#TERM=xterm-256color#prlimit --nofile=4 ##$no_fds"
+  "fds-5#TERM=xterm-256color#prlimit --nofile=5 ##$no_fds"
 )
 {
   echo "stty -g >'$w/before'"

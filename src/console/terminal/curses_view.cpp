@@ -107,7 +107,7 @@ CursesView::~CursesView() {
   if (screen_ != nullptr) delscreen(asScreen(screen_));
 }
 
-bool CursesView::start(const char* term, std::string& error) {
+bool CursesView::start(const char* term) {
   // The size comes from the terminal, never from stale LINES and COLUMNS;
   // use_env alone would take terminfo's fixed size instead.
   use_env(FALSE);
@@ -115,10 +115,7 @@ bool CursesView::start(const char* term, std::string& error) {
   FILE* out = out_ == STDOUT_FILENO ? stdout : nullptr;
   FILE* in = in_ == STDIN_FILENO ? stdin : nullptr;
   SCREEN* screen = out != nullptr && in != nullptr ? newterm(term, out, in) : nullptr;
-  if (screen == nullptr) {
-    error = "dozovu: terminal nelze prevzit (curses).";
-    return false;
-  }
+  if (screen == nullptr) return false;
   screen_ = screen;
   set_term(screen);
   term_ = term;
@@ -166,12 +163,12 @@ void CursesView::finishStart() {
   checkSize();
 }
 
-std::vector<std::string> CursesView::restoreText() {
-  restoreCursor_ = endCursor();
-  return {sgr0_, cnorm_, endCursorText()};
+void CursesView::restoreText(std::vector<std::string>& out) const {
+  out.resize(3);
+  out[0] = sgr0_;
+  out[1] = cnorm_;
+  out[2] = endCursorText();
 }
-
-bool CursesView::restoreTextChanged() const { return !(endCursor() == restoreCursor_); }
 
 EndCursor CursesView::endCursor() const {
   if (screen_ == nullptr) return EndCursor{1, false};

@@ -26,19 +26,16 @@ class CursesView {
   CursesView(const CursesView&) = delete;
   CursesView& operator=(const CursesView&) = delete;
 
-  // Sets curses up on the terminal; false, with `error` set, when it
-  // cannot take it.
-  bool start(const char* term, std::string& error);
+  // Sets curses up on the terminal; false when it cannot take it.
+  bool start(const char* term);
   // Colours, glyphs, cursor and size, once the tty is in raw mode (whose
   // modes curses then keeps as its own).
   void finishStart();
 
   // The escape sequences that give the terminal back as the view leaves it
   // now (attributes, the cursor shown below the last text); what a fatal
-  // signal writes.
-  std::vector<std::string> restoreText();
-  // Whether restoreText() would differ from what it last gave.
-  bool restoreTextChanged() const;
+  // signal writes. Into `out`, whose storage is reused.
+  void restoreText(std::vector<std::string>& out) const;
 
   void attach(const Screen* screen) {
     model_ = screen;
@@ -114,7 +111,6 @@ class CursesView {
   bool fullRedraw_ = true;
   bool garbled_ = false;  // the terminal's contents are unknown: repaint all of it
   Fit fit_ = Fit::kWhole;
-  EndCursor restoreCursor_{0, false};  // as of the last restoreText()
   bool last_ = false;  // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };

@@ -44,7 +44,6 @@ class TerminalInput {
   // Reads `fd`; also wakes on `wakeFd` (the self-pipe of the signals).
   TerminalInput(int fd, int wakeFd, InputHost& host) : fd_(fd), wakeFd_(wakeFd), host_(&host) {}
 
-  void watchWakeFd(int wakeFd) { wakeFd_ = wakeFd; }
   void setUtf8(bool utf8) { decoder_ = KeyDecoder(utf8); }
 
   // As Platform::readKey: takes in what has arrived, holds while paused.

@@ -3,10 +3,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "console/program_end.h"
 #include "console/terminal/curses_view.h"
@@ -28,6 +30,24 @@ std::string shownName(const char* name) {
   return out;
 }
 
+constexpr const char* kNoDescriptors =
+    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
+
+// Whether a failure to read terminfo or to start curses was in truth a lack
+// of file descriptors, which both would report as an unknown terminal.
+bool outOfDescriptors() {
+  int fd = dup(kInFd);
+  if (fd >= 0) {
+    close(fd);
+    return false;
+  }
+  return errno == EMFILE || errno == ENFILE;
+}
+
+// A terminfo entry is a file named after TERM: a longer name cannot exist,
+// and curses would report it as a missing database.
+constexpr std::size_t kMaxTermName = 255;
+
 Nanos monotonicNow() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -38,7 +58,9 @@ Nanos monotonicNow() {
 // view, the input; the backend decides what each event means for the others.
 class CursesTerminal final : public TerminalPlatform, private InputHost {
  public:
-  CursesTerminal() : tty_(kInFd, kOutFd), view_(kInFd, kOutFd), input_(kInFd, -1, *this) {}
+  // `tty` has been taken already.
+  explicit CursesTerminal(std::unique_ptr<Tty> tty)
+      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {}
   ~CursesTerminal() override { restore(); }
 
   bool start(const char* term, std::string& error);
@@ -55,20 +77,13 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
   void bell() override { view_.bell(); }
   bool monochrome() const override { return view_.monochrome(); }
-  void flush() override {
-    if (active_) view_.presentLast();
-  }
+  void flush() override;
   void reportAtEnd(std::string_view line) override { report_ += line; }
 
  private:
   // InputHost
-  SignalNews takeSignals() override { return tty_.takeSignals(); }
-  void present() override {
-    if (!active_) return;
-    view_.present();
-    // A fatal signal leaves the cursor below what is on the screen now.
-    if (view_.restoreTextChanged()) tty_.prepareRestore(view_.restoreText());
-  }
+  SignalNews takeSignals() override { return tty_->takeSignals(); }
+  void present() override;
   bool screenHidden() override { return view_.hidden(); }
   void suspend() override;
   void continued() override { view_.continued(); }
@@ -78,38 +93,64 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   }
   [[noreturn]] void lost() override;
 
-  Tty tty_;
+  void prepareRestore();
+
+  std::unique_ptr<Tty> tty_;
   CursesView view_;
   TerminalInput input_;
   bool active_ = false;
+  std::vector<std::string> restoreText_, preparedText_;
   std::string report_;  // for stderr once the terminal is given back
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
-  // Before newterm, so that curses keeps its hands off the signals.
-  if (!tty_.take(error)) return false;
-  input_.watchWakeFd(tty_.wakeFd());
-  if (!view_.start(term, error)) {
-    tty_.release();
-    error = "dozovu: terminal TERM=" + shownName(term) + " neznam.";
+  if (!view_.start(term)) {
+    tty_->release();
+    error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;
   // Whatever curses made of raw(): our own modes, which curses then keeps.
-  std::string ignored;
-  tty_.enterRawMode(ignored);
+  if (!tty_->enterRawMode(error)) {
+    restore();
+    return false;
+  }
   view_.finishStart();
-  tty_.prepareRestore(view_.restoreText());
-  tty_.arm();
+  prepareRestore();
+  tty_->arm();
   input_.setUtf8(view_.utf8());
   return true;
+}
+
+void CursesTerminal::present() {
+  if (!active_) return;
+  // Curses' own writes cannot be made to wait on a non-blocking terminal:
+  // make sure it blocks before each update.
+  tty_->keepBlocking();
+  view_.present();
+  prepareRestore();
+}
+
+void CursesTerminal::flush() {
+  if (!active_) return;
+  tty_->keepBlocking();
+  view_.presentLast();
+  prepareRestore();
+}
+
+void CursesTerminal::prepareRestore() {
+  // What a fatal signal writes depends on the screen as now left.
+  view_.restoreText(restoreText_);
+  if (restoreText_ == preparedText_) return;
+  tty_->prepareRestore(restoreText_);
+  preparedText_ = restoreText_;
 }
 
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
   view_.leaveAtEnd();
-  tty_.release();
+  tty_->release();
   if (!report_.empty()) {
     std::fputs(report_.c_str(), stderr);
     std::fflush(stderr);
@@ -119,7 +160,7 @@ void CursesTerminal::restore() {
 
 void CursesTerminal::suspend() {
   view_.leave();
-  tty_.stopLikeAJob();
+  tty_->stopLikeAJob();
   // Back (fg): take the terminal again and paint all of it.
   view_.resume();
 }
@@ -146,11 +187,20 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
     return nullptr;
   }
   std::string name = shownName(term);
+  if (std::strlen(term) > kMaxTermName) {
+    error = "dozovu: nazev terminalu v promenne TERM je prilis dlouhy.";
+    return nullptr;
+  }
   if (std::strcmp(term, "dumb") == 0) {
     error = "dozovu: terminal TERM=dumb neumi ovladat obrazovku.";
     return nullptr;
   }
-  switch (checkTerminfo(term, kOutFd)) {
+  Terminfo entry = checkTerminfo(term, kOutFd);
+  if (entry != Terminfo::kUsable && outOfDescriptors()) {
+    error = kNoDescriptors;
+    return nullptr;
+  }
+  switch (entry) {
     case Terminfo::kUsable:
       break;
     case Terminfo::kUnknown:
@@ -163,7 +213,12 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
       error = "dozovu: terminal TERM=" + name + " neumi ovladat obrazovku.";
       return nullptr;
   }
-  auto terminal = std::make_unique<CursesTerminal>();
+  // The tty first, before newterm, so that curses keeps its hands off the
+  // signals, and before any object of the backend: a lack of descriptors
+  // shows here.
+  auto tty = std::make_unique<Tty>(kInFd, kOutFd);
+  if (!tty->take(error)) return nullptr;
+  auto terminal = std::make_unique<CursesTerminal>(std::move(tty));
   if (!terminal->start(term, error)) return nullptr;
   return terminal;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -162,15 +164,19 @@ bool Tty::take(std::string& error) {
   // A description of its own, so that the handlers' writes can be
   // non-blocking without making the shared one so.
   char name[256];
-  if (ttyname_r(out_, name, sizeof name) == 0) {
-    restoreFd_ = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (restoreFd_ < 0 && outOfDescriptors(errno)) {
-      close(wakeRead_);
-      close(wakeWrite_);
-      wakeRead_ = wakeWrite_ = -1;
-      error = kNoDescriptors;
-      return false;
-    }
+  if (ttyname_r(out_, name, sizeof name) != 0) {
+    // No name under /dev (a container without /dev/pts): the same terminal
+    // through /proc is still a description of its own.
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", out_);
+  }
+  // Without it the handlers still give the modes back, and write nothing.
+  restoreFd_ = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (restoreFd_ < 0 && outOfDescriptors(errno)) {
+    close(wakeRead_);
+    close(wakeWrite_);
+    wakeRead_ = wakeWrite_ = -1;
+    error = kNoDescriptors;
+    return false;
   }
   // Left non-blocking by an earlier program, a stalled terminal would make
   // curses retry its writes at full speed.
@@ -222,6 +228,8 @@ void Tty::prepareRestore(const std::vector<std::string>& sequences) {
   for (const std::string& s : sequences) {
     if (!text.add(s)) break;  // the rest would come out of order
   }
+  // The text is complete before a handler can see it as the current one.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   shared.current = next;
 }
 
@@ -306,9 +314,10 @@ void Tty::installSignals() {
     struct sigaction old {};
     if (sigaction(sig, &act, &old) != 0) continue;
     oldFatal.emplace_back(sig, old);
-    // Started with it ignored (nohup, trap ''): it stays ignored. A lost
-    // terminal is noticed on the next read instead.
-    if (old.sa_handler == SIG_IGN && !isFault(sig)) sigaction(sig, &old, nullptr);
+    // Started with it ignored (nohup, trap ''), it stays ignored: a lost
+    // terminal is noticed on the next read instead. A handler someone else
+    // put there first (a profiler's SIGPROF) stays too.
+    if (old.sa_handler != SIG_DFL && !isFault(sig)) sigaction(sig, &old, nullptr);
   }
   // Output goes to a terminal; a write error shows as an error of its own.
   act.sa_handler = SIG_IGN;

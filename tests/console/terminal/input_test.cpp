@@ -216,3 +216,27 @@ TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
 
 }  // namespace
 }  // namespace dozovu::testing
+
+namespace dozovu::testing {
+namespace {
+
+TEST_F(InputTest, AFloodIsBoundedAndTheBreakBehindItStillSeen) {
+  input = TerminalInput(reader_, -1, host);
+  const std::size_t flood = 3 * TerminalInput::kReadPerLook;
+  type(std::string(flood, '7') + "\x03");
+  std::size_t looks = 0;
+  while (!input.takeBreak()) {
+    input.wait(std::nullopt);
+    ASSERT_LE(input.queuedKeys(), TerminalInput::kMaxQueuedKeys);
+    ASSERT_LT(++looks, 10u);
+  }
+  EXPECT_EQ(input.queuedKeys(), TerminalInput::kMaxQueuedKeys);
+  EXPECT_EQ(input.droppedKeys(), flood - TerminalInput::kMaxQueuedKeys);
+  // Once the program has taken the keys, new ones are queued again.
+  EXPECT_EQ(keys(), std::string(TerminalInput::kMaxQueuedKeys, '7'));
+  type("\r");
+  EXPECT_EQ(keys(), "\r");
+}
+
+}  // namespace
+}  // namespace dozovu::testing
