@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "dozovu - casovany test inteligence na textovem terminalu (alespon 80 x 24 znaku).\n"
+    "dozovu - casovany test inteligence na textovem terminalu (80 x 24 znaku).\n"
     "\n"
     "Pouziti: dozovu [--help | --version]\n"
     "\n"
