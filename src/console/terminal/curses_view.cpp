@@ -180,12 +180,18 @@ EndCursor CursesView::endCursor() const {
   return endCursorOf(shown_, fit_, LINES);
 }
 
-std::string CursesView::endCursorText() const {
-  if (screen_ == nullptr || cup_.empty()) return {};
+const std::string& CursesView::endCursorText() const {
+  if (screen_ == nullptr || cup_.empty()) {
+    endText_.clear();
+    return endText_;
+  }
   EndCursor at = endCursor();
-  std::string text = withoutPadding(tiparm(cup_.c_str(), at.row - 1, 0));
-  if (at.lineFeed) text += "\r\n";
-  return text;
+  // Asked for at every present; the place rarely moves.
+  if (at == endTextFor_ && !endText_.empty()) return endText_;
+  endTextFor_ = at;
+  endText_ = withoutPadding(tiparm(cup_.c_str(), at.row - 1, 0));
+  if (at.lineFeed) endText_ += "\r\n";
+  return endText_;
 }
 
 void CursesView::writeAll(std::string_view text) const {

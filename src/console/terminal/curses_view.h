@@ -89,7 +89,7 @@ class CursesView {
   void refit();
   // Where the cursor goes at the end, as escape sequences.
   EndCursor endCursor() const;
-  std::string endCursorText() const;
+  const std::string& endCursorText() const;
   void writeAll(std::string_view text) const;
 
   int in_;
@@ -111,6 +111,8 @@ class CursesView {
   bool fullRedraw_ = true;
   bool garbled_ = false;  // the terminal's contents are unknown: repaint all of it
   Fit fit_ = Fit::kWhole;
+  mutable EndCursor endTextFor_{0, false};  // what endText_ was made for
+  mutable std::string endText_;
   bool last_ = false;  // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };
