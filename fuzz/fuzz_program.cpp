@@ -219,7 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(r.state.score >= 0 && r.state.score <= 80, "score outside 0..80 at the end");
   if (r.ended) {
-    check(r.status == kExitOk, "the program ended in the error stop");
+    check(r.status == kExitOk || (script.anyBreak && r.status == kExitBreak),
+          "the program ended in the error stop");
     check(r.screen.width == 80, "the program ended in 40 columns");
     // Only the quit path, the farewell and the break key end the program.
     if (!script.anyBreak) {

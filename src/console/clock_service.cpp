@@ -85,12 +85,17 @@ std::optional<Nanos> ClockService::nextWake() {
 }
 
 void ClockService::blockUntilTick(std::int64_t target, bool stopOnPause,
-                                  std::optional<Nanos>* pauseStart) {
+                                  std::optional<Nanos>* pauseStart,
+                                  std::optional<Nanos> breaksFrom) {
   while (ticks() < target) {
     Nanos deadline = timeOfTick(target);
     if (!toneStarts_.empty()) deadline = std::min(deadline, toneStarts_.front());
+    if (breaksFrom && *breaksFrom > platform_.now()) deadline = std::min(deadline, *breaksFrom);
     platform_.wait(deadline);
     ringDueTones();
+    // The platform's wait returns as soon as a break comes in, so it is
+    // taken within a moment, not only once the step is over.
+    if (breaksFrom && platform_.now() >= *breaksFrom) takeBreak();
     if (auto p = platform_.takePauseStart()) {
       if (pauseStart && !*pauseStart) *pauseStart = p;
       if (stopOnPause) return;
@@ -102,6 +107,7 @@ void ClockService::waitSeconds(double seconds, CallSite where) {
   if (!validSeconds(seconds)) throwRangeError(where);
   std::int64_t remaining = ticksFor(seconds);
   while (remaining > 0) {
+    takeBreak();
     safePoint();
     std::int64_t start = ticks();
     // Each step ends when the tick count changes. Steps between which no tick
@@ -113,7 +119,7 @@ void ClockService::waitSeconds(double seconds, CallSite where) {
     }
     platform_.takePauseStart();  // a pause before this step is not ours
     std::optional<Nanos> paused;
-    blockUntilTick(start + steps, true, &paused);
+    blockUntilTick(start + steps, true, &paused, origin_);
     std::int64_t done = ticks() - start;
     if (paused) {
       // The step under way when the pause came ends with it; the wait goes
@@ -157,8 +163,13 @@ void ClockService::beep(long count, CallSite where) {
   if (count < 0) throwRangeError(where);
   for (long i = 0; i < count; ++i) {
     startTone();
-    // Eight changes of the tick count: the wait starts on the tick now under way.
-    blockUntilTick(ticks() + kBeepWaitTicks, false, nullptr);
+    // Eight changes of the tick count: the wait starts on the tick now under
+    // way. A break is taken once the tone just started has ended.
+    Nanos toneEnd = tonesEnd_;
+    blockUntilTick(ticks() + kBeepWaitTicks, false, nullptr, toneEnd);
+    // A tone queued behind others can outlast its eight ticks; the end of
+    // the program waits for it anyway.
+    takeBreak();
   }
 }
 

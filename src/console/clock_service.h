@@ -46,6 +46,11 @@ class ClockService {
   // Returns when the last queued tone has ended.
   void waitTonesDone();
 
+  // Called where a break request is taken inside the clock: at every clock
+  // tick of waitSeconds and when a tone of beep ends. The console's check
+  // ends the program there; without one nothing happens.
+  void setBreakCheck(std::function<void()> check) { breakCheck_ = std::move(check); }
+
   // The next moment at which something the clock owns can change (the tick
   // falling due, a queued tone starting); none when nothing is scheduled.
   std::optional<Nanos> nextWake();
@@ -57,12 +62,19 @@ class ClockService {
 
  private:
   void count();
-  void blockUntilTick(std::int64_t target, bool stopOnPause, std::optional<Nanos>* pauseStart);
+  // Blocks until clock tick `target`; from `breaksFrom` on, every wake-up
+  // takes a break request.
+  void blockUntilTick(std::int64_t target, bool stopOnPause, std::optional<Nanos>* pauseStart,
+                      std::optional<Nanos> breaksFrom);
+  void takeBreak() {
+    if (breakCheck_) breakCheck_();
+  }
   void ringDueTones();
   Nanos toneDuration() const;
 
   Platform& platform_;
   Nanos origin_;
+  std::function<void()> breakCheck_;
 
   Handler handler_;
   std::int64_t interval_ = 0;

@@ -90,6 +90,8 @@ void HeadlessPlatform::wait(std::optional<Nanos> deadline) {
 }
 
 bool HeadlessPlatform::takeBreak() {
+  // A break due by now counts, as on a terminal, whose signal arrives on its own.
+  takeDueEvents();
   bool b = break_;
   break_ = false;
   return b;

@@ -46,6 +46,9 @@ class HeadlessPlatform : public Platform {
   void bell() override { bells_.push_back(now_); }
   bool monochrome() const override { return monochrome_; }
   void flush() override {}
+  void reportAtEnd(std::string_view line) override { reported_ += line; }
+  // What the program left for after its end.
+  const std::string& reported() const { return reported_; }
 
   const Screen* screen() const { return screen_; }
 
@@ -71,6 +74,7 @@ class HeadlessPlatform : public Platform {
   std::vector<Nanos> bells_;
   bool monochrome_ = false;
   int waits_ = 0;
+  std::string reported_;
   std::optional<Nanos> stopAt_;
 };
 

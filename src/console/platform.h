@@ -3,6 +3,7 @@
 // terminal backend (ncursesw) and the headless backend for tests.
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "console/key.h"
 #include "console/screen.h"
@@ -50,6 +51,10 @@ class Platform {
 
   // Shows the screen a last time before the program ends.
   virtual void flush() = 0;
+
+  // A line the person must still be able to read once the program is gone
+  // (the error stop's), written out after the terminal is given back.
+  virtual void reportAtEnd(std::string_view line) { (void)line; }
 };
 
 }  // namespace dozovu

@@ -1,5 +1,7 @@
 #include "console/text_console.h"
 
+#include <string>
+
 #include "console/error_stop.h"
 #include "console/program_end.h"
 #include "console/text_functions.h"
@@ -9,6 +11,7 @@ namespace dozovu {
 TextConsole::TextConsole(Platform& platform, ClockService& clock)
     : platform_(platform), clock_(clock) {
   platform_.attach(&screen_);
+  clock_.setBreakCheck([this] { checkBreak(); });
 }
 
 void TextConsole::clearScreen() {
@@ -55,7 +58,7 @@ void TextConsole::checkBreak() {
   holder_.reset();
   while (platform_.readKey()) {
   }
-  endProgram();
+  endWithStatus(kExitBreak);
 }
 
 void TextConsole::writeText(std::string_view text) {
@@ -146,6 +149,7 @@ void TextConsole::blockIfIdle() {
 
 bool TextConsole::keyWaiting() {
   blockIfIdle();
+  checkBreak();
   clock_.safePoint();
   if (!holder_) holder_ = platform_.readKey();
   lastPollEmpty_ = !holder_;
@@ -154,6 +158,7 @@ bool TextConsole::keyWaiting() {
 
 Key TextConsole::takeKey() {
   blockIfIdle();
+  checkBreak();
   clock_.safePoint();
   std::optional<Key> key;
   key.swap(holder_);
@@ -180,10 +185,11 @@ void TextConsole::endProgram() { endWithStatus(kExitOk); }
 void TextConsole::stopWithError(int code, int site) {
   screen_.attr = 7;
   endLine();
-  putBytes("Error");
-  putBytes(numberText(code));
-  putBytes(" at pgm-ctr:");
-  putBytes(numberText(site));
+  std::string line = "Error" + numberText(code) + " at pgm-ctr:" + numberText(site);
+  putBytes(line);
+  // The line stays on the screen; it also goes where a log or a terminal
+  // that cleared the screen still has it.
+  platform_.reportAtEnd(line + "\n");
   endWithStatus(kExitErrorStop);
 }
 

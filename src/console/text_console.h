@@ -16,7 +16,11 @@ namespace dozovu {
 
 class TextConsole {
  public:
+  // Hooks the break check into `clock`'s waits and beeps.
   TextConsole(Platform& platform, ClockService& clock);
+  ~TextConsole() { clock_.setBreakCheck(nullptr); }
+  TextConsole(const TextConsole&) = delete;
+  TextConsole& operator=(const TextConsole&) = delete;
 
   const Screen& screen() const { return screen_; }
   int width() const { return screen_.width; }
@@ -43,18 +47,23 @@ class TextConsole {
 
   bool isMonochrome() const;
 
-  // Safe point, then: is a key in the holder, or can one be moved there?
+  // Break check and safe point, then: is a key in the holder, or can one be
+  // moved there?
   bool keyWaiting();
-  // Safe point, then the held key or the next one; empty when there is none.
+  // Break check and safe point, then the held key or the next one; empty
+  // when there is none.
   Key takeKey();
 
   [[noreturn]] void endProgram();
+  // A break request, if one came in: waiting keys are discarded, nothing is
+  // written, and the program ends with exit status 130. Taken at every text
+  // output, key poll, clock tick of a wait and end of a beep tone.
+  void checkBreak();
   // "Error N at pgm-ctr: SITE", then the orderly end (exit status 3).
   [[noreturn]] void stopWithError(int code, int site);
 
  private:
   [[noreturn]] void endWithStatus(int status);
-  void checkBreak();
   void putBytes(std::string_view text);
   void putGlyph(std::uint8_t byte);
   void scrollUp();

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kHelp =
-    "dozovu - casovany test inteligence na textovem terminalu (80 x 25 znaku).\n"
+    "dozovu - casovany test inteligence na textovem terminalu (80 x 24 znaku).\n"
     "\n"
     "Pouziti: dozovu [--help | --version]\n"
     "\n"
@@ -27,13 +27,14 @@ constexpr const char* kHelp =
     "  Mezernik                       dalsi obrazovka po hodnoceni\n"
     "  Ctrl+S (nebo Pause)            zastavi test do stisku dalsi klavesy\n"
     "  Ctrl+Z                         odlozi program do shellu (pokracovat: fg)\n"
-    "  Ctrl+C                         ukonci program pri dalsim vypisu\n"
+    "  Ctrl+C                         ihned ukonci program\n"
     "\n"
     "Navratove hodnoty:\n"
     "  0  radny konec\n"
     "  1  neni k dispozici terminal (nebo byl ztracen)\n"
     "  2  chybne argumenty\n"
     "  3  vnitrni chyba programu (Error 5 at pgm-ctr)\n"
+    "  130  ukonceno klavesou Ctrl+C\n"
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 

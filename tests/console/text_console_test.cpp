@@ -246,6 +246,7 @@ TEST(TextConsoleTest, ErrorStopLine) {
   EXPECT_EQ(out.status, 3);
   EXPECT_EQ(h.cells(11, 1, 30), "Error 5  at pgm-ctr: 150042   ");
   EXPECT_EQ(h.attr(11, 1), 7);
+  EXPECT_EQ(h.platform.reported(), "Error 5  at pgm-ctr: 150042 \n") << "the line is kept for after the end";
 }
 
 TEST(TextConsoleTest, RangeErrorInTheRunEndsWithTheErrorStop) {
@@ -277,20 +278,67 @@ TEST(TextConsoleTest, KeyHolder) {
   EXPECT_EQ(h.console.takeKey(), std::string("\0\x3b", 2));
 }
 
-TEST(TextConsoleTest, BreakEndsAtTheNextTextNotAtPolls) {
+TEST(TextConsoleTest, BreakEndsTheProgramWhereverItWaits) {
+  // The break comes `breakAt` seconds in, with two keys typed behind it.
+  struct Case {
+    const char* name;
+    double breakAt;
+    void (*body)(Harness&);
+    double endsAt;  // virtual seconds
+  };
+  const Case cases[] = {
+      {"polling keyWaiting", 1.0, [](Harness& h) { while (!h.console.keyWaiting()) {} }, 1.0},
+      {"polling takeKey", 1.0, [](Harness& h) { while (h.console.takeKey().empty()) {} }, 1.0},
+      {"a wait of 5 seconds", 1.0, [](Harness& h) { h.clock.waitSeconds(5); }, 1.0},
+      {"a wait with the tick armed", 2.5,
+       [](Harness& h) {
+         h.clock.armTick(1, [] {});
+         h.clock.waitSeconds(5);
+       },
+       2.5},
+      // A tone plays to its end (0.2472 s); in the silence after it the
+      // break is taken at once.
+      {"beep, during the first tone", 0.1, [](Harness& h) { h.clock.beep(3); }, 0.2472},
+      {"beep, in the silence", 0.3, [](Harness& h) { h.clock.beep(3); }, 0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.platform.after(c.breakAt).breakKey().keys("xy");
+    Outcome out = h.run([&] { c.body(h); });
+    EXPECT_TRUE(out.ended);
+    EXPECT_EQ(out.status, kExitBreak);
+    EXPECT_NEAR(h.seconds(), c.endsAt, 0.0005);
+    EXPECT_EQ(h.platform.keysLeft(), 0u) << "waiting keys are discarded";
+  }
+}
+
+TEST(TextConsoleTest, BreakIsNotTakenInsideAStepThatWritesNoText) {
   Harness h;
   h.platform.breakKey().keys("xy");
   Outcome out = h.run([&] {
-    h.console.keyWaiting();  // takes in the break; polling does not end
     h.console.placeCursor(3, 3);
+    h.console.setColors(7, 0);
     h.console.endLine();
     h.console.writeSpaces(3);
     h.console.writeText("never");
   });
   EXPECT_TRUE(out.ended);
-  EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(h.cells(4, 1, 5), "     ");
+  EXPECT_EQ(out.status, kExitBreak);
+  EXPECT_EQ(h.console.screen().column, 4) << "the blanks were written";
+  EXPECT_EQ(h.cells(4, 1, 8), "        ") << "the text was not";
   EXPECT_EQ(h.platform.keysLeft(), 0u) << "waiting keys are discarded";
+}
+
+TEST(TextConsoleTest, BreakOnThe40ColumnScreenBlanksItOnTheWayOut) {
+  Harness h;
+  h.console.setWidth(40);
+  h.console.writeText("title");
+  h.platform.breakKey();
+  Outcome out = h.run([&] { h.console.takeKey(); });
+  EXPECT_EQ(out.status, kExitBreak);
+  EXPECT_EQ(h.console.width(), 80);
+  EXPECT_EQ(h.cells(1, 1, 5), "     ");
 }
 
 TEST(TextConsoleTest, EndProgramRestoresWidthAndShowsTheCursor) {
@@ -301,6 +349,7 @@ TEST(TextConsoleTest, EndProgramRestoresWidthAndShowsTheCursor) {
   EXPECT_TRUE(out.ended);
   EXPECT_EQ(h.console.width(), 80);
   EXPECT_TRUE(h.console.screen().cursorVisible);
+  EXPECT_EQ(h.platform.reported(), "") << "an orderly end leaves nothing for after it";
 }
 
 }  // namespace

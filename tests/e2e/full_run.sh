@@ -5,32 +5,9 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-pick() {  # pick entry N whatever entry the list opens on
-  local keys=(Home) i
-  for ((i = 1; i < $1; i++)); do keys+=(Down); done
-  e2e_keys "${keys[@]}" Enter
-}
-type_answer() { e2e_keys -l -- "$1"; e2e_keys Enter; }
-
 e2e_start xterm-256color
 e2e_to_first_item
-
-# The keys of the right answers, typed ahead: the program reads them in
-# order, across the pauses after each group.
-for k in 3 1 2 4 2 5 3 5 2 5; do pick "$k"; done
-for k in 9 7 15 18 32 12 1 25 18 38; do type_answer "$k"; done
-for p in "1 4" "2 3" "2 5" "2 5" "1 5" "1 4" "1 4" "1 4" "1 4" "1 5"; do
-  read -r first second <<<"$p"
-  pick "$first"
-  pick "$second"
-done
-for k in 3 1 14 16 6 9 36 -1 6 16; do type_answer "$k"; done
-for k in d a a j a g k i q o; do type_answer "$k"; done
-for k in svetlo kvetina teplomer konstrukter stranka clen motor hazard energie deprese; do
-  type_answer "$k"
-done
-for k in 7 3 10 1 8 2 4 9 6 5; do pick "$k"; done
-for k in 5600 11 36 8 960 2.5 1 180 800 99/9; do type_answer "$k"; done
+e2e_answer_all_right
 
 E2E_TIMEOUT=60 e2e_wait_text 10 5 "Na odpovedi jste spravne odpovedel(a) : 80 "
 e2e_text_at 11 5 "                                to je : 100  %" || e2e_fail "percentage"

@@ -47,14 +47,13 @@ e2e_wait_exit
 e2e_check_tty_restored
 e2e_stop
 
-# Ctrl+C (and SIGINT) ends the program at its next write, without a word:
-# the menu redraws its entries when Down moves the highlight.
+# Ctrl+C (and SIGINT) alone ends the program at once, without a word, with
+# the status of an interrupted program.
 for how in key signal; do
   reach_menu
   if [ "$how" = key ]; then e2e_keys C-c; else e2e_signal INT; fi
-  e2e_keys Down
   e2e_wait_exit
-  [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after the break ($how)"
+  [ "$E2E_STATUS" = 130 ] || e2e_fail "exit status $E2E_STATUS after the break ($how), expected 130"
   e2e_check_tty_restored
   e2e_expect_normal_screen
   e2e_stop

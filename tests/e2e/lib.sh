@@ -6,7 +6,8 @@
 # none sleeps for a fixed time.
 #
 #   e2e_start [TERM [LOCALE]]      start the program in an 80x25 pane ($E2E_SETUP:
-#                                  shell lines run just before it, e.g. export NO_COLOR=1)
+#                                  shell lines run just before it, e.g. export NO_COLOR=1;
+#                                  $E2E_SIZE: another pane size, e.g. 80x24)
 #   e2e_keys KEY...                tmux send-keys (Down, Enter, C-c, -l text...)
 #   e2e_wait_text ROW COL TEXT     wait until TEXT stands at ROW, COL (1-based)
 #   e2e_wait_row ROW REGEX         wait until row ROW matches the extended REGEX
@@ -21,6 +22,7 @@
 #   e2e_to_first_item              title (colour only), menu, instructions: item 1's list
 #   e2e_to_item_11                 on from item 1's list to item 11's answer field
 #   e2e_to_pause_after_item_10     on from item 1's list into the pause after item 10
+#   e2e_answer_all_right           from item 1's list, every answer right, typed ahead
 #   e2e_countdown                  the countdown on row 1 in steps (59 to a minute)
 #   e2e_next_step                  wait for the countdown's next step (E2E_STEP_AT: when)
 #   e2e_masked_screen              the rows with the countdown's digits masked
@@ -51,6 +53,9 @@ E2E_STATUS=""
 E2E_PID=""
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
+
+e2e_size_x() { local s="${E2E_SIZE:-80x25}"; echo "${s%x*}"; }
+e2e_size_y() { local s="${E2E_SIZE:-80x25}"; echo "${s#*x}"; }
 
 # Ends the private server; tmux leaves its socket file behind.
 e2e_kill_server() {
@@ -111,7 +116,7 @@ e2e_start() {
     echo "mv '$w/status.new' '$w/status'"
     echo "exec cat >/dev/null"
   } >"$w/run.sh"
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 "sh '$w/run.sh'"
+  e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "sh '$w/run.sh'"
   e2e_tmux set-option -t e2e status off >/dev/null
   e2e_wait_for "the program to start" test -s "$w/pid"
   E2E_PID="$(cat "$w/pid")"
@@ -120,7 +125,7 @@ e2e_start() {
 # Runs CMD (a shell command line) in the pane, for tests that need a shell
 # or several runs on one terminal.
 e2e_start_command() {
-  e2e_tmux new-session -d -s e2e -x 80 -y 25 "$1"
+  e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "$1"
   e2e_tmux set-option -t e2e status off >/dev/null
 }
 
@@ -256,6 +261,31 @@ e2e_to_pause_after_item_10() {
   v="$(e2e_countdown)" || e2e_fail "no countdown on row 1"
   E2E_TIMEOUT=2 e2e_wait_for "the countdown during the pause" e2e_countdown_moved "$v"
   e2e_text_at 1 60 "Otazka cislo: 10" || e2e_fail "the pause after item 10 is over already"
+}
+
+# From item 1's list on, the keys of the published answers, typed ahead: the
+# program reads them in order, across the pauses after each group.
+e2e_answer_all_right() {
+  local k p
+  e2e_pick() {  # entry N whatever entry the list opens on
+    local keys=(Home) i
+    for ((i = 1; i < $1; i++)); do keys+=(Down); done
+    e2e_keys "${keys[@]}" Enter
+  }
+  e2e_type_answer() { e2e_keys -l -- "$1"; e2e_keys Enter; }
+  for k in 3 1 2 4 2 5 3 5 2 5; do e2e_pick "$k"; done
+  for k in 9 7 15 18 32 12 1 25 18 38; do e2e_type_answer "$k"; done
+  for p in "1 4" "2 3" "2 5" "2 5" "1 5" "1 4" "1 4" "1 4" "1 4" "1 5"; do
+    e2e_pick "${p% *}"
+    e2e_pick "${p#* }"
+  done
+  for k in 3 1 14 16 6 9 36 -1 6 16; do e2e_type_answer "$k"; done
+  for k in d a a j a g k i q o; do e2e_type_answer "$k"; done
+  for k in svetlo kvetina teplomer konstrukter stranka clen motor hazard energie deprese; do
+    e2e_type_answer "$k"
+  done
+  for k in 7 3 10 1 8 2 4 9 6 5; do e2e_pick "$k"; done
+  for k in 5600 11 36 8 960 2.5 1 180 800 99/9; do e2e_type_answer "$k"; done
 }
 
 e2e_countdown() {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A window smaller than 80x25 shows a notice instead of the screen; once it
+# A window smaller than 80x24 shows a notice instead of the screen; once it
 # fits again the whole screen comes back, at the top left of a larger one.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
@@ -10,7 +10,7 @@ e2e_keys x
 e2e_wait_text 10 29 "║   Start programu   ║"
 
 e2e_tmux resize-window -t e2e -x 70 -y 25
-e2e_wait_row 1 '^Okno je prilis male\. Zvetsete ho prosim alespon na 80 x 25'
+e2e_wait_row 1 '^Okno je prilis male\. Zvetsete ho prosim alespon na 80 x 24'
 e2e_screen_matches 'Start programu' && e2e_fail "the menu shows in a window too small"
 
 e2e_tmux resize-window -t e2e -x 80 -y 20

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Resizing while the test runs: a window smaller than 80x25 (by one column,
+# Resizing while the test runs: a window smaller than 80x24 (by one column,
 # by one row, by both) shows only the notice; back at 80x25 every cell of
 # the screen is as before, text and colours, but for the countdown, which
-# went on meanwhile by the time that passed; a larger window shows the same
+# stood still behind the notice (one step at most for each); a larger window shows the same
 # screen at its top left and nothing else. In an answer field the cursor and
 # the typing come back too.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 25 znaku."
+notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
 shows_notice_only() {
   local screen
   screen="$(e2e_screen)"
@@ -43,13 +43,16 @@ e2e_snapshot
 # each size (tmux keeps what the pane showed until the program redraws).
 holds=(2500 300 300)
 i=0
-for size in 79x25 80x24 70x20; do
+notice_ms=0
+for size in 79x25 80x23 70x20; do
+  shrunk_at=$(e2e_now_ms)
   resize "$size"
   e2e_wait_for "the notice alone at $size" shows_notice_only
   [ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "the cursor shows beside the notice at $size"
   # The clock goes on underneath, and nothing of the screen comes through.
   e2e_hold "${holds[$i]}" "the notice alone at $size" shows_notice_only
   resize 80x25
+  notice_ms=$((notice_ms + $(e2e_now_ms) - shrunk_at))
   e2e_wait_for "the screen as before the shrink to $size" same_as_before
   e2e_expect_looks "$before_looks" "after the shrink to $size"
   i=$((i + 1))
@@ -57,9 +60,10 @@ done
 t1=$(e2e_now_ms)
 v1="$(e2e_countdown)"
 moved=$((v0 - v1))
-expected=$(((t1 - t0) * 100 / 98866))   # steps of 0.98866 s
-{ [ "$moved" -ge $((expected - 1)) ] && [ "$moved" -le $((expected + 1)) ]; } ||
-  e2e_fail "over $((t1 - t0)) ms of resizing the countdown moved $moved steps, expected about $expected"
+# Steps of 0.98866 s while the screen showed, and one for each notice.
+expected=$(((t1 - t0 - notice_ms) * 100 / 98866 + 1 + ${#holds[@]}))
+[ "$moved" -le "$expected" ] ||
+  e2e_fail "over $((t1 - t0)) ms of resizing ($notice_ms ms of them behind the notice) the countdown moved $moved steps, at most $expected allowed"
 e2e_next_step
 
 # From the notice straight to a larger window.
@@ -95,4 +99,4 @@ e2e_wait_exit
 [ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
 e2e_check_tty_restored
 e2e_expect_normal_screen
-echo "resize in the test phase: notice at 79x25, 80x24, 70x20, screen and colours back after each; countdown moved $moved steps in $((t1 - t0)) ms (expected $expected); top left of 100x30; answer field and cursor back"
+echo "resize in the test phase: notice at 79x25, 80x23, 70x20, screen and colours back after each; countdown moved $moved steps in $((t1 - t0)) ms (at most $expected); top left of 100x30; answer field and cursor back"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Ctrl+Z suspends the program to a job-control shell with the terminal given
-# back; fg takes it again and redraws the whole screen.
+# back; fg takes it again and redraws the whole screen. At the end the last
+# screen stays, the shell's prompt below it.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
@@ -32,7 +33,9 @@ e2e_wait_text 12 29 "╚══════════════════�
 e2e_keys Down Enter
 e2e_wait_text 10 10 "Dekuji a tesim se na dalsi spolupraci"
 e2e_keys q
-e2e_wait_for "the shell prompt" e2e_row_matches 1 '^\$'
+# The goodbye stays; the shell goes on below it.
+e2e_wait_for "the shell prompt below the goodbye" e2e_row_matches 11 '^\$'
+e2e_text_at 10 10 "Dekuji a tesim se na dalsi spolupraci" || e2e_fail "the goodbye did not stay"
 e2e_keys -l "echo \$? >$w/status; stty -g >$w/after"
 e2e_keys Enter
 e2e_wait_for "the status" test -s "$w/status"

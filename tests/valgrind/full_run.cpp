@@ -26,6 +26,7 @@ struct Case {
   const char* name;
   std::function<void(HeadlessPlatform&)> script;
   int score;  // expected at the end
+  int status = kExitOk;
 };
 
 const Case kCases[] = {
@@ -56,7 +57,7 @@ const Case kCases[] = {
        toFirstItem(p);
        p.keys(std::string(10, '\r')).keys("12").after(1).breakKey().keys("3\r");
      },
-     1},
+     1, kExitBreak},
     {"pauses, control bytes, extended keys and a long answer",
      [](HeadlessPlatform& p) {
        toFirstItem(p);
@@ -85,7 +86,7 @@ int main() {
     } catch (const ScriptEnd&) {
     }
     const int score = program.state().score;
-    const bool ok = ended && status == kExitOk && score == c.score;
+    const bool ok = ended && status == c.status && score == c.score;
     std::printf("%s: %s (score %d, status %d, %.1f s)\n", ok ? "ok  " : "FAIL", c.name, score,
                 status, static_cast<double>(platform.now()) / HeadlessPlatform::kSecond);
     if (!ok) ++failures;

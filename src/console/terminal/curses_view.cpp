@@ -5,19 +5,19 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string_view>
 
 #include "console/glyphs.h"
 
 namespace dozovu {
 namespace {
 
-constexpr int kTermRows = Screen::kRows;
-constexpr int kTermColumns = Screen::kMaxWidth;
-
-constexpr const char* kTooSmall = "Okno je prilis male. Zvetsete ho prosim alespon na 80 x 25 znaku.";
+constexpr const char* kTooSmall = "Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku.";
 
 SCREEN* asScreen(void* p) { return static_cast<SCREEN*>(p); }
 
@@ -85,6 +85,22 @@ bool hasInLineSet(const char* acsc, wchar_t code) {
   return false;
 }
 
+std::string keepToTheNormalScreen() {
+  // Curses has no switch for it: the strings are cut to nothing where they
+  // stand in the loaded entry (tigetstr gives the very table curses sends
+  // from), so neither a later update nor endwin sends them; the one newterm
+  // has sent is undone.
+  char* enter = tigetstr("smcup");
+  char* exit = tigetstr("rmcup");
+  auto present = [](const char* cap) {
+    return cap != nullptr && cap != reinterpret_cast<char*>(-1) && *cap != '\0';
+  };
+  std::string leave = present(enter) && present(exit) ? withoutPadding(exit) : "";
+  if (present(enter)) enter[0] = '\0';
+  if (present(exit)) exit[0] = '\0';
+  return leave;
+}
+
 }  // namespace
 
 CursesView::~CursesView() {
@@ -102,9 +118,15 @@ bool CursesView::start(const char* term) {
   if (screen == nullptr) return false;
   screen_ = screen;
   set_term(screen);
+  term_ = term;
+  // The program's last screen must stay on the terminal when it ends, so
+  // the alternate screen, which newterm has entered, is left at once and
+  // never entered again.
+  std::string leaveAlternate = keepToTheNormalScreen();
   // Until a screen has once been through endwin, ncurses sends its output
   // after every cursor move; after it, each update goes out in one write.
   endwin();
+  writeAll(leaveAlternate);
 
   // Curses only draws: no key decoding, no waiting for typeahead.
   raw();
@@ -118,7 +140,8 @@ bool CursesView::start(const char* term) {
   idlok(stdscr, FALSE);
   sgr0_ = withoutPadding(tigetstr("sgr0"));
   cnorm_ = withoutPadding(tigetstr("cnorm"));
-  rmcup_ = withoutPadding(tigetstr("rmcup"));
+  const char* cup = tigetstr("cup");
+  if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) cup_ = cup;
   return true;
 }
 
@@ -144,7 +167,42 @@ void CursesView::restoreText(std::vector<std::string>& out) const {
   out.resize(3);
   out[0] = sgr0_;
   out[1] = cnorm_;
-  out[2] = rmcup_;
+  out[2] = endCursorText();
+}
+
+EndCursor CursesView::endCursor() const {
+  if (screen_ == nullptr) return EndCursor{1, false};
+  if (fit_ == Fit::kTooSmall && !last_) {
+    // The notice, wrapped to the window's width.
+    int rows = (static_cast<int>(std::strlen(kTooSmall)) + COLS - 1) / std::max(COLS, 1);
+    return rows < LINES ? EndCursor{rows + 1, false} : EndCursor{LINES, true};
+  }
+  return endCursorOf(shown_, fit_, LINES);
+}
+
+const std::string& CursesView::endCursorText() const {
+  if (screen_ == nullptr || cup_.empty()) {
+    endText_.clear();
+    return endText_;
+  }
+  EndCursor at = endCursor();
+  // Asked for at every present; the place rarely moves.
+  if (at == endTextFor_ && !endText_.empty()) return endText_;
+  endTextFor_ = at;
+  endText_ = withoutPadding(tiparm(cup_.c_str(), at.row - 1, 0));
+  if (at.lineFeed) endText_ += "\r\n";
+  return endText_;
+}
+
+void CursesView::writeAll(std::string_view text) const {
+  while (!text.empty()) {
+    ssize_t n = write(out_, text.data(), text.size());
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return;  // a terminal that is gone takes nothing more
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 void CursesView::prepareGlyphs() {
@@ -175,7 +233,7 @@ void CursesView::prepareGlyphs() {
       lineSetGlyph(*choice.line, ch);
       g = Glyph{ch, A_ALTCHARSET};
     }
-    if (utf8_) {
+    if (fullwidthTitle(term_, utf8_)) {
       if (auto wide = fullwidthGlyphOf(byte); wide && wcwidth(static_cast<wchar_t>(*wide)) == 2) {
         wideGlyphs_[b] = Glyph{static_cast<wchar_t>(*wide), A_NORMAL};
       }
@@ -218,10 +276,9 @@ void CursesView::putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pa
   mvwadd_wch(stdscr, y, x, &cc);
 }
 
-void CursesView::drawCell(int row, int column, const Cell& cell) {
+void CursesView::drawCell(int y, int column, const Cell& cell) {
   Look look = lookOf(cell.attr);
   const Glyph& g = glyphs_[cell.ch];
-  int y = row - 1;
   if (model_->width != 40) {
     putChar(y, column - 1, g.ch, g.attrs | look.attrs, look.pair);
     return;
@@ -244,18 +301,41 @@ void CursesView::showCursor(bool visible) {
   cursorShown_ = want;
 }
 
+void CursesView::refit() {
+  // On the way out the screen is shown whatever the size: the error stop's
+  // line on row 24 also goes to stderr.
+  bool row24Blank = last_ || model_ == nullptr || rowShowsBlank(*model_, 24);
+  Fit fit = fitOf(LINES, COLS, row24Blank);
+  if (fit != fit_) {
+    garbled_ = true;
+    fullRedraw_ = true;
+  }
+  fit_ = fit;
+}
+
+void CursesView::presentNotice() {
+  // The model goes on; the notice stands in for it until the window fits.
+  werase(stdscr);
+  wattrset(stdscr, A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, kTooSmall, -1);
+  leaveok(stdscr, TRUE);
+  showCursor(false);
+  wnoutrefresh(stdscr);
+  doupdate();
+  fullRedraw_ = true;
+}
+
+void CursesView::presentLast() {
+  if (!last_) fullRedraw_ = true;
+  last_ = true;
+  present();
+}
+
 void CursesView::present() {
   if (screen_ == nullptr) return;
-  if (tooSmall_) {
-    // The model goes on; the notice stands in for it until the window fits.
-    werase(stdscr);
-    wattrset(stdscr, A_NORMAL);
-    mvwaddnstr(stdscr, 0, 0, kTooSmall, -1);
-    leaveok(stdscr, TRUE);
-    showCursor(false);
-    wnoutrefresh(stdscr);
-    doupdate();
-    fullRedraw_ = true;
+  refit();
+  if (fit_ == Fit::kTooSmall && !last_) {
+    presentNotice();
     return;
   }
   if (model_ == nullptr) {
@@ -272,10 +352,12 @@ void CursesView::present() {
                                     sizeof(Cell) * static_cast<std::size_t>(m.width)) == 0) {
       continue;
     }
+    int y = terminalRowOf(r, fit_) - 1;
+    bool onTerminal = y >= 0 && y < LINES;
     for (int c = 1; c <= m.width; ++c) {
       const Cell& cell = m.at(r, c);
       if (fullRedraw_ || !(cell == shown_.at(r, c))) {
-        drawCell(r, c, cell);
+        if (onTerminal) drawCell(y, c, cell);
         shown_.at(r, c) = cell;
       }
     }
@@ -284,12 +366,14 @@ void CursesView::present() {
   fullRedraw_ = false;
   garbled_ = false;
 
-  bool visible = m.cursorVisible && m.row >= 1 && m.row <= Screen::kRows && m.column >= 1 &&
-                 m.column <= m.width;
+  int y = terminalRowOf(m.row, fit_) - 1;
+  int x = m.width == 40 ? 2 * (m.column - 1) : m.column - 1;
+  bool visible = m.cursorVisible && y >= 0 && y < LINES && m.column >= 1 && m.column <= m.width &&
+                 x < COLS;
   if (!visible) showCursor(false);
   if (visible) {
     leaveok(stdscr, FALSE);
-    wmove(stdscr, m.row - 1, m.width == 40 ? 2 * (m.column - 1) : m.column - 1);
+    wmove(stdscr, y, x);
   } else {
     leaveok(stdscr, TRUE);
   }
@@ -305,9 +389,7 @@ void CursesView::checkSize() {
     resizeterm(ws.ws_row, ws.ws_col);
     garbled_ = true;
   }
-  bool small = LINES < kTermRows || COLS < kTermColumns;
-  if (small != tooSmall_) garbled_ = true;
-  tooSmall_ = small;
+  refit();
   fullRedraw_ = true;
 }
 
@@ -334,6 +416,14 @@ void CursesView::leave() {
   curs_set(1);
   cursorShown_ = 1;
   endwin();
+}
+
+void CursesView::leaveAtEnd() {
+  if (screen_ == nullptr) return;
+  leave();
+  // endwin leaves the cursor on the terminal's last row: put it below the
+  // last text instead, where the shell goes on.
+  writeAll(endCursorText());
 }
 
 void CursesView::bell() { beep(); }

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal_fit.h"
 
 namespace dozovu {
 
@@ -31,8 +33,8 @@ class CursesView {
   void finishStart();
 
   // The escape sequences that give the terminal back as the view leaves it
-  // now (attributes, cursor); what a fatal signal writes. Into `out`, whose
-  // storage is reused.
+  // now (attributes, the cursor shown below the last text); what a fatal
+  // signal writes. Into `out`, whose storage is reused.
   void restoreText(std::vector<std::string>& out) const;
 
   void attach(const Screen* screen) {
@@ -40,6 +42,9 @@ class CursesView {
     fullRedraw_ = true;
   }
   void present();
+  // The last present before the program ends: the screen as it stands, even
+  // where row 24 is cut off or the window is too small (what fits of it).
+  void presentLast();
   // The window may have changed size: takes it from the terminal.
   void checkSize();
   // The terminal's contents are unknown (after a stop): paints all of it.
@@ -48,10 +53,14 @@ class CursesView {
   void resume();
   // Continued after a stop we did not ask for.
   void continued();
-  // Cursor shown, curses out of the way; before a stop and at the end.
+  // Cursor shown, curses out of the way; before a stop.
   void leave();
+  // As leave, for good: the last screen stays, the cursor goes below it.
+  void leaveAtEnd();
   void bell();
 
+  // The notice stands in for the screen: the person cannot see the test.
+  bool hidden() const { return fit_ == Fit::kTooSmall; }
   bool monochrome() const { return monochrome_; }
   bool utf8() const { return utf8_; }
   bool started() const { return screen_ != nullptr; }
@@ -69,16 +78,25 @@ class CursesView {
   };
 
   void prepareGlyphs();
-  void drawCell(int row, int column, const Cell& cell);
+  // Model cell (`column`) on terminal row `y` (0-based).
+  void drawCell(int y, int column, const Cell& cell);
   void putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pair);
   Look lookOf(std::uint8_t attr);
   short pairFor(short fg, short bg);
   void showCursor(bool visible);
+  void presentNotice();
+  // The fit for the current size and model; a change repaints all.
+  void refit();
+  // Where the cursor goes at the end, as escape sequences.
+  EndCursor endCursor() const;
+  const std::string& endCursorText() const;
+  void writeAll(std::string_view text) const;
 
   int in_;
   int out_;
   void* screen_ = nullptr;  // SCREEN*
-  std::string sgr0_, cnorm_, rmcup_;
+  std::string sgr0_, cnorm_, cup_;
+  std::string term_;
 
   bool utf8_ = false;
   bool monochrome_ = false;
@@ -92,7 +110,10 @@ class CursesView {
   Screen shown_{};  // what the terminal has, as of the last present
   bool fullRedraw_ = true;
   bool garbled_ = false;  // the terminal's contents are unknown: repaint all of it
-  bool tooSmall_ = false;
+  Fit fit_ = Fit::kWhole;
+  mutable EndCursor endTextFor_{0, false};  // what endText_ was made for
+  mutable std::string endText_;
+  bool last_ = false;  // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };
 

@@ -87,6 +87,7 @@ void TerminalInput::handleSignals() {
   SignalNews news = host_->takeSignals();
   if (news.interrupted) {
     break_ = true;
+    ending_ = true;
     pausing_ = false;
     newInput_ = true;
   }
@@ -107,6 +108,9 @@ void TerminalInput::process(const std::vector<KeyEvent>& events) {
       case KeyEvent::Type::kKey:
         if (pausing_) {
           pausing_ = false;  // the key that ends a pause is swallowed
+        } else if (!ending_ && host_->screenHidden()) {
+          ++dropped_;  // typed unseen: not an answer
+          break;
         } else if (queue_.size() < kMaxQueuedKeys) {
           queue_.push_back(e.key);
         } else {
@@ -116,6 +120,7 @@ void TerminalInput::process(const std::vector<KeyEvent>& events) {
         break;
       case KeyEvent::Type::kBreak:
         break_ = true;
+        ending_ = true;
         pausing_ = false;
         newInput_ = true;
         break;
@@ -150,8 +155,12 @@ void TerminalInput::blockOnce(std::optional<Nanos> deadline) {
 }
 
 void TerminalInput::holdWhilePaused() {
-  // Nothing of the program runs until the pause is over; the clock goes on.
-  while (pausing_) blockOnce(std::nullopt);
+  // Nothing of the program runs until the pause is over, or until the
+  // screen can be seen again; the clock goes on.
+  auto held = [this] { return pausing_ || (!ending_ && host_->screenHidden()); };
+  if (!held()) return;
+  if (!pauseStart_) pauseStart_ = host_->now();
+  while (held()) blockOnce(std::nullopt);
 }
 
 void TerminalInput::suspend() {

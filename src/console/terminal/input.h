@@ -26,6 +26,9 @@ class InputHost {
   // Continued after a stop we did not ask for.
   virtual void continued() = 0;
   virtual void resized() = 0;
+  // The person cannot see the screen (only the notice shows): the program
+  // is held as in a pause and keys typed meanwhile are thrown away.
+  virtual bool screenHidden() { return false; }
   // End of input or a lost terminal; does not return.
   [[noreturn]] virtual void lost() = 0;
 };
@@ -71,6 +74,8 @@ class TerminalInput {
   std::size_t dropped_ = 0;
   bool break_ = false;
   bool pausing_ = false;
+  // A break came in: the program is on its way out, never held again.
+  bool ending_ = false;
   bool newInput_ = false;
   std::optional<Nanos> pauseStart_;
   std::vector<KeyEvent> events_;  // reused from look to look

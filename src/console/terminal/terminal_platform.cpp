@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "console/program_end.h"
@@ -75,12 +77,14 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
   void bell() override { view_.bell(); }
   bool monochrome() const override { return view_.monochrome(); }
-  void flush() override { present(); }
+  void flush() override;
+  void reportAtEnd(std::string_view line) override { report_ += line; }
 
  private:
   // InputHost
   SignalNews takeSignals() override { return tty_->takeSignals(); }
   void present() override;
+  bool screenHidden() override { return view_.hidden(); }
   void suspend() override;
   void continued() override { view_.continued(); }
   void resized() override {
@@ -96,6 +100,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   TerminalInput input_;
   bool active_ = false;
   std::vector<std::string> restoreText_, preparedText_;
+  std::string report_;  // for stderr once the terminal is given back
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
@@ -126,6 +131,13 @@ void CursesTerminal::present() {
   prepareRestore();
 }
 
+void CursesTerminal::flush() {
+  if (!active_) return;
+  tty_->keepBlocking();
+  view_.presentLast();
+  prepareRestore();
+}
+
 void CursesTerminal::prepareRestore() {
   // What a fatal signal writes depends on the screen as now left.
   view_.restoreText(restoreText_);
@@ -137,8 +149,13 @@ void CursesTerminal::prepareRestore() {
 void CursesTerminal::restore() {
   if (!active_) return;
   active_ = false;
-  view_.leave();
+  view_.leaveAtEnd();
   tty_->release();
+  if (!report_.empty()) {
+    std::fputs(report_.c_str(), stderr);
+    std::fflush(stderr);
+    report_.clear();
+  }
 }
 
 void CursesTerminal::suspend() {

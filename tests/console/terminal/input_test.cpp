@@ -166,6 +166,54 @@ TEST_F(InputTest, TheEndOfInputIsALostTerminal) {
   EXPECT_THROW(input.readKey(), Lost);
 }
 
+// A window too small for the screen: the host says it is hidden until the
+// resize that comes in with the `resizeAt`-th look at the signals.
+class HidingHost : public FakeHost {
+ public:
+  bool screenHidden() override { return hidden; }
+  SignalNews takeSignals() override {
+    SignalNews n = FakeHost::takeSignals();
+    if (++looks == resizeAt) n.resized = true;
+    return n;
+  }
+  void resized() override {
+    FakeHost::resized();
+    hidden = false;
+  }
+  bool hidden = true;
+  int looks = 0;
+  int resizeAt = 0;
+};
+
+TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
+  HidingHost hiding;
+  int wake[2];
+  ASSERT_EQ(pipe(wake), 0);
+  ASSERT_EQ(write(wake[1], "w", 1), 1);  // the signal pipe stays readable
+  input = TerminalInput(reader_, wake[0], hiding);
+  hiding.resizeAt = 2;  // the look after the one that reads the keys
+  type("ab\r");
+  EXPECT_EQ(input.readKey(), std::nullopt) << "held until the resize, the keys dropped";
+  EXPECT_EQ(hiding.resizes, 1);
+  EXPECT_EQ(input.droppedKeys(), 3u);
+  EXPECT_TRUE(input.takePauseStart().has_value()) << "the clock counts it as a pause";
+  type("c");
+  EXPECT_EQ(input.readKey(), Key("c")) << "seen again: keys count";
+  close(wake[0]);
+  close(wake[1]);
+}
+
+TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
+  HidingHost hiding;
+  input = TerminalInput(reader_, -1, hiding);
+  type("a\x03" "b");
+  // Not held: the program is to end (and throws away what is left itself).
+  EXPECT_EQ(input.readKey(), Key("b"));
+  EXPECT_EQ(input.droppedKeys(), 1u) << "the key before the break was dropped";
+  EXPECT_TRUE(input.takeBreak());
+  EXPECT_EQ(input.readKey(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dozovu::testing
 
