@@ -141,8 +141,8 @@ test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the progra
   assert.strictEqual(countdownOf(await lib.readScreen(page)), countdownOf(held), "still paused");
   await page.keyboard.press("Control+c");
   await page.clock.runFor(2000);
-  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end at the countdown's next text");
-  assert.strictEqual(end.ended, 0);
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end at the break");
+  assert.strictEqual(end.ended, 130);
   await page.close();
 });
 
@@ -160,7 +160,7 @@ test("?mono: the headless backend's monochrome screens, drawn in two looks", asy
   await page.close();
 });
 
-test("Ctrl+C ends the program at its next text and the page offers to start again", async () => {
+test("Ctrl+C ends the program at once and the page offers to start again", async () => {
   const page = await openPage();
   await page.goto(server.url);
   for (let i = 0; i <= 1; ++i) {
@@ -168,10 +168,8 @@ test("Ctrl+C ends the program at its next text and the page offers to start agai
     await lib.waitScreen(page, right.steps[i], "step " + i);
   }
   await page.keyboard.press("Control+c");
-  assert.strictEqual((await lib.readScreen(page)).ended, null, "the menu writes nothing until a key");
-  await page.keyboard.press("ArrowDown");
-  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end");
-  assert.strictEqual(end.ended, 0);
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end without a further key");
+  assert.strictEqual(end.ended, 130);
   assert.ok(await page.isVisible("#again-link"), "one line to start again");
   assert.ok(end.text.includes("Start programu"), "the last screen stays");
   await page.click("#again-link");
@@ -205,6 +203,9 @@ test("keys: the terminal's key set, defaults prevented, others left to the brows
   for (const [press] of CASES) {
     if (/^[\x20-\x7e]$/.test(press) || press.length > 1) {
       await page.keyboard.press(press);
+      if (press === "Tab") {
+        assert.ok(await page.evaluate(() => document.activeElement === document.body), "Tab kept the focus");
+      }
     } else {  // beyond the emulated keyboard's layout: as a layout that has it would send it
       await page.evaluate((key) => document.body.dispatchEvent(
           new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })), press);
@@ -216,7 +217,7 @@ test("keys: the terminal's key set, defaults prevented, others left to the brows
     assert.strictEqual(seen[i].event, event, press);
     assert.strictEqual(seen[i].prevented, event !== null, press + ": default prevented");
   });
-  assert.ok(await page.evaluate(() => document.activeElement === document.body), "Tab kept the focus");
+  assert.strictEqual((await lib.waitFor(page, (s) => s.ended !== null, "the break")).ended, 130);
   await page.close();
 });
 
