@@ -8,7 +8,8 @@ e2e_need_tmux
 spaced='D O   -   Z O V U $'
 fullwidth='ＤＯ  －  ＺＯＶＵ'
 for case in "linux spaced" "linux-16color spaced" "linux-m1 spaced" "xterm-256color fullwidth"; do
-  set -- $case
+  read -r -a fields <<<"$case"
+  set -- "${fields[@]}"
   if ! infocmp "$1" >/dev/null 2>&1; then
     [ "$1" = linux ] && { echo "SKIP: no terminfo entry for linux"; exit 77; }
     echo "no terminfo entry for $1: left out"

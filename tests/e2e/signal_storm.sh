@@ -10,8 +10,9 @@ e2e_to_first_item
 e2e_to_item_11
 e2e_snapshot
 for _ in $(seq 300); do
-  kill -s WINCH "$E2E_PID" && kill -s CONT "$E2E_PID" && kill -s URG "$E2E_PID" && kill -s CHLD "$E2E_PID" ||
+  if ! { kill -s WINCH "$E2E_PID" && kill -s CONT "$E2E_PID" && kill -s URG "$E2E_PID" && kill -s CHLD "$E2E_PID"; }; then
     e2e_fail "the program is gone during the storm"
+  fi
 done
 e2e_alive "$E2E_PID" || e2e_fail "the program ended in the storm"
 same_screen() { [ "$(e2e_masked_screen)" = "$before" ]; }

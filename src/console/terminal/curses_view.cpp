@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -21,11 +22,15 @@ constexpr const char* kTooSmall = "Okno je prilis male. Zvetsete ho prosim alesp
 
 SCREEN* asScreen(void* p) { return static_cast<SCREEN*>(p); }
 
+// A string capability the terminal has: tigetstr gives null for an absent
+// one and (char*)-1 for a name that is no string capability.
+bool hasCap(const char* cap) { return cap != nullptr && reinterpret_cast<std::intptr_t>(cap) != -1; }
+
 // A terminfo string without its padding marks ("$<5>"), which only curses'
 // own output routine understands.
 std::string withoutPadding(const char* cap) {
   std::string out;
-  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return out;
+  if (!hasCap(cap)) return out;
   for (const char* p = cap; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* close = std::strchr(p, '>');
@@ -78,9 +83,9 @@ const cchar_t* lineGlyph(BoxPiece piece) {
 // Whether the terminal's line set (terminfo acsc: pairs of the VT100 name
 // and the terminal's own character) has the line named `code`.
 bool hasInLineSet(const char* acsc, wchar_t code) {
-  if (acsc == nullptr || acsc == reinterpret_cast<char*>(-1)) return false;
+  if (!hasCap(acsc)) return false;
   for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
-    if (static_cast<unsigned char>(p[0]) == code) return true;
+    if (static_cast<wchar_t>(static_cast<unsigned char>(p[0])) == code) return true;
   }
   return false;
 }
@@ -93,7 +98,7 @@ std::string keepToTheNormalScreen() {
   char* enter = tigetstr("smcup");
   char* exit = tigetstr("rmcup");
   auto present = [](const char* cap) {
-    return cap != nullptr && cap != reinterpret_cast<char*>(-1) && *cap != '\0';
+    return hasCap(cap) && *cap != '\0';
   };
   std::string leave = present(enter) && present(exit) ? withoutPadding(exit) : "";
   if (present(enter)) enter[0] = '\0';
@@ -141,7 +146,7 @@ bool CursesView::start(const char* term) {
   sgr0_ = withoutPadding(tigetstr("sgr0"));
   cnorm_ = withoutPadding(tigetstr("cnorm"));
   const char* cup = tigetstr("cup");
-  if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) cup_ = cup;
+  if (hasCap(cup)) cup_ = cup;
   return true;
 }
 
@@ -444,7 +449,7 @@ Terminfo checkTerminfo(const char* name, int fd) {
     return Terminfo::kUnknown;
   }
   const char* cup = tigetstr("cup");
-  bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  bool addressable = hasCap(cup);
   del_curterm(cur_term);
   return addressable ? Terminfo::kUsable : Terminfo::kCannotAddress;
 }

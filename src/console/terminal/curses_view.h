@@ -103,7 +103,7 @@ class CursesView {
   bool colors16_ = false;
   std::array<Glyph, 256> glyphs_{};
   std::array<Glyph, 256> wideGlyphs_{};  // ch 0: no fullwidth form
-  std::array<short, 16 * 8> pairs_{};    // curses fg * 8 + PC bg -> pair, 0 = none yet
+  std::array<short, std::size_t{16} * 8> pairs_{};    // curses fg * 8 + PC bg -> pair, 0 = none yet
   short nextPair_ = 1;
 
   const Screen* model_ = nullptr;

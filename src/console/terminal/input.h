@@ -39,7 +39,7 @@ class TerminalInput {
   // (break, pause and suspension are never dropped).
   static constexpr std::size_t kMaxQueuedKeys = 4096;
   // Bytes read at most per look, so that a paste cannot hold the program.
-  static constexpr std::size_t kReadPerLook = 16 * 1024;
+  static constexpr std::size_t kReadPerLook = std::size_t{16} * 1024;
 
   // Reads `fd`; also wakes on `wakeFd` (the self-pipe of the signals).
   TerminalInput(int fd, int wakeFd, InputHost& host) : fd_(fd), wakeFd_(wakeFd), host_(&host) {}

@@ -42,7 +42,7 @@ std::vector<std::pair<int, struct sigaction>> oldFatal;
 struct sigaction oldPipe {};
 
 // The handlers run here, so that a stack overflow still restores.
-alignas(16) std::array<char, 64 * 1024> altStack;
+alignas(16) std::array<char, std::size_t{64} * 1024> altStack;
 stack_t oldAltStack{};
 
 bool isFault(int sig) {
