@@ -24,6 +24,7 @@
 #include "console/glyphs.h"
 #include "console/key_decoder.h"
 #include "console/program_end.h"
+#include "console/signal_line.h"
 
 namespace dozovu {
 namespace {
@@ -83,6 +84,7 @@ void onFatalSignal(int sig) {
     tcsetattr(kInFd, TCSANOW, &shared.saved);
     [[maybe_unused]] ssize_t n = write(kOutFd, shared.restoreText.data(), shared.restoreLength);
   }
+  signal_line::writeFromHandler();  // the run's record, when one is kept
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -201,6 +203,11 @@ class CursesTerminal final : public TerminalPlatform {
     pauseStart_.reset();
     return p;
   }
+  std::vector<PauseReport> takePauseReports() override {
+    std::vector<PauseReport> out(pauseReports_.begin(), pauseReports_.end());
+    pauseReports_.clear();
+    return out;
+  }
   void bell() override { beep(); }
   bool monochrome() const override { return monochrome_; }
   void flush() override { present(); }
@@ -238,6 +245,8 @@ class CursesTerminal final : public TerminalPlatform {
   void holdWhilePaused();
   void suspend();
   [[noreturn]] void lost();
+  void endKeyPause();
+  void reportPause(PauseCause cause, Nanos start);
 
   SCREEN* screen_ = nullptr;
   bool active_ = false;
@@ -270,6 +279,10 @@ class CursesTerminal final : public TerminalPlatform {
   bool pausing_ = false;
   bool newInput_ = false;
   std::optional<Nanos> pauseStart_;
+  // For the run's record: pauses that ended, and when the current ones began.
+  std::deque<PauseReport> pauseReports_;
+  Nanos keyPauseSince_ = 0;
+  Nanos tooSmallSince_ = 0;
 };
 
 bool CursesTerminal::start(const char* term, std::string& error) {
@@ -555,6 +568,8 @@ void CursesTerminal::checkSize() {
   }
   bool small = LINES < kTermRows || COLS < kTermColumns;
   if (small != tooSmall_) garbled_ = true;
+  if (small && !tooSmall_) tooSmallSince_ = now();
+  if (!small && tooSmall_) reportPause(PauseCause::kTooSmall, tooSmallSince_);
   tooSmall_ = small;
   fullRedraw_ = true;
 }
@@ -630,7 +645,7 @@ void CursesTerminal::handleSignals() {
   if (shared.interrupted) {
     shared.interrupted = 0;
     break_ = true;
-    pausing_ = false;
+    endKeyPause();
     newInput_ = true;
   }
   if (shared.stopRequested) {
@@ -659,7 +674,7 @@ void CursesTerminal::process(const std::vector<KeyEvent>& events) {
     switch (e.type) {
       case KeyEvent::Type::kKey:
         if (pausing_) {
-          pausing_ = false;  // the key that ends a pause is swallowed
+          endKeyPause();  // the key that ends a pause is swallowed
         } else {
           queue_.push_back(e.key);
         }
@@ -667,13 +682,14 @@ void CursesTerminal::process(const std::vector<KeyEvent>& events) {
         break;
       case KeyEvent::Type::kBreak:
         break_ = true;
-        pausing_ = false;
+        endKeyPause();
         newInput_ = true;
         break;
       case KeyEvent::Type::kPause:
         if (!pauseStart_) pauseStart_ = now();
         if (!pausing_) {
           pausing_ = true;
+          keyPauseSince_ = now();
           present();
         }
         break;
@@ -706,7 +722,8 @@ void CursesTerminal::holdWhilePaused() {
 }
 
 void CursesTerminal::suspend() {
-  if (!pauseStart_) pauseStart_ = now();
+  Nanos since = now();
+  if (!pauseStart_) pauseStart_ = since;
   showCursor(true);
   endwin();
   tcsetattr(kInFd, TCSADRAIN, &saved_);
@@ -731,6 +748,18 @@ void CursesTerminal::suspend() {
   garbled_ = true;
   present();
   newInput_ = true;
+  reportPause(PauseCause::kSuspend, since);
+}
+
+void CursesTerminal::endKeyPause() {
+  if (!pausing_) return;
+  pausing_ = false;
+  reportPause(PauseCause::kPauseKey, keyPauseSince_);
+}
+
+void CursesTerminal::reportPause(PauseCause cause, Nanos start) {
+  if (pauseReports_.size() == kPauseReportsKept) pauseReports_.pop_front();
+  pauseReports_.push_back(PauseReport{cause, start, now()});
 }
 
 void CursesTerminal::lost() {

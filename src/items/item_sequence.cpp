@@ -60,9 +60,12 @@ bool ItemSequence::collectAndJudge(const ItemGroup& group, const Item& item) {
     if (item.number == 21) ctx_.state.selection = 1;
     list.choose(group.listLeft, group.listTop, group.listWidth, entries);
     int first = ctx_.state.selection;
-    if (item.rule.kind == RuleKind::pickIndex) return item.rule.judgePicks(first);
+    if (item.rule.kind == RuleKind::pickIndex) {
+      return told(group, item, picked(entries, {first}), item.rule.judgePicks(first));
+    }
     list.choose(group.listLeft, group.listTop, group.listWidth, entries);
-    return item.rule.judgePicks(first, ctx_.state.selection);
+    int second = ctx_.state.selection;
+    return told(group, item, picked(entries, {first, second}), item.rule.judgePicks(first, second));
   }
   switch (item.answerBox) {
     case AnswerBox::series:
@@ -78,7 +81,24 @@ bool ItemSequence::collectAndJudge(const ItemGroup& group, const Item& item) {
       break;
   }
   std::string typed = AnswerField(ctx_).readAnswer(item.fieldRow, item.fieldColumn);
-  return item.rule.judgeText(typed);
+  return told(group, item, GivenAnswer{{}, {}, typed}, item.rule.judgeText(typed));
+}
+
+// The run's record, when one is kept, hears of each judged answer.
+bool ItemSequence::told(const ItemGroup& group, const Item& item, const GivenAnswer& answer,
+                        bool correct) {
+  if (ctx_.observer) ctx_.observer->itemJudged(item.number, group.number, answer, correct);
+  return correct;
+}
+
+GivenAnswer ItemSequence::picked(const std::vector<std::string>& entries, std::vector<int> picks) {
+  GivenAnswer answer;
+  for (int p : picks) {
+    bool listed = p >= 1 && p <= static_cast<int>(entries.size());
+    answer.pickTexts.push_back(listed ? entries[static_cast<std::size_t>(p - 1)] : std::string());
+  }
+  answer.picks = std::move(picks);
+  return answer;
 }
 
 }  // namespace dozovu

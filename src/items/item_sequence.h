@@ -19,6 +19,8 @@ class ItemSequence {
   void showIntro(ItemGroup& group);
   void runItem(const ItemGroup& group, const Item& item);
   bool collectAndJudge(const ItemGroup& group, const Item& item);
+  bool told(const ItemGroup& group, const Item& item, const GivenAnswer& answer, bool correct);
+  static GivenAnswer picked(const std::vector<std::string>& entries, std::vector<int> picks);
 
   Context& ctx_;
 };
