@@ -37,17 +37,14 @@ using testing::answerRight;
 using testing::pick;
 
 void answerWrong(HeadlessPlatform& p, int n) {
-  const Item& it = testing::itemNumber(n);
-  switch (it.rule.kind) {
-    case RuleKind::pickIndex:
-      pick(p, it.rule.picks[0] == 1 ? 2 : 1);
-      break;
-    case RuleKind::pickPair:  // the same entry twice is never the pair
-      pick(p, 1);
-      pick(p, 1);
-      break;
-    default:  // no key is empty or has the value 0
-      p.keys("\r");
+  const AnswerRule& rule = testing::itemNumber(n).rule;
+  if (const auto* r = std::get_if<PickIndex>(&rule)) {
+    pick(p, r->key == 1 ? 2 : 1);
+  } else if (std::holds_alternative<PickPair>(rule)) {  // the same entry twice is never the pair
+    pick(p, 1);
+    pick(p, 1);
+  } else {  // no key is empty or has the value 0
+    p.keys("\r");
   }
 }
 

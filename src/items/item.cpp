@@ -1,54 +1,72 @@
 #include "items/item.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "console/text_functions.h"
 
 namespace dozovu {
+namespace {
 
-AnswerRule pickIndex(int key) { return AnswerRule{RuleKind::pickIndex, {key}, {}, {}}; }
+bool anyTextEquals(const std::vector<std::string>& keys, std::string_view text) {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const std::string& key) { return compareTexts(text, key) == 0; });
+}
+
+}  // namespace
+
+AnswerRule pickIndex(int key) {
+  return PickIndex{key};
+}
 AnswerRule pickPair(int first, int second) {
-  return AnswerRule{RuleKind::pickPair, {first, second}, {}, {}};
+  return PickPair{first, second};
 }
 AnswerRule numberEquals(std::vector<double> keys) {
-  return AnswerRule{RuleKind::numberEquals, {}, std::move(keys), {}};
+  return NumberEquals{std::move(keys)};
 }
 AnswerRule textEquals(std::vector<std::string> keys) {
-  return AnswerRule{RuleKind::textEquals, {}, {}, std::move(keys)};
+  return TextEquals{std::move(keys)};
 }
 AnswerRule upperTextEquals(std::vector<std::string> keys) {
-  return AnswerRule{RuleKind::upperTextEquals, {}, {}, std::move(keys)};
+  return UpperTextEquals{std::move(keys)};
 }
 
-bool AnswerRule::judgePicks(int first, int second) const {
-  switch (kind) {
-    case RuleKind::pickIndex:
-      return first == picks.at(0);
-    case RuleKind::pickPair:
-      return (first == picks.at(0) && second == picks.at(1)) ||
-             (first == picks.at(1) && second == picks.at(0));
-    default:
-      return false;
-  }
+bool PickIndex::judge(const Answer& answer) const {
+  return answer.picks.size() == 1 && answer.picks[0] == key;
 }
 
-bool AnswerRule::judgeText(std::string_view typed) const {
-  auto anyText = [&](std::string_view t) {
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const std::string& k) { return compareTexts(t, k) == 0; });
-  };
-  switch (kind) {
-    case RuleKind::numberEquals: {
-      double v = numericValue(typed);
-      return std::find(numbers.begin(), numbers.end(), v) != numbers.end();
-    }
-    case RuleKind::textEquals:
-      return anyText(typed);
-    case RuleKind::upperTextEquals:
-      return anyText(upperCase(typed));
-    default:
-      return false;
-  }
+bool PickPair::judge(const Answer& answer) const {
+  if (answer.picks.size() != 2) return false;
+  int a = answer.picks[0], b = answer.picks[1];
+  return (a == first && b == second) || (a == second && b == first);
+}
+
+bool NumberEquals::judge(const Answer& answer) const {
+  if (!answer.picks.empty()) return false;
+  return std::find(keys.begin(), keys.end(), numericValue(answer.typed)) != keys.end();
+}
+
+bool TextEquals::judge(const Answer& answer) const {
+  return answer.picks.empty() && anyTextEquals(keys, answer.typed);
+}
+
+bool UpperTextEquals::judge(const Answer& answer) const {
+  return answer.picks.empty() && anyTextEquals(keys, upperCase(answer.typed));
+}
+
+int listsFor(const AnswerRule& rule) {
+  return std::visit([](const auto& r) { return r.kLists; }, rule);
+}
+
+bool isRight(const AnswerRule& rule, const Answer& answer) {
+  return std::visit([&](const auto& r) { return r.judge(answer); }, rule);
+}
+
+const Item& itemByNumber(int number) {
+  for (const ItemGroup& group : itemGroups())
+    for (const Item& item : group.items)
+      if (item.number == number) return item;
+  throw std::out_of_range("no item " + std::to_string(number));
 }
 
 }  // namespace dozovu

@@ -1,8 +1,10 @@
 #pragma once
 // The item model: what an item shows, where its answer is collected and how
-// the answer is judged. All items are constant tables (item_tables.cpp).
+// the answer is judged. All items are constant tables (item_tables.cpp),
+// built once; the sequence only reads them.
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace dozovu {
@@ -23,19 +25,47 @@ struct BlankRun {
   int count;
 };
 
-enum class RuleKind { pickIndex, pickPair, numberEquals, textEquals, upperTextEquals };
-
-struct AnswerRule {
-  RuleKind kind;
-  std::vector<int> picks;          // pickIndex: one entry; pickPair: the two
-  std::vector<double> numbers;     // numberEquals
-  std::vector<std::string> texts;  // textEquals, upperTextEquals
-
-  // Choice items: the first pick, and for pickPair the second.
-  bool judgePicks(int first, int second = 0) const;
-  // Typed items: the text exactly as typed.
-  bool judgeText(std::string_view typed) const;
+// What the person gave for one item: the entry number picked in each choice
+// list shown, or the text typed into the answer field, exactly as typed.
+struct Answer {
+  std::vector<int> picks;
+  std::string typed;
 };
+
+// The answer rules, one type per kind with its keys. `kLists` is how many
+// choice lists the answer takes (0: the answer is typed).
+struct PickIndex {
+  static constexpr int kLists = 1;
+  int key;
+  bool judge(const Answer& answer) const;
+};
+// Right when the two picks are the two keys, in either order.
+struct PickPair {
+  static constexpr int kLists = 2;
+  int first;
+  int second;
+  bool judge(const Answer& answer) const;
+};
+// Right when the numeric value of the text is one of the keys.
+struct NumberEquals {
+  static constexpr int kLists = 0;
+  std::vector<double> keys;
+  bool judge(const Answer& answer) const;
+};
+// Right when the text is one of the keys exactly.
+struct TextEquals {
+  static constexpr int kLists = 0;
+  std::vector<std::string> keys;
+  bool judge(const Answer& answer) const;
+};
+// Right when the text, its letters a to z upper-cased, is one of the keys.
+struct UpperTextEquals {
+  static constexpr int kLists = 0;
+  std::vector<std::string> keys;
+  bool judge(const Answer& answer) const;
+};
+
+using AnswerRule = std::variant<PickIndex, PickPair, NumberEquals, TextEquals, UpperTextEquals>;
 
 AnswerRule pickIndex(int key);
 AnswerRule pickPair(int first, int second);
@@ -43,22 +73,34 @@ AnswerRule numberEquals(std::vector<double> keys);
 AnswerRule textEquals(std::vector<std::string> keys);
 AnswerRule upperTextEquals(std::vector<std::string> keys);
 
+// How many choice lists an answer by `rule` takes; 0 for a typed answer.
+int listsFor(const AnswerRule& rule);
+// Whether `answer` is right by `rule`. An answer of the other sort (picks for
+// a typed rule, a text for a choice rule) is never right.
+bool isRight(const AnswerRule& rule, const Answer& answer);
+
 enum class AnswerBox { none, series, letter, problem };
 
 struct Item {
   int number;
   std::vector<ScreenText> stimulus;
+  // The group's intro prints the stimulus, so the item itself shows none.
+  bool stimulusOnIntro = false;
   std::vector<BlankRun> blanks;
   std::vector<std::string> entries;  // choice items (empty in group 7: shared)
+  // Choice items: when not 0, the first list opens on this entry instead of
+  // the pick carried over from the list before.
+  int opensOnEntry = 0;
   AnswerBox answerBox = AnswerBox::none;
   int fieldRow = 0;
   int fieldColumn = 0;
   AnswerRule rule;
   bool resetSelectionWhenCorrect = false;
+  // After judging, blank the word problem text (clearProblemText).
+  bool clearsProblemText = false;
 
-  bool isChoice() const {
-    return rule.kind == RuleKind::pickIndex || rule.kind == RuleKind::pickPair;
-  }
+  int lists() const { return listsFor(rule); }
+  bool isChoice() const { return lists() > 0; }
 };
 
 struct ItemGroup {
@@ -69,13 +111,18 @@ struct ItemGroup {
   int listLeft = 0;    // choice groups: column and row of entry 1, entry width
   int listTop = 0;
   int listWidth = 0;
-  // Group 7: the one list all its items use, filled by its intro.
+  // Group 7: the one list all its items use.
   std::vector<std::string> sharedEntries;
+
+  // The entries the list of `item` (one of this group's) shows.
+  const std::vector<std::string>& entriesOf(const Item& item) const {
+    return item.entries.empty() ? sharedEntries : item.entries;
+  }
 };
 
-// The eight groups of ten items, in order; group 7's sharedEntries empty.
+// The eight groups of ten items, in order.
 const std::vector<ItemGroup>& itemGroups();
-// The ten proverb entries the group 7 intro fills in.
-const std::vector<std::string>& proverbEntries();
+// Item 1 to 80; throws std::out_of_range for any other number.
+const Item& itemByNumber(int number);
 
 }  // namespace dozovu

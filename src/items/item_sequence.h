@@ -1,7 +1,8 @@
 #pragma once
 // The body of the test: the eight groups with their intro screens, each
 // item's header and stimulus, collecting and judging its answer, and the
-// two-second pause after each group.
+// two-second pause after each group. Everything item-specific comes from
+// the constant tables of item.h.
 #include "items/item.h"
 #include "widgets/context.h"
 
@@ -16,11 +17,11 @@ class ItemSequence {
   void run();
 
  private:
-  void showIntro(ItemGroup& group);
+  void showIntro(const ItemGroup& group);
+  void showTexts(const std::vector<ScreenText>& texts);
   void runItem(const ItemGroup& group, const Item& item);
-  bool collectAndJudge(const ItemGroup& group, const Item& item);
-  bool told(const ItemGroup& group, const Item& item, const GivenAnswer& answer, bool correct);
-  static GivenAnswer picked(const std::vector<std::string>& entries, std::vector<int> picks);
+  Answer collectAnswer(const ItemGroup& group, const Item& item);
+  void judge(const Item& item, const Answer& answer);
 
   Context& ctx_;
 };

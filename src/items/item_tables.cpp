@@ -12,11 +12,15 @@ namespace dozovu {
 namespace {
 
 // Where the answer of each typed group is collected.
-constexpr int kSeriesRow = 15, kSeriesColumn = 40;
-constexpr int kPairRow = 16, kPairColumn = 37;
-constexpr int kLetterRow = 15, kLetterColumn = 37;
-constexpr int kAnalogyRow = 15, kAnalogyColumn = 45;
-constexpr int kProblemRow = 21, kProblemColumn = 37;
+struct FieldAt {
+  int row;
+  int column;
+};
+constexpr FieldAt kSeriesField{15, 40};
+constexpr FieldAt kPairField{16, 37};
+constexpr FieldAt kLetterField{15, 37};
+constexpr FieldAt kAnalogyField{15, 45};
+constexpr FieldAt kProblemField{21, 37};
 
 Item choiceItem(int number, std::vector<ScreenText> stimulus, std::vector<BlankRun> blanks,
                 std::vector<std::string> entries, AnswerRule rule) {
@@ -30,21 +34,21 @@ Item choiceItem(int number, std::vector<ScreenText> stimulus, std::vector<BlankR
 }
 
 Item typedItem(int number, std::vector<ScreenText> stimulus, std::vector<BlankRun> blanks,
-               AnswerBox box, int row, int column, AnswerRule rule) {
+               AnswerBox box, FieldAt field, AnswerRule rule) {
   Item item;
   item.number = number;
   item.stimulus = std::move(stimulus);
   item.blanks = std::move(blanks);
   item.answerBox = box;
-  item.fieldRow = row;
-  item.fieldColumn = column;
+  item.fieldRow = field.row;
+  item.fieldColumn = field.column;
   item.rule = std::move(rule);
   return item;
 }
 
 // Group 1, synonyms: the word at row 10, column 10; five entries of 12.
 ItemGroup synonymGroup() {
-  struct Row {
+  struct Row {  // NOLINT(clang-analyzer-optin.performance.Padding): columns as in the source rows
     int number;
     const char* word;
     const char* entries[5];
@@ -75,13 +79,12 @@ ItemGroup synonymGroup() {
   group.listTop = 15;
   group.listWidth = 12;
   for (const Row& row : rows) {
-    std::vector<ScreenText> stimulus;
-    // Item 1's word is already on the screen: the group intro prints it.
-    if (row.number != 1) stimulus.push_back({10, 10, row.word});
-    group.items.push_back(
-        choiceItem(row.number, std::move(stimulus), {},
-                   std::vector<std::string>(std::begin(row.entries), std::end(row.entries)),
-                   pickIndex(row.key)));
+    Item item = choiceItem(row.number, {{10, 10, row.word}}, {},
+                           std::vector<std::string>(std::begin(row.entries), std::end(row.entries)),
+                           pickIndex(row.key));
+    // The group intro already shows the first word.
+    item.stimulusOnIntro = &row == &rows[0];
+    group.items.push_back(std::move(item));
   }
   return group;
 }
@@ -117,8 +120,7 @@ ItemGroup seriesGroup() {
   group.prompt = " Napis jedno cislo ";
   for (const Row& row : rows) {
     group.items.push_back(typedItem(row.number, {{15, 10, row.series, false}}, {},
-                                    AnswerBox::series, kSeriesRow, kSeriesColumn,
-                                    numberEquals({row.key})));
+                                    AnswerBox::series, kSeriesField, numberEquals({row.key})));
   }
   return group;
 }
@@ -174,8 +176,10 @@ ItemGroup swappedGroup() {
   for (const Row& row : rows) {
     Item item = choiceItem(row.number, {{10, 5, row.sentence}}, row.blanks, row.entries,
                            pickPair(row.first, row.second));
-    // A right answer to one of the first three sends the next list back to
-    // its first entry.
+    // The group's first list opens on entry 1, whatever the lists before left.
+    item.opensOnEntry = &row == &rows[0] ? 1 : 0;
+    // A right answer to 22, 23 or 24 sends the next list back to its first
+    // entry.
     item.resetSelectionWhenCorrect = row.number >= 22 && row.number <= 24;
     group.items.push_back(std::move(item));
   }
@@ -215,8 +219,7 @@ ItemGroup pairGroup() {
   group.prompt = " Napiste jedno cislo ";
   for (const Row& row : rows) {
     group.items.push_back(typedItem(row.number, {{15, 20, row.upper}, {16, 20, row.lower}}, {},
-                                    AnswerBox::none, kPairRow, kPairColumn,
-                                    numberEquals({row.key})));
+                                    AnswerBox::none, kPairField, numberEquals({row.key})));
   }
   return group;
 }
@@ -253,8 +256,7 @@ ItemGroup letterGroup() {
   group.prompt = " Napiste jedno pismeno a stlacte ENTER";
   for (const Row& row : rows) {
     group.items.push_back(typedItem(row.number, {{15, 20, row.letters}}, {}, AnswerBox::letter,
-                                    kLetterRow, kLetterColumn,
-                                    textEquals({row.small, row.capital})));
+                                    kLetterField, textEquals({row.small, row.capital})));
   }
   return group;
 }
@@ -262,7 +264,7 @@ ItemGroup letterGroup() {
 // Group 6, word analogies: 36 characters ending at column 40, then a blank
 // run over the previous answer; keys in capitals, judged upper-cased.
 ItemGroup analogyGroup() {
-  struct Row {
+  struct Row {  // NOLINT(clang-analyzer-optin.performance.Padding): columns as in the source rows
     int number;
     const char* analogy;
     BlankRun blank;
@@ -292,16 +294,15 @@ ItemGroup analogyGroup() {
   group.prompt = " Napiste slovo a stlacte ENTER ";
   for (const Row& row : rows) {
     group.items.push_back(typedItem(row.number, {{15, 5, row.analogy}}, {row.blank},
-                                    AnswerBox::none, kAnalogyRow, kAnalogyColumn,
-                                    upperTextEquals(row.keys)));
+                                    AnswerBox::none, kAnalogyField, upperTextEquals(row.keys)));
   }
   return group;
 }
 
-// Group 7, proverbs: the proverb at row 9, column 10; all items share the
-// list of proverbEntries(), which the group intro fills in.
+// Group 7, proverbs: the proverb at row 9, column 10; all items share one
+// list of ten proverbs.
 ItemGroup proverbGroup() {
-  struct Row {
+  struct Row {  // NOLINT(clang-analyzer-optin.performance.Padding): columns as in the source rows
     int number;
     const char* proverb;
     int key;
@@ -330,6 +331,20 @@ ItemGroup proverbGroup() {
   group.listLeft = 20;
   group.listTop = 12;
   group.listWidth = 38;
+  group.sharedEntries = {
+      // clang-format off
+    "Vypustene slovo parem koni nepochytas.",
+    "Po ucinku zla rada.                   ",
+    "Kdo zavaha neji.                      ",
+    "Rychle do toho a pul je hotovo.       ",
+    "Zadny uceny z nebe nezpadl.           ",
+    "Na hruby pytel,hruba zaplata.         ",
+    "Neni kostelicka bez kazanicka.        ",
+    "Zdani klame.                          ",
+    "Drze celo lepsi nez popluzeny dvur.   ",
+    "Stom ohybej dokud je mlady.           ",
+      // clang-format on
+  };
   for (const Row& row : rows) {
     group.items.push_back(
         choiceItem(row.number, {{9, 10, row.proverb}}, {}, {}, pickIndex(row.key)));
@@ -398,8 +413,12 @@ ItemGroup problemGroup() {
     std::vector<ScreenText> stimulus;
     int lineRow = 9;
     for (const std::string& line : row.lines) stimulus.push_back({lineRow++, 5, line});
-    group.items.push_back(typedItem(row.number, std::move(stimulus), {}, AnswerBox::problem,
-                                    kProblemRow, kProblemColumn, row.rule));
+    Item item =
+        typedItem(row.number, std::move(stimulus), {}, AnswerBox::problem, kProblemField, row.rule);
+    // The last problem stays on the screen; the others are blanked after
+    // their answer.
+    item.clearsProblemText = &row != &rows[std::size(rows) - 1];
+    group.items.push_back(std::move(item));
   }
   return group;
 }
@@ -411,24 +430,6 @@ const std::vector<ItemGroup>& itemGroups() {
                                                 pairGroup(),    letterGroup(), analogyGroup(),
                                                 proverbGroup(), problemGroup()};
   return groups;
-}
-
-const std::vector<std::string>& proverbEntries() {
-  static const std::vector<std::string> entries = {
-      // clang-format off
-    "Vypustene slovo parem koni nepochytas.",
-    "Po ucinku zla rada.                   ",
-    "Kdo zavaha neji.                      ",
-    "Rychle do toho a pul je hotovo.       ",
-    "Zadny uceny z nebe nezpadl.           ",
-    "Na hruby pytel,hruba zaplata.         ",
-    "Neni kostelicka bez kazanicka.        ",
-    "Zdani klame.                          ",
-    "Drze celo lepsi nez popluzeny dvur.   ",
-    "Stom ohybej dokud je mlady.           ",
-      // clang-format on
-  };
-  return entries;
 }
 
 }  // namespace dozovu

@@ -13,6 +13,7 @@
 
 #include "console/program_end.h"
 #include "console/signal_line.h"
+#include "items/item.h"
 #include "record/record_text.h"
 #include "run/evaluation.h"
 
@@ -46,6 +47,22 @@ int bandNumber(int score) {
   const RatingBand& band = Evaluation::bandFor(score);
   const auto& all = Evaluation::bands();
   return static_cast<int>(&band - all.data()) + 1;
+}
+
+// Entries are padded with blanks to the list's width; the words count.
+std::string trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const ItemGroup& groupOf(int item) {
+  for (const ItemGroup& g : itemGroups()) {
+    for (const Item& i : g.items) {
+      if (i.number == item) return g;
+    }
+  }
+  return itemGroups().front();  // item numbers come from the tables
 }
 
 }  // namespace
@@ -224,22 +241,25 @@ Nanos RunRecorder::pausedWithin(Nanos from, Nanos to) const {
   return total;
 }
 
-void RunRecorder::itemJudged(int item, int group, const GivenAnswer& answer, bool correct) {
+void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const std::string& typed,
+                             bool correct) {
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
-  json line = {{"record", "item"}, {"run", info_.runId}, {"item", item}, {"group", group}};
-  if (answer.typed) {
-    line["typed"] = utf8OfScreenText(*answer.typed);
+  const ItemGroup& group = groupOf(number);
+  const Item& item = itemByNumber(number);
+  json line = {{"record", "item"}, {"run", info_.runId}, {"item", number}, {"group", group.number}};
+  if (!item.isChoice()) {
+    line["typed"] = utf8OfScreenText(typed);
   } else {
-    json picks = json::array();
-    for (std::size_t i = 0; i < answer.picks.size(); ++i) {
-      std::string text = i < answer.pickTexts.size() ? answer.pickTexts[i] : std::string();
-      // Entries are padded with blanks to the list's width; the words count.
-      std::size_t first = text.find_first_not_of(' ');
-      text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-      picks.push_back({{"entry", answer.picks[i]}, {"text", utf8OfScreenText(text)}});
+    const std::vector<std::string>& entries = group.entriesOf(item);
+    json given = json::array();
+    for (int pick : picks) {
+      bool listed = pick >= 1 && pick <= static_cast<int>(entries.size());
+      given.push_back({{"entry", pick},
+                       {"text", listed ? utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(pick - 1)]))
+                                       : std::string()}});
     }
-    line["picks"] = picks;
+    line["picks"] = given;
   }
   line["correct"] = correct;
   line["seconds"] = seconds(to - from - pausedWithin(from, to));

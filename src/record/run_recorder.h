@@ -62,7 +62,7 @@ class RunRecorder final : public RunObserver {
   void finishAfterFailure(int score);
 
   void testStarted() override;
-  void itemJudged(int item, int group, const GivenAnswer& answer, bool correct) override;
+  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed, bool correct) override;
   void testStopped(bool timedOut) override;
 
  private:

@@ -28,23 +28,20 @@ void pick(HeadlessPlatform& p, int n) {
 }
 
 void answerRight(HeadlessPlatform& p, int n) {
-  const Item& it = itemNumber(n);
-  switch (it.rule.kind) {
-    case RuleKind::pickIndex:
-      pick(p, it.rule.picks[0]);
-      break;
-    case RuleKind::pickPair:
-      pick(p, it.rule.picks[0]);
-      pick(p, it.rule.picks[1]);
-      break;
-    case RuleKind::numberEquals: {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%g\r", it.rule.numbers[0]);
-      p.keys(buf);
-      break;
-    }
-    default:
-      p.keys(it.rule.texts[0] + "\r");
+  const AnswerRule& rule = itemNumber(n).rule;
+  if (const auto* r = std::get_if<PickIndex>(&rule)) {
+    pick(p, r->key);
+  } else if (const auto* r = std::get_if<PickPair>(&rule)) {
+    pick(p, r->first);
+    pick(p, r->second);
+  } else if (const auto* r = std::get_if<NumberEquals>(&rule)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g\r", r->keys[0]);
+    p.keys(buf);
+  } else if (const auto* r = std::get_if<TextEquals>(&rule)) {
+    p.keys(r->keys[0] + "\r");
+  } else {
+    p.keys(std::get<UpperTextEquals>(rule).keys[0] + "\r");
   }
 }
 

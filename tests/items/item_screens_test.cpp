@@ -50,6 +50,18 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> c;
+  // The first word is the intro's, and the item adds only its header and list.
+  c.push_back(
+      {"group 1, item 1", 1,
+       Expected()
+           .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
+           .put(6, 10, "Tvym ukolem je slovo najit.")
+           .put(10, 10, "RYCHLE")
+           .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
+           .put(1, 60, "Otazka cislo: 1")
+           .list(30, 15,
+                 {"    dale    ", "   prudce   ", "   spesne   ", "    silne   ", "    vpred   "}),
+       30, 15, 5, 1, 0, 0});
   c.push_back({"group 1, item 2", 2,
                Expected()
                    .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
@@ -129,6 +141,17 @@ std::vector<Case> cases() {
                    .put(1, 60, "Otazka cislo: 71")
                    .put(9, 5, "Kolik kilometru uleti letadlo za sedm hodin,ma-li ")
                    .put(10, 5, "hodinovou rychlost 800 km ?")
+                   .box(35, 20, 10, 2),
+               0, 0, 0, 0, 21, 37});
+  // Item 72's three lines are blanked: none of its third line is left.
+  c.push_back({"group 8, item 73", 73,
+               Expected()
+                   .put(5, 5, "V teto skupine jsou slovni priklady.")
+                   .put(6, 5, "Odpovez na ne cislem  (desetinna carka se znaci  '.' ).")
+                   .put(23, 10, " Napiste cislo ")
+                   .put(1, 60, "Otazka cislo: 73")
+                   .put(9, 5, "Sest stroju vyrobi tisic hrnku za tri dny.Kolik takovych stroju")
+                   .put(10, 5, "vyrobi tisic hrnku za pul dne ?")
                    .box(35, 20, 10, 2),
                0, 0, 0, 0, 21, 37});
   return c;

@@ -8,7 +8,9 @@
 namespace dozovu::testing {
 namespace {
 
-const Item& item(int number) { return itemNumber(number); }
+const Item& item(int number) {
+  return itemByNumber(number);
+}
 
 TEST(ItemSequenceTest, EveryAnswerRightScores80) {
   Harness h;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "items/item.h"
@@ -13,27 +15,40 @@
 namespace dozovu {
 namespace {
 
-const Item* findItem(int number) {
-  for (const ItemGroup& group : itemGroups())
-    for (const Item& item : group.items)
-      if (item.number == number) return &item;
-  return nullptr;
-}
-
 const ItemGroup& groupOf(int number) {
   return itemGroups().at((number - 1) / 10);
 }
 
+// The keys of a choice rule: the entry numbers that are right.
+std::vector<int> pickKeys(const AnswerRule& rule) {
+  if (const auto* r = std::get_if<PickIndex>(&rule)) return {r->key};
+  if (const auto* r = std::get_if<PickPair>(&rule)) return {r->first, r->second};
+  return {};
+}
+
+// The keys of a text rule.
+std::vector<std::string> textKeys(const AnswerRule& rule) {
+  if (const auto* r = std::get_if<TextEquals>(&rule)) return r->keys;
+  if (const auto* r = std::get_if<UpperTextEquals>(&rule)) return r->keys;
+  return {};
+}
+
+template <class Rule>
+std::size_t kind() {
+  return AnswerRule(Rule{}).index();
+}
+
 // Every text a group shows: intro, prompt, stimuli, entries.
 std::vector<std::string> allTexts() {
-  std::vector<std::string> texts(proverbEntries().begin(), proverbEntries().end());
+  std::vector<std::string> texts;
   for (const ItemGroup& group : itemGroups()) {
     texts.push_back(group.prompt);
+    texts.insert(texts.end(), group.sharedEntries.begin(), group.sharedEntries.end());
     for (const ScreenText& line : group.introLines) texts.push_back(line.text);
     for (const Item& item : group.items) {
       for (const ScreenText& s : item.stimulus) texts.push_back(s.text);
       for (const std::string& e : item.entries) texts.push_back(e);
-      for (const std::string& k : item.rule.texts) texts.push_back(k);
+      for (const std::string& k : textKeys(item.rule)) texts.push_back(k);
     }
   }
   return texts;
@@ -113,20 +128,20 @@ TEST(ItemTables, IntroLinesAndPrompts) {
 TEST(ItemTables, GroupAnswerPlaces) {
   struct Row {
     int group;
-    RuleKind kind;
+    std::size_t kind;
     int listLeft, listTop, listWidth;
     AnswerBox box;
     int fieldRow, fieldColumn;
   };
   const Row rows[] = {
-      {1, RuleKind::pickIndex, 30, 15, 12, AnswerBox::none, 0, 0},
-      {2, RuleKind::numberEquals, 0, 0, 0, AnswerBox::series, 15, 40},
-      {3, RuleKind::pickPair, 30, 15, 15, AnswerBox::none, 0, 0},
-      {4, RuleKind::numberEquals, 0, 0, 0, AnswerBox::none, 16, 37},
-      {5, RuleKind::textEquals, 0, 0, 0, AnswerBox::letter, 15, 37},
-      {6, RuleKind::upperTextEquals, 0, 0, 0, AnswerBox::none, 15, 45},
-      {7, RuleKind::pickIndex, 20, 12, 38, AnswerBox::none, 0, 0},
-      {8, RuleKind::numberEquals, 0, 0, 0, AnswerBox::problem, 21, 37},
+      {1, kind<PickIndex>(), 30, 15, 12, AnswerBox::none, 0, 0},
+      {2, kind<NumberEquals>(), 0, 0, 0, AnswerBox::series, 15, 40},
+      {3, kind<PickPair>(), 30, 15, 15, AnswerBox::none, 0, 0},
+      {4, kind<NumberEquals>(), 0, 0, 0, AnswerBox::none, 16, 37},
+      {5, kind<TextEquals>(), 0, 0, 0, AnswerBox::letter, 15, 37},
+      {6, kind<UpperTextEquals>(), 0, 0, 0, AnswerBox::none, 15, 45},
+      {7, kind<PickIndex>(), 20, 12, 38, AnswerBox::none, 0, 0},
+      {8, kind<NumberEquals>(), 0, 0, 0, AnswerBox::problem, 21, 37},
   };
   for (const Row& row : rows) {
     const ItemGroup& group = itemGroups().at(row.group - 1);
@@ -134,12 +149,13 @@ TEST(ItemTables, GroupAnswerPlaces) {
     EXPECT_EQ(group.listLeft, row.listLeft);
     EXPECT_EQ(group.listTop, row.listTop);
     EXPECT_EQ(group.listWidth, row.listWidth);
-    EXPECT_TRUE(group.sharedEntries.empty());
+    // Only the proverbs share one list.
+    EXPECT_EQ(group.sharedEntries.empty(), row.group != 7);
     for (const Item& item : group.items) {
       SCOPED_TRACE("item " + std::to_string(item.number));
       // The last problem is answered with an expression, not a number.
-      RuleKind kind = item.number == 80 ? RuleKind::textEquals : row.kind;
-      EXPECT_EQ(item.rule.kind, kind);
+      std::size_t expected = item.number == 80 ? kind<TextEquals>() : row.kind;
+      EXPECT_EQ(item.rule.index(), expected);
       EXPECT_EQ(item.answerBox, row.box);
       EXPECT_EQ(item.fieldRow, row.fieldRow);
       EXPECT_EQ(item.fieldColumn, row.fieldColumn);
@@ -165,37 +181,39 @@ TEST(ItemTables, ChoiceEntriesHaveTheGroupWidthAndThePublishedCount) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("item " + std::to_string(row.item));
-    const Item* item = findItem(row.item);
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isChoice());
-    EXPECT_EQ(item->entries.size(), row.count);
-    int width = groupOf(row.item).listWidth;
-    for (const std::string& entry : item->entries) EXPECT_EQ(entry.size(), size_t(width)) << entry;
+    const Item& item = itemByNumber(row.item);
+    const ItemGroup& group = groupOf(row.item);
+    ASSERT_TRUE(item.isChoice());
+    EXPECT_EQ(item.entries.size(), row.count);
+    for (const std::string& entry : group.entriesOf(item)) {
+      EXPECT_EQ(entry.size(), size_t(group.listWidth)) << entry;
+    }
     // Every key names an entry of the list the item shows.
-    int listed = row.count ? static_cast<int>(row.count) : int(proverbEntries().size());
-    for (int key : item->rule.picks) {
+    int listed = static_cast<int>(group.entriesOf(item).size());
+    std::vector<int> keys = pickKeys(item.rule);
+    for (int key : keys) {
       EXPECT_GE(key, 1);
       EXPECT_LE(key, listed);
     }
-    if (item->rule.kind == RuleKind::pickPair) {
-      ASSERT_EQ(item->rule.picks.size(), 2u);
-      EXPECT_NE(item->rule.picks[0], item->rule.picks[1]);
-    } else {
-      EXPECT_EQ(item->rule.picks.size(), 1u);
+    // One key per list shown; the two keys of a pair differ.
+    ASSERT_EQ(keys.size(), size_t(item.lists()));
+    if (keys.size() == 2) {
+      EXPECT_NE(keys[0], keys[1]);
     }
   }
 }
 
 TEST(ItemTables, ProverbEntriesAreEachTheKeyOfExactlyOneItem) {
-  const auto& entries = proverbEntries();
+  const auto& entries = groupOf(61).sharedEntries;
   ASSERT_EQ(entries.size(), 10u);
   for (const std::string& entry : entries) EXPECT_EQ(entry.size(), 38u) << entry;
   EXPECT_EQ(entries[0], "Vypustene slovo parem koni nepochytas.");
   EXPECT_EQ(entries[9], "Stom ohybej dokud je mlady.           ");
   std::vector<int> keyed(entries.size() + 1, 0);
   for (const Item& item : itemGroups().at(6).items) {
-    ASSERT_EQ(item.rule.picks.size(), 1u);
-    int key = item.rule.picks[0];
+    std::vector<int> keys = pickKeys(item.rule);
+    ASSERT_EQ(keys.size(), 1u);
+    int key = keys[0];
     ASSERT_GE(key, 1);
     ASSERT_LE(key, 10);
     ++keyed[key];
@@ -213,27 +231,22 @@ TEST(ItemTables, ChoiceStimuliHaveThePublishedPlaceAndLength) {
     size_t length;
   };
   const Row rows[] = {
-      {2, 7},   {3, 8},   {4, 7},   {5, 11},  {6, 10},  {7, 11},  {8, 10},  {9, 10},
-      {10, 10}, {21, 33}, {22, 34}, {23, 32}, {24, 35}, {25, 41}, {26, 46}, {27, 50},
-      {28, 40}, {29, 45}, {30, 45}, {61, 19}, {62, 26}, {63, 36}, {64, 38}, {65, 30},
-      {66, 28}, {67, 31}, {68, 24}, {69, 40}, {70, 43},
+      {1, 6},   {2, 7},   {3, 8},   {4, 7},   {5, 11},  {6, 10},  {7, 11},  {8, 10},
+      {9, 10},  {10, 10}, {21, 33}, {22, 34}, {23, 32}, {24, 35}, {25, 41}, {26, 46},
+      {27, 50}, {28, 40}, {29, 45}, {30, 45}, {61, 19}, {62, 26}, {63, 36}, {64, 38},
+      {65, 30}, {66, 28}, {67, 31}, {68, 24}, {69, 40}, {70, 43},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("item " + std::to_string(row.item));
-    const Item* item = findItem(row.item);
-    ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->stimulus.size(), 1u);
-    const ScreenText& s = item->stimulus[0];
+    const Item& item = itemByNumber(row.item);
+    ASSERT_EQ(item.stimulus.size(), 1u);
+    const ScreenText& s = item.stimulus[0];
     int group = groupOf(row.item).number;
     EXPECT_EQ(s.row, group == 7 ? 9 : 10);
     EXPECT_EQ(s.column, group == 3 ? 5 : 10);
     EXPECT_EQ(s.text.size(), row.length) << '"' << s.text << '"';
     EXPECT_TRUE(s.lineEnd);
   }
-  // The group intro prints item 1's word.
-  const Item* first = findItem(1);
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->stimulus.empty());
 }
 
 TEST(ItemTables, TypedStimuliHaveThePublishedShape) {
@@ -318,13 +331,12 @@ TEST(ItemTables, BlankRunsOnlyWhereAnEarlierElementMustBeErased) {
   for (const Row& row : rows) {
     SCOPED_TRACE("item " + std::to_string(row.item));
     withBlanks.insert(row.item);
-    const Item* item = findItem(row.item);
-    ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->blanks.size(), row.blanks.size());
+    const Item& item = itemByNumber(row.item);
+    ASSERT_EQ(item.blanks.size(), row.blanks.size());
     for (size_t i = 0; i < row.blanks.size(); ++i) {
-      EXPECT_EQ(item->blanks[i].row, row.blanks[i].row);
-      EXPECT_EQ(item->blanks[i].column, row.blanks[i].column);
-      EXPECT_EQ(item->blanks[i].count, row.blanks[i].count);
+      EXPECT_EQ(item.blanks[i].row, row.blanks[i].row);
+      EXPECT_EQ(item.blanks[i].column, row.blanks[i].column);
+      EXPECT_EQ(item.blanks[i].count, row.blanks[i].count);
     }
   }
   for (const ItemGroup& group : itemGroups())
@@ -344,33 +356,29 @@ TEST(ItemTables, WordProblemLines) {
                       {76, 2}, {77, 3}, {78, 4}, {79, 4}, {80, 2}};
   for (const Row& row : rows) {
     SCOPED_TRACE("item " + std::to_string(row.item));
-    const Item* item = findItem(row.item);
-    ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->stimulus.size(), row.lines);
+    const Item& item = itemByNumber(row.item);
+    ASSERT_EQ(item.stimulus.size(), row.lines);
     for (size_t i = 0; i < row.lines; ++i) {
-      const ScreenText& s = item->stimulus[i];
+      const ScreenText& s = item.stimulus[i];
       EXPECT_EQ(s.row, 9 + static_cast<int>(i));
       EXPECT_EQ(s.column, 5);
       EXPECT_TRUE(s.lineEnd);
       EXPECT_LE(s.text.size(), 66u) << s.text;
       EXPECT_FALSE(s.text.empty());
     }
-    const std::string& first = item->stimulus.front().text;
+    const std::string& first = item.stimulus.front().text;
     EXPECT_TRUE(first[0] >= 'A' && first[0] <= 'Z') << first;
-    const std::string& last = item->stimulus.back().text;
+    const std::string& last = item.stimulus.back().text;
     std::string ending = row.item == 80 ? "." : " ?";
     ASSERT_GE(last.size(), ending.size());
     EXPECT_EQ(last.substr(last.size() - ending.size()), ending) << last;
   }
-  const Item* seventyOne = findItem(71);
-  const Item* eighty = findItem(80);
-  ASSERT_NE(seventyOne, nullptr);
-  ASSERT_NE(eighty, nullptr);
-  EXPECT_EQ(seventyOne->stimulus[0].text, "Kolik kilometru uleti letadlo za sedm hodin,ma-li ");
-  EXPECT_EQ(seventyOne->stimulus[1].text, "hodinovou rychlost 800 km ?");
-  EXPECT_EQ(eighty->stimulus[0].text,
-            "Napis tri devitky tak,aby davaly vyslednou cislici 11.Muzes");
-  EXPECT_EQ(eighty->stimulus[1].text, "pouzit pouze zakladni matematicke operatory (+ - : *).");
+  const Item& seventyOne = itemByNumber(71);
+  const Item& eighty = itemByNumber(80);
+  EXPECT_EQ(seventyOne.stimulus[0].text, "Kolik kilometru uleti letadlo za sedm hodin,ma-li ");
+  EXPECT_EQ(seventyOne.stimulus[1].text, "hodinovou rychlost 800 km ?");
+  EXPECT_EQ(eighty.stimulus[0].text, "Napis tri devitky tak,aby davaly vyslednou cislici 11.Muzes");
+  EXPECT_EQ(eighty.stimulus[1].text, "pouzit pouze zakladni matematicke operatory (+ - : *).");
 }
 
 TEST(ItemTables, AllTextsArePlainPrintableAscii) {
@@ -382,17 +390,63 @@ TEST(ItemTables, AllTextsArePlainPrintableAscii) {
   }
 }
 
-TEST(ItemTables, OnlyItems22To24ResetTheSelection) {
-  for (const ItemGroup& group : itemGroups())
-    for (const Item& item : group.items) {
-      SCOPED_TRACE("item " + std::to_string(item.number));
-      EXPECT_EQ(item.resetSelectionWhenCorrect, item.number >= 22 && item.number <= 24);
+// The steps only some items take, as fields of the tables, and how many
+// lists each choice item shows.
+TEST(ItemTables, StepsOfSingleItems) {
+  struct Row {
+    int from, to;
+    bool stimulusOnIntro;
+    int opensOnEntry;
+    bool resetSelectionWhenCorrect;
+    bool clearsProblemText;
+    int lists;
+  };
+  const Row rows[] = {
+      // clang-format off
+      // from to  intro  opens reset  clears lists
+      {1,  1,  true,  0,    false, false, 1},  // the word is on the intro screen
+      {2,  10, false, 0,    false, false, 1},
+      {11, 20, false, 0,    false, false, 0},
+      {21, 21, false, 1,    false, false, 2},  // opens on entry 1
+      {22, 24, false, 0,    true,  false, 2},  // a right answer resets the selection
+      {25, 30, false, 0,    false, false, 2},
+      {31, 60, false, 0,    false, false, 0},
+      {61, 70, false, 0,    false, false, 1},
+      {71, 79, false, 0,    false, true,  0},  // the problem text is blanked after
+      {80, 80, false, 0,    false, false, 0},  // the last one stays
+      // clang-format on
+  };
+  int next = 1;
+  for (const Row& row : rows) {
+    ASSERT_EQ(row.from, next) << "the rows cover every item once";
+    next = row.to + 1;
+    for (int number = row.from; number <= row.to; ++number) {
+      SCOPED_TRACE("item " + std::to_string(number));
+      const Item& item = itemByNumber(number);
+      EXPECT_EQ(item.stimulusOnIntro, row.stimulusOnIntro);
+      EXPECT_EQ(item.opensOnEntry, row.opensOnEntry);
+      EXPECT_EQ(item.resetSelectionWhenCorrect, row.resetSelectionWhenCorrect);
+      EXPECT_EQ(item.clearsProblemText, row.clearsProblemText);
+      EXPECT_EQ(item.lists(), row.lists);
     }
+  }
+  EXPECT_EQ(next, 81);
+}
+
+TEST(ItemTables, LookupByNumber) {
+  for (int number : {1, 10, 11, 40, 61, 80}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(itemByNumber(number).number, number);
+  }
+  for (int number : {0, 81, -1}) {
+    SCOPED_TRACE(number);
+    EXPECT_THROW(itemByNumber(number), std::out_of_range);
+  }
 }
 
 // One answer to one item: picks for the choice items, a typed text for the
 // others.
-struct Answer {
+struct Case {
   int item;
   std::vector<int> picks;
   std::string typed;
@@ -400,25 +454,25 @@ struct Answer {
 };
 constexpr bool right = true;
 constexpr bool wrong = false;
-Answer pick(int item, int entry, bool ok) {
+Case pick(int item, int entry, bool ok) {
   return {item, {entry}, "", ok};
 }
-Answer pair(int item, int first, int second, bool ok) {
+Case pair(int item, int first, int second, bool ok) {
   return {item, {first, second}, "", ok};
 }
-Answer typed(int item, std::string text, bool ok) {
+Case typed(int item, std::string text, bool ok) {
   return {item, {}, std::move(text), ok};
 }
 
-std::string describe(const Answer& a) {
+std::string describe(const Case& a) {
   std::string d = "item " + std::to_string(a.item) + " answer ";
   if (a.picks.empty()) return d + '"' + a.typed + '"';
   for (size_t i = 0; i < a.picks.size(); ++i) d += (i ? "," : "") + std::to_string(a.picks[i]);
   return d;
 }
 
-const std::vector<Answer>& answers() {
-  static const std::vector<Answer> table = {
+const std::vector<Case>& answers() {
+  static const std::vector<Case> table = {
       // clang-format off
       // Group 1: synonyms.
       pick(1, 3, right), pick(1, 2, wrong),
@@ -520,22 +574,38 @@ const std::vector<Answer>& answers() {
 }
 
 TEST(ItemJudging, RightAnswersScoreAndNearMissesDoNot) {
-  for (const Answer& answer : answers()) {
-    SCOPED_TRACE(describe(answer));
-    const Item* item = findItem(answer.item);
-    ASSERT_NE(item, nullptr);
-    ASSERT_EQ(item->isChoice(), !answer.picks.empty());
-    bool judged =
-        answer.picks.empty()
-            ? item->rule.judgeText(answer.typed)
-            : item->rule.judgePicks(answer.picks[0], answer.picks.size() > 1 ? answer.picks[1] : 0);
-    EXPECT_EQ(judged, answer.right);
+  for (const Case& c : answers()) {
+    SCOPED_TRACE(describe(c));
+    const Item& item = itemByNumber(c.item);
+    ASSERT_EQ(c.picks.size(), size_t(item.lists()));
+    EXPECT_EQ(isRight(item.rule, Answer{c.picks, c.typed}), c.right);
+  }
+}
+
+// An answer of another shape than the rule asks for is never right, even
+// when it holds the key.
+TEST(ItemJudging, AnswersOfTheWrongShapeAreWrong) {
+  const Case cases[] = {
+      // clang-format off
+      {1,  {3, 3},    "",       wrong},  // two picks for one list
+      {1,  {},        "3",      wrong},  // the key typed
+      {21, {1},       "",       wrong},  // one pick of a pair
+      {21, {1, 4, 4}, "",       wrong},
+      {11, {9},       "",       wrong},  // a pick for a typed item
+      {11, {9},       "9",      wrong},
+      {41, {4},       "d",      wrong},
+      {51, {1},       "svetlo", wrong},
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c));
+    EXPECT_EQ(isRight(itemByNumber(c.item).rule, Answer{c.picks, c.typed}), c.right);
   }
 }
 
 TEST(ItemJudging, TheTableCoversEveryItemBothWays) {
   std::set<int> rightFor, wrongFor;
-  for (const Answer& answer : answers()) (answer.right ? rightFor : wrongFor).insert(answer.item);
+  for (const Case& c : answers()) (c.right ? rightFor : wrongFor).insert(c.item);
   for (int number = 1; number <= 80; ++number) {
     SCOPED_TRACE("item " + std::to_string(number));
     EXPECT_TRUE(rightFor.count(number));
@@ -548,8 +618,9 @@ TEST(ItemJudging, EnterEverywhereScoresOnlyItems2And64) {
   std::vector<int> scored;
   for (const ItemGroup& group : itemGroups())
     for (const Item& item : group.items) {
-      bool scores = item.isChoice() ? item.rule.judgePicks(1, 1) : item.rule.judgeText("");
-      if (scores) scored.push_back(item.number);
+      // Each list shown answered with entry 1; the text empty.
+      Answer enter{std::vector<int>(size_t(item.lists()), 1), ""};
+      if (isRight(item.rule, enter)) scored.push_back(item.number);
     }
   EXPECT_EQ(scored, (std::vector<int>{2, 64}));
 }
