@@ -4,6 +4,9 @@
 // the same way, a raw-mode echo program: what is left after taking its
 // figures off is the program's own share. Keys alternate between the two;
 // each key is sent only after the previous answer has wholly arrived.
+// After the Down keys, Enter answers items 61 to 69: from Enter to the first
+// byte of the next item's screen. With --record FILE the program keeps its
+// record of the run in FILE, which writes a line for each of those items.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,16 +82,27 @@ void row(const char* name, const Stats& s, std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int keys = argc > 1 ? std::atoi(argv[1]) : 1000;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string record;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--record") {
+      record = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      break;
+    }
+  }
+  int keys = !args.empty() ? std::atoi(args[0].c_str()) : 1000;
   if (keys < 10) keys = 10;
-  gSpin = argc > 2 && std::string(argv[2]) == "spin";
+  gSpin = args.size() > 1 && args[1] == "spin";
 
   PtyProgram echo({RAW_ECHO_BIN});
   if (!echo.waitForText("R", 5)) {
     std::fprintf(stderr, "raw_echo did not start\n");
     return 1;
   }
-  PtyProgram prog(bench::programArgv());
+  std::vector<std::string> programArgv = bench::programArgv();
+  if (!record.empty()) programArgv.insert(programArgv.end(), {"--record", record});
+  PtyProgram prog(programArgv);
   if (!bench::toFirstItem(prog) || !bench::answerUpTo(prog, 1, 61)) {
     std::fprintf(stderr, "could not reach item 61\n");
     return 1;
@@ -144,5 +158,20 @@ int main(int argc, char** argv) {
               lost, wrongMoves);
   bool ok = progFirst.size() == static_cast<std::size_t>(keys) && wrongMoves == 0 && share < 20 &&
             p99Above < 200;
+
+  {
+    // Each Enter judges an item; a record's line is written once the next screen is out.
+    std::vector<double> enterFirst;
+    for (int item = 61; item < 70; ++item) {
+      if (prog.readOnce(0) > 0) prog.readUntilQuiet(2);
+      Reply r = roundTrip(prog, "\r", 0, 2);
+      if (!prog.waitForText(bench::itemHeader(item + 1), 2)) {
+        std::fprintf(stderr, "item %d did not follow\n", item + 1);
+        return 1;
+      }
+      if (!std::isnan(r.firstUs)) enterFirst.push_back(r.firstUs);
+    }
+    row("Enter to the next item, first byte", statsOf(enterFirst), enterFirst.size());
+  }
   return ok ? 0 : 3;
 }
