@@ -6,7 +6,9 @@
 # - killed with SIGKILL in item 5, the file holds the start line and four
 #   whole item lines, and --report says the run did not end;
 # - ended by SIGTERM in item 5, the handler adds the prepared end line;
-# - the quit path from the menu ends the record with its own end line.
+# - the quit path from the menu ends the record with its own end line;
+# - the pause key, a suspension and the too-small notice each leave a pause
+#   line of their cause, before the line of the item they fell in.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
@@ -122,4 +124,47 @@ e2e_check_tty_restored
 expect_lines "$w/quit.jsonl" start end
 grep -q '"how":"quit"' "$w/quit.jsonl" || e2e_fail "the end line is not the quit path's"
 [ "$(stat -c %a "$w/quit.jsonl")" = 600 ] || e2e_fail "the record is not mode 0600"
-echo "record: bad files refused at once (${#cases[@]}), SIGKILL and SIGTERM in item 5, quit path"
+e2e_stop
+
+# Pauses of each cause in item 1, from an interactive shell (for fg).
+shell_line() {
+  e2e_keys -l "$1"
+  e2e_keys Enter
+}
+pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }
+resize() {
+  e2e_tmux resize-window -t e2e -x "${1%x*}" -y "${1#*x}"
+  e2e_wait_for "a pane of $1" pane_is "$1"
+}
+lines_of() { [ "$(grep -c "\"record\":\"$2\"" "$1")" = "$3" ]; }
+e2e_start_command "env -u NO_COLOR PS1='$ ' TERM=xterm-256color bash --norc --noprofile -i"
+e2e_wait_row 1 '^\$'
+shell_line "sh -c 'echo \$\$ >$w/pid; exec \"\$0\" --record $w/pauses.jsonl' '$real_bin'; echo status \$?"
+e2e_wait_for "the program to start" test -s "$w/pid"
+E2E_PID="$(cat "$w/pid")"
+e2e_to_first_item
+e2e_keys C-s x  # a pause, ended by a key that is swallowed
+e2e_wait_for "the pause key's line" lines_of "$w/pauses.jsonl" pause 1
+e2e_keys C-z
+e2e_wait_screen 'Stopped'
+shell_line "fg"
+e2e_wait_text 1 60 "Otazka cislo: 1"
+e2e_wait_for "the suspension's line" lines_of "$w/pauses.jsonl" pause 2
+resize 70x20
+e2e_wait_screen 'Okno je prilis male'
+resize 80x25
+e2e_wait_text 1 60 "Otazka cislo: 1"
+e2e_wait_for "the notice's line" lines_of "$w/pauses.jsonl" pause 3
+e2e_keys Enter
+e2e_wait_text 1 60 "Otazka cislo: 2"
+e2e_keys C-c
+e2e_wait_screen '^status '
+expect_lines "$w/pauses.jsonl" start pause pause pause item end
+n=0
+for cause in pause-key suspend too-small; do
+  n=$((n + 1))
+  sed -n "$((n + 1))p" "$w/pauses.jsonl" | grep -Eq "\"cause\":\"$cause\",\"at\":[0-9.]+,\"seconds\":[0-9.]+\}" ||
+    e2e_fail "pause line $n is not one of $cause: $(sed -n "$((n + 1))p" "$w/pauses.jsonl")"
+done
+grep -q '"how":"break"' "$w/pauses.jsonl" || e2e_fail "the end line is not the break's"
+echo "record: bad files refused at once (${#cases[@]}), SIGKILL and SIGTERM in item 5, quit path, pauses of each cause"
