@@ -38,7 +38,9 @@ void prepare(int fd, std::string_view line) {
   prepared.current = next;
 }
 
-void clear() { prepared.current = -1; }
+void clear() {
+  prepared.current = -1;
+}
 
 void writeFromHandler() noexcept {
   int i = prepared.current;

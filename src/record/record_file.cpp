@@ -14,14 +14,21 @@ namespace {
 
 std::string reasonOf(int error) {
   switch (error) {
-    case ENOENT: return "slozka, ve ktere ma byt, neexistuje";
-    case ENOTDIR: return "cast cesty neni slozka";
-    case EISDIR: return "je to slozka, ne soubor";
-    case ENXIO: return "neni to obycejny soubor";
+    case ENOENT:
+      return "slozka, ve ktere ma byt, neexistuje";
+    case ENOTDIR:
+      return "cast cesty neni slozka";
+    case EISDIR:
+      return "je to slozka, ne soubor";
+    case ENXIO:
+      return "neni to obycejny soubor";
     case EACCES:
-    case EPERM: return "chybi pravo zapisu";
-    case EROFS: return "disk je jen pro cteni";
-    default: return std::strerror(error);
+    case EPERM:
+      return "chybi pravo zapisu";
+    case EROFS:
+      return "disk je jen pro cteni";
+    default:
+      return std::strerror(error);
   }
 }
 
@@ -34,7 +41,8 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
     return nullptr;
   };
   if (path.empty()) return refuse("prazdna cesta");
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+  int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return refuse(reasonOf(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0) {
@@ -51,7 +59,9 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
   return std::unique_ptr<RecordFile>(new RecordFile(fd, shown));
 }
 
-RecordFile::~RecordFile() { close(fd_); }
+RecordFile::~RecordFile() {
+  close(fd_);
+}
 
 void RecordFile::fail(const char* what, int error) {
   if (failure_.empty()) {

@@ -38,7 +38,8 @@ std::optional<int> handleRecordOptions(int argc, const char* const* argv, Record
 }
 
 void reportRecordFailure(const RecordStart& start) {
-  if (start.file && !start.file->failure().empty()) std::fprintf(stderr, "%s\n", start.file->failure().c_str());
+  if (start.file && !start.file->failure().empty())
+    std::fprintf(stderr, "%s\n", start.file->failure().c_str());
 }
 
 }  // namespace dozovu::record

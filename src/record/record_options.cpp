@@ -7,7 +7,8 @@
 namespace dozovu::record {
 namespace {
 
-constexpr std::array<std::string_view, 5> kNames = {"--record", "--candidate", "--report", "--run", "--csv"};
+constexpr std::array<std::string_view, 5> kNames = {"--record", "--candidate", "--report", "--run",
+                                                    "--csv"};
 
 // The option `arg` names, if it is one of ours ("--name" or "--name=...").
 std::optional<std::string_view> ourOption(std::string_view arg) {
@@ -72,7 +73,8 @@ ParsedOptions parseRecordOptions(int argc, const char* const* argv) {
   }
   if (record && report) return fail("--record a --report nelze spojit");
   if (o.candidate && !record) return fail("--candidate jen spolu s --record");
-  if ((o.run || o.csv) && !report) return fail(std::string(o.run ? "--run" : "--csv") + " jen spolu s --report");
+  if ((o.run || o.csv) && !report)
+    return fail(std::string(o.run ? "--run" : "--csv") + " jen spolu s --report");
   if (o.candidate) {
     std::string problem = candidateProblem(*o.candidate);
     if (!problem.empty()) return fail(problem);

@@ -60,7 +60,7 @@ double number(const json& j, const char* name) {
   return v.get<double>();
 }
 
-constexpr std::string_view kEndings[] = {"finished", "time-out",      "quit",  "break",
+constexpr std::string_view kEndings[] = {"finished",   "time-out",      "quit",  "break",
                                          "error-stop", "lost-terminal", "signal"};
 
 std::string answerOf(const json& j) {
@@ -97,8 +97,8 @@ std::string clockText(double seconds) {
 std::string endingLabel(const std::optional<RunEnd>& end) {
   if (!end) return "neskoncil";
   static const std::map<std::string, std::string, std::less<>> kLabels = {
-      {"finished", "dokoncen"},        {"time-out", "vyprsel cas"},
-      {"quit", "konec v nabidce"},     {"break", "preruseno (Ctrl+C)"},
+      {"finished", "dokoncen"},         {"time-out", "vyprsel cas"},
+      {"quit", "konec v nabidce"},      {"break", "preruseno (Ctrl+C)"},
       {"error-stop", "chyba programu"}, {"lost-terminal", "ztraceny terminal"},
       {"signal", "ukoncen signalem"}};
   auto it = kLabels.find(end->how);
@@ -138,7 +138,8 @@ void tableRows(std::ostream& out, const std::vector<std::vector<std::string>>& r
                const std::vector<bool>& rightAligned) {
   std::vector<std::size_t> widths(rightAligned.size(), 0);
   for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], shownLength(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c)
+      widths[c] = std::max(widths[c], shownLength(row[c]));
   }
   for (const auto& row : rows) {
     std::string line;
@@ -237,19 +238,21 @@ RecordContents readRecord(std::string_view all) {
 
 void printRunTable(const RecordContents& record, bool csv, std::ostream& out) {
   std::vector<std::vector<std::string>> rows;
-  rows.push_back(csv ? std::vector<std::string>{"run", "started", "candidate", "score", "percentage", "band",
-                                                "seconds", "end"}
-                     : std::vector<std::string>{"Beh", "Zacatek (UTC)", "Uchazec", "Body", "%", "Pasmo",
-                                                "Cas", "Konec"});
+  rows.push_back(csv ? std::vector<std::string>{"run", "started", "candidate", "score",
+                                                "percentage", "band", "seconds", "end"}
+                     : std::vector<std::string>{"Beh", "Zacatek (UTC)", "Uchazec", "Body", "%",
+                                                "Pasmo", "Cas", "Konec"});
   for (const RunRecord& run : record.runs) {
     int score = run.end ? run.end->score : run.correctItems();
     double percentage = run.end ? run.end->percentage : score * 100.0 / 80.0;
     std::string band = run.end && run.end->band ? std::to_string(*run.end->band) : (csv ? "" : "-");
-    std::string time = run.end ? (csv ? fixed3(run.end->testSeconds) : clockText(run.end->testSeconds))
-                               : (csv ? "" : "-");
-    rows.push_back({csv ? run.id : run.id.substr(0, 8), csv ? run.started.value_or("") : startedText(run),
-                    run.candidate.value_or(csv ? "" : "-"), std::to_string(score), shortest(percentage),
-                    band, time, endingLabel(run.end)});
+    std::string time = run.end
+                           ? (csv ? fixed3(run.end->testSeconds) : clockText(run.end->testSeconds))
+                           : (csv ? "" : "-");
+    rows.push_back({csv ? run.id : run.id.substr(0, 8),
+                    csv ? run.started.value_or("") : startedText(run),
+                    run.candidate.value_or(csv ? "" : "-"), std::to_string(score),
+                    shortest(percentage), band, time, endingLabel(run.end)});
   }
   if (csv) {
     for (const auto& row : rows) csvRow(out, row);
@@ -268,10 +271,11 @@ void printRun(const RunRecord& run, bool csv, std::ostream& out) {
   if (csv) {
     csvRow(out, {"row", "item", "group", "answer", "correct", "seconds", "score"});
     for (const ItemRow& i : run.items) {
-      csvRow(out, {"item", std::to_string(i.item), std::to_string(i.group), i.answer, i.correct ? "1" : "0",
-                   fixed3(i.seconds), ""});
+      csvRow(out, {"item", std::to_string(i.item), std::to_string(i.group), i.answer,
+                   i.correct ? "1" : "0", fixed3(i.seconds), ""});
     }
-    for (int g = 1; g <= 8; ++g) csvRow(out, {"group", "", std::to_string(g), "", "", "", std::to_string(groupScore[g])});
+    for (int g = 1; g <= 8; ++g)
+      csvRow(out, {"group", "", std::to_string(g), "", "", "", std::to_string(groupScore[g])});
     return;
   }
   out << "Beh " << printable(run.id) << ", zacatek " << startedText(run) << " UTC, uchazec "
@@ -285,18 +289,21 @@ void printRun(const RunRecord& run, bool csv, std::ostream& out) {
   } else {
     out << "Konec: neskoncil (" << run.correctItems() << " spravne v zapsanych otazkach)\n";
   }
-  if (run.pauses > 0) out << "Prestavky: " << run.pauses << ", celkem " << fixed3(run.pausedSeconds) << " s\n";
+  if (run.pauses > 0)
+    out << "Prestavky: " << run.pauses << ", celkem " << fixed3(run.pausedSeconds) << " s\n";
   out << "\n";
-  std::vector<std::vector<std::string>> rows = {{"Otazka", "Skupina", "Odpoved", "Vysledek", "Cas (s)"}};
+  std::vector<std::vector<std::string>> rows = {
+      {"Otazka", "Skupina", "Odpoved", "Vysledek", "Cas (s)"}};
   for (const ItemRow& i : run.items) {
-    rows.push_back({std::to_string(i.item), std::to_string(i.group), i.answer, i.correct ? "spravne" : "spatne",
-                    fixed3(i.seconds)});
+    rows.push_back({std::to_string(i.item), std::to_string(i.group), i.answer,
+                    i.correct ? "spravne" : "spatne", fixed3(i.seconds)});
   }
   tableRows(out, rows, {true, true, false, false, true});
   out << "\n";
   rows = {{"Skupina", "Spravne", "Zodpovezeno"}};
   for (int g = 1; g <= 8; ++g) {
-    rows.push_back({std::to_string(g), std::to_string(groupScore[g]), std::to_string(groupItems[g])});
+    rows.push_back(
+        {std::to_string(g), std::to_string(groupScore[g]), std::to_string(groupItems[g])});
   }
   tableRows(out, rows, {true, true, true});
 }
@@ -343,12 +350,14 @@ int runReport(const std::string& path, const std::optional<std::string>& run, bo
   close(fd);
 
   RecordContents record = readRecord(text);
-  for (const std::string& p : record.problems) err << "dozovu: zaznam " << shown << ", " << p << ", preskocen.\n";
+  for (const std::string& p : record.problems)
+    err << "dozovu: zaznam " << shown << ", " << p << ", preskocen.\n";
   if (record.linesRead == 0 && !record.problems.empty()) return cannot("zadny radek neni citelny");
   if (run) {
     const RunRecord* found = findRun(record, *run);
     if (!found) {
-      err << "dozovu: beh '" << printable(*run) << "' v zaznamu " << shown << " neni (nebo neni jednoznacny).\n";
+      err << "dozovu: beh '" << printable(*run) << "' v zaznamu " << shown
+          << " neni (nebo neni jednoznacny).\n";
       return 1;
     }
     printRun(*found, csv, out);

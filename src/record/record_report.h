@@ -40,9 +40,9 @@ struct RunRecord {
 };
 
 struct RecordContents {
-  std::vector<RunRecord> runs;  // in the order their first lines come
+  std::vector<RunRecord> runs;        // in the order their first lines come
   std::vector<std::string> problems;  // "line N: why", for the lines skipped
-  int linesRead = 0;  // lines taken in
+  int linesRead = 0;                  // lines taken in
 };
 
 // The runs of a record's text. A line that cannot be read (not JSON, not an

@@ -64,7 +64,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text) {
   return out;
 }
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+bool isControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
 
 std::string printable(std::string_view text) {
   std::string out;

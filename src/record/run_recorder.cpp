@@ -23,13 +23,18 @@ namespace {
 using json = nlohmann::ordered_json;
 
 // Seconds to the millisecond.
-double seconds(Nanos nanos) { return std::round(static_cast<double>(nanos) / 1e6) / 1000.0; }
+double seconds(Nanos nanos) {
+  return std::round(static_cast<double>(nanos) / 1e6) / 1000.0;
+}
 
 const char* causeName(PauseCause cause) {
   switch (cause) {
-    case PauseCause::kPauseKey: return "pause-key";
-    case PauseCause::kSuspend: return "suspend";
-    case PauseCause::kTooSmall: return "too-small";
+    case PauseCause::kPauseKey:
+      return "pause-key";
+    case PauseCause::kSuspend:
+      return "suspend";
+    case PauseCause::kTooSmall:
+      return "too-small";
   }
   return "pause-key";
 }
@@ -69,13 +74,20 @@ const ItemGroup& groupOf(int item) {
 
 const char* endingName(Ending ending) {
   switch (ending) {
-    case Ending::kFinished: return "finished";
-    case Ending::kTimeOut: return "time-out";
-    case Ending::kQuit: return "quit";
-    case Ending::kBreak: return "break";
-    case Ending::kErrorStop: return "error-stop";
-    case Ending::kLostTerminal: return "lost-terminal";
-    case Ending::kSignal: return "signal";
+    case Ending::kFinished:
+      return "finished";
+    case Ending::kTimeOut:
+      return "time-out";
+    case Ending::kQuit:
+      return "quit";
+    case Ending::kBreak:
+      return "break";
+    case Ending::kErrorStop:
+      return "error-stop";
+    case Ending::kLostTerminal:
+      return "lost-terminal";
+    case Ending::kSignal:
+      return "signal";
   }
   return "error-stop";
 }
@@ -88,8 +100,8 @@ std::string randomRunId() {
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
     int d = digit(source);
-    if (i == 12) d = 4;                 // a random UUID, version 4
-    if (i == 16) d = 8 | (d & 3);       // of the usual variant
+    if (i == 12) d = 4;            // a random UUID, version 4
+    if (i == 16) d = 8 | (d & 3);  // of the usual variant
     id += kHex[d];
   }
   return id;
@@ -169,7 +181,9 @@ class RunRecorder::Recording final : public Platform {
 };
 
 RunRecorder::RunRecorder(RecordFile& file, RunInfo info, Platform& inner)
-    : file_(file), info_(std::move(info)), inner_(inner),
+    : file_(file),
+      info_(std::move(info)),
+      inner_(inner),
       recording_(std::make_unique<Recording>(*this, inner)) {}
 
 RunRecorder::~RunRecorder() {
@@ -177,9 +191,13 @@ RunRecorder::~RunRecorder() {
   signal_line::clear();
 }
 
-Platform& RunRecorder::platform() { return *recording_; }
+Platform& RunRecorder::platform() {
+  return *recording_;
+}
 
-void RunRecorder::write(const std::string& line) { file_.append(line); }
+void RunRecorder::write(const std::string& line) {
+  file_.append(line);
+}
 
 void RunRecorder::begin() {
   startedAt_ = inner_.now();
@@ -207,7 +225,9 @@ void RunRecorder::keyPolled(Nanos at) {
   if (testFrom_ && !testTo_ && !itemFrom_) itemFrom_ = at;
 }
 
-void RunRecorder::keyTaken(Nanos at) { lastKeyAt_ = at; }
+void RunRecorder::keyTaken(Nanos at) {
+  lastKeyAt_ = at;
+}
 
 void RunRecorder::paused(const PauseReport& pause) {
   pauses_.push_back(pause);
@@ -255,9 +275,10 @@ void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const st
     json given = json::array();
     for (int pick : picks) {
       bool listed = pick >= 1 && pick <= static_cast<int>(entries.size());
-      given.push_back({{"entry", pick},
-                       {"text", listed ? utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(pick - 1)]))
-                                       : std::string()}});
+      given.push_back(
+          {{"entry", pick},
+           {"text", listed ? utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(pick - 1)]))
+                           : std::string()}});
     }
     line["picks"] = given;
   }
@@ -283,7 +304,10 @@ double RunRecorder::testSeconds(Nanos at) const {
 }
 
 std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
-  json line = {{"record", "end"}, {"run", info_.runId}, {"how", endingName(ending)}, {"score", score},
+  json line = {{"record", "end"},
+               {"run", info_.runId},
+               {"how", endingName(ending)},
+               {"score", score},
                {"percentage", score * 100.0 / 80.0}};
   // A run that never reached the test has no rating.
   if (testFrom_) {

@@ -27,7 +27,7 @@ struct RunInfo {
   std::string startedUtc;                // ISO 8601, e.g. 2026-12-23T12:46:12Z
   int columns = 0;                       // the terminal's size at the start
   int rows = 0;
-  std::optional<std::string> term;       // TERM, as set
+  std::optional<std::string> term;  // TERM, as set
 
   // The id, the time, the size of the terminal on stdout and TERM of now.
   static RunInfo ofThisRun(std::string version, std::optional<std::string> candidate);
@@ -62,7 +62,8 @@ class RunRecorder final : public RunObserver {
   void finishAfterFailure(int score);
 
   void testStarted() override;
-  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed, bool correct) override;
+  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed,
+                  bool correct) override;
   void testStopped(bool timedOut) override;
 
  private:

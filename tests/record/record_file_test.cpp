@@ -1,11 +1,10 @@
 #include "record/record_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +83,8 @@ TEST_F(RecordFileTest, WithoutWritePermissionForAnUnprivilegedUser) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
     std::string error;
     bool refused = RecordFile::open(path("locked"), error) == nullptr;
-    bool named = error == "dozovu: zaznam '" + path("locked") + "' nelze otevrit: chybi pravo zapisu.";
+    bool named =
+        error == "dozovu: zaznam '" + path("locked") + "' nelze otevrit: chybi pravo zapisu.";
     _exit(refused && named ? 0 : 91);
   }
   int status = 0;

@@ -24,6 +24,7 @@ TEST(RecordOptionsTest, CommandLines) {
     bool csv;
     const char* error;  // part of the message; null: no error
   };
+  // clang-format off
   const Case cases[] = {
       // Not ours: the program's other handling decides.
       {{}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
@@ -51,6 +52,7 @@ TEST(RecordOptionsTest, CommandLines) {
       {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, nullptr, false, "--csv nema hodnotu"},
       {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, nullptr, false, "prazdne"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string line;
     for (const char* a : c.args) line += std::string(a) + " ";
@@ -85,10 +87,10 @@ TEST(RecordOptionsTest, CandidateIds) {
       {"Jan\x1b[2J", "ridici znak"},
       {"Jan\u0085", "ridici znak"},  // C1, as UTF-8
       {"\x7f", "ridici znak"},
-      {"Jan\xe9", "UTF-8"},         // a Latin-1 byte
-      {"\xc0\xaf", "UTF-8"},        // an overlong form
-      {"\xed\xa0\x80", "UTF-8"},    // a surrogate
-      {"\xe2\x82", "UTF-8"},        // cut short
+      {"Jan\xe9", "UTF-8"},       // a Latin-1 byte
+      {"\xc0\xaf", "UTF-8"},      // an overlong form
+      {"\xed\xa0\x80", "UTF-8"},  // a surrogate
+      {"\xe2\x82", "UTF-8"},      // cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

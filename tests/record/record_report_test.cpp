@@ -57,18 +57,21 @@ TEST(RecordReportTest, OneRowPerRun) {
   RecordContents r = readRecord(kRecord);
   std::ostringstream table;
   printRunTable(r, false, table);
-  EXPECT_EQ(table.str(),
-            "Beh       Zacatek (UTC)        Uchazec      Body    %  Pasmo    Cas  Konec\n"
-            "aaaa1111  2026-12-01 08:00:00  Jan Novák       2  2.5      1  38:51  vyprsel cas\n"
-            "bbbb2222  2026-12-01 08:00:05  Eva, \"Evka\"     0    0      1   1:16  preruseno (Ctrl+C)\n"
-            "cccc3333  2026-12-02 09:30:00  -               2  2.5      -      -  neskoncil\n");
+  EXPECT_EQ(
+      table.str(),
+      "Beh       Zacatek (UTC)        Uchazec      Body    %  Pasmo    Cas  Konec\n"
+      "aaaa1111  2026-12-01 08:00:00  Jan Novák       2  2.5      1  38:51  vyprsel cas\n"
+      "bbbb2222  2026-12-01 08:00:05  Eva, \"Evka\"     0    0      1   1:16  preruseno (Ctrl+C)\n"
+      "cccc3333  2026-12-02 09:30:00  -               2  2.5      -      -  neskoncil\n");
 
   std::ostringstream csv;
   printRunTable(r, true, csv);
   EXPECT_EQ(csv.str(),
             "run,started,candidate,score,percentage,band,seconds,end\r\n"
-            "aaaa1111-0000-4000-8000-000000000001,2026-12-01T08:00:00Z,Jan Novák,2,2.5,1,2331.200,vyprsel cas\r\n"
-            "bbbb2222-0000-4000-8000-000000000002,2026-12-01T08:00:05Z,\"Eva, \"\"Evka\"\"\",0,0,1,75.500,"
+            "aaaa1111-0000-4000-8000-000000000001,2026-12-01T08:00:00Z,Jan "
+            "Novák,2,2.5,1,2331.200,vyprsel cas\r\n"
+            "bbbb2222-0000-4000-8000-000000000002,2026-12-01T08:00:05Z,\"Eva, "
+            "\"\"Evka\"\"\",0,0,1,75.500,"
             "preruseno (Ctrl+C)\r\n"
             "cccc3333-0000-4000-8000-000000000003,2026-12-02T09:30:00Z,,2,2.5,,,neskoncil\r\n");
 }
@@ -80,7 +83,8 @@ TEST(RecordReportTest, OneRunItemByItemWithTheGroups) {
   std::ostringstream text;
   printRun(*run, false, text);
   EXPECT_EQ(text.str(),
-            "Beh aaaa1111-0000-4000-8000-000000000001, zacatek 2026-12-01 08:00:00 UTC, uchazec Jan Novák\n"
+            "Beh aaaa1111-0000-4000-8000-000000000001, zacatek 2026-12-01 08:00:00 UTC, uchazec "
+            "Jan Novák\n"
             "Konec: vyprsel cas, 2 spravne (2.5 %), pasmo 1, cas testu 38:51\n"
             "Hodnoceni: Extremne nizky\n"
             "Prestavky: 1, celkem 4.500 s\n"
@@ -212,8 +216,13 @@ TEST_F(ReportFileTest, RecordsOfRealRunsReadBack) {
     std::string error;
     auto file = RecordFile::open(path, error);
     ASSERT_NE(file, nullptr) << error;
-    RunInfo info{"1.0.0", "run-" + std::to_string(++n), run.candidate, "2026-12-0" + std::to_string(n) + "T10:00:00Z",
-                 80, 25, "xterm"};
+    RunInfo info{"1.0.0",
+                 "run-" + std::to_string(++n),
+                 run.candidate,
+                 "2026-12-0" + std::to_string(n) + "T10:00:00Z",
+                 80,
+                 25,
+                 "xterm"};
     EXPECT_EQ(runRecorded(p, *file, info), 0);
   }
   std::ostringstream out, err;

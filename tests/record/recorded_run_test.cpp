@@ -175,10 +175,12 @@ TEST_F(RecordedRunTest, WholeRuns) {
 TEST_F(RecordedRunTest, AnswersAsGiven) {
   HeadlessPlatform p;
   scriptToFirstItem(p);
-  for (int i = 1; i <= 10; ++i) p.keys("\r");            // items 1 to 10: whatever the list opens on
-  p.keys("\x82\x1b" "7\r");                             // item 11: typed CP437 bytes
+  for (int i = 1; i <= 10; ++i) p.keys("\r");  // items 1 to 10: whatever the list opens on
+  p.keys(
+      "\x82\x1b"
+      "7\r");  // item 11: typed CP437 bytes
   for (int i = 12; i <= 20; ++i) answerRight(p, i);
-  testing::pick(p, 1);                                  // item 21: two picks
+  testing::pick(p, 1);  // item 21: two picks
   testing::pick(p, 4);
   p.keys("\r");  // item 22, first list
   p.after(30).stop();
@@ -207,15 +209,21 @@ TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
   ASSERT_TRUE(run(p).has_value());
   std::vector<json> l = lines();
   ASSERT_EQ(l.size(), 8u) << text();
-  EXPECT_EQ(l[1], json::parse(R"({"record":"pause","run":"run-1","cause":"pause-key","at":3,"seconds":10})"));
+  EXPECT_EQ(
+      l[1],
+      json::parse(R"({"record":"pause","run":"run-1","cause":"pause-key","at":3,"seconds":10})"));
   EXPECT_EQ(l[2]["item"], 1);
   EXPECT_EQ(l[2]["seconds"], 5.0);
-  EXPECT_EQ(l[3], json::parse(R"({"record":"pause","run":"run-1","cause":"suspend","at":16.5,"seconds":4})"));
+  EXPECT_EQ(
+      l[3],
+      json::parse(R"({"record":"pause","run":"run-1","cause":"suspend","at":16.5,"seconds":4})"));
   EXPECT_EQ(l[4]["item"], 2);
   EXPECT_EQ(l[4]["seconds"], 1.75);
   EXPECT_EQ(l[5]["item"], 3);
   EXPECT_EQ(l[5]["seconds"], 0.0);
-  EXPECT_EQ(l[6], json::parse(R"({"record":"pause","run":"run-1","cause":"too-small","at":21.25,"seconds":2})"));
+  EXPECT_EQ(l[6],
+            json::parse(
+                R"({"record":"pause","run":"run-1","cause":"too-small","at":21.25,"seconds":2})"));
   EXPECT_EQ(l[7]["how"], "break");
   // The test ran from the start line (time 0) to the end, less 16 s of pauses.
   EXPECT_NEAR(l[7]["testSeconds"].get<double>(), static_cast<double>(p.now()) / 1e9 - 16, 0.0006);
@@ -251,7 +259,8 @@ TEST_F(RecordedRunTest, ItemLinesWaitUntilTheNextScreenIsShown) {
     if (p.log[i].second > before) {
       ++seen;
       ASSERT_GT(i, 0u);
-      EXPECT_EQ(p.log[i - 1].first, 'p') << "lines written at wait " << i << " without a present before";
+      EXPECT_EQ(p.log[i - 1].first, 'p')
+          << "lines written at wait " << i << " without a present before";
       EXPECT_EQ(p.log[i - 1].second, before) << "lines written before the present at " << i;
     }
     before = p.log[i].second;
@@ -284,7 +293,8 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
     signal_line::writeFromHandler();  // once only
     l = lines();
     ASSERT_EQ(l.size(), 6u) << text();
-    EXPECT_EQ(l[5], json::parse(R"({"record":"end","run":"run-1","how":"signal","score":4,"percentage":5.0,
+    EXPECT_EQ(l[5], json::parse(
+                        R"({"record":"end","run":"run-1","how":"signal","score":4,"percentage":5.0,
         "band":1,"rating":"Extremne nizky inteligencni kvocient (mene nez 62).Takovy inteligencni kvocient ma jen 2,2 %  populace.",
         "testSeconds":0})"));
   }
@@ -301,12 +311,8 @@ TEST_F(RecordedRunTest, EndingsByExitStatus) {
     const char* how;
   };
   const Case cases[] = {
-      {0, false, {}, "quit"},
-      {0, true, false, "finished"},
-      {0, true, true, "time-out"},
-      {3, true, {}, "error-stop"},
-      {1, true, {}, "lost-terminal"},
-      {1, false, {}, "lost-terminal"},
+      {0, false, {}, "quit"},      {0, true, false, "finished"},   {0, true, true, "time-out"},
+      {3, true, {}, "error-stop"}, {1, true, {}, "lost-terminal"}, {1, false, {}, "lost-terminal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
