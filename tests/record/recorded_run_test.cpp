@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "console/clock_service.h"
@@ -331,6 +333,31 @@ TEST_F(RecordedRunTest, EndingsByExitStatus) {
     EXPECT_EQ(l[1]["score"], 7);
     EXPECT_EQ(l[1]["band"].is_null(), !c.started);
   }
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+TEST(RunInfoTest, IdsAreRandomUuidsAndTimesUtc) {
+  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 100; ++i) {
+    std::string id = randomRunId();
+    EXPECT_TRUE(std::regex_match(id, uuid)) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 100u);
+  std::string now = utcNow();
+  EXPECT_TRUE(std::regex_match(
+      now, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")))
+      << now;
+  RunInfo info = RunInfo::ofThisRun("1.2.3", std::string("X"));
+  EXPECT_EQ(info.version, "1.2.3");
+  EXPECT_EQ(info.candidate, "X");
+  EXPECT_TRUE(std::regex_match(info.runId, uuid));
 }
 
 }  // namespace
