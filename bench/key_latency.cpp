@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
     // Each Enter judges an item; a record's line is written once the next screen is out.
     std::vector<double> enterFirst;
     for (int item = 61; item < 70; ++item) {
-      if (prog.readOnce(0) > 0) prog.readUntilQuiet(2);
+      // Well after the last answer: a record's fsync of the item before is over.
+      prog.readUntilQuiet(20);
       Reply r = roundTrip(prog, "\r", 0, 2);
       if (!prog.waitForText(bench::itemHeader(item + 1), 2)) {
         std::fprintf(stderr, "item %d did not follow\n", item + 1);
