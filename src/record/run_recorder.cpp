@@ -231,13 +231,14 @@ void RunRecorder::keyTaken(Nanos at) {
 
 void RunRecorder::paused(const PauseReport& pause) {
   pauses_.push_back(pause);
-  json line = {{"record", "pause"},
-               {"run", info_.runId},
-               {"cause", causeName(pause.cause)},
-               {"at", seconds(std::max<Nanos>(0, pause.start - startedAt_))},
-               {"seconds", seconds(pause.end - pause.start)}};
-  waiting_.push_back(line.dump());
-  prepareSignalLine();
+  waiting_.push_back([this, pause] {
+    json line = {{"record", "pause"},
+                 {"run", info_.runId},
+                 {"cause", causeName(pause.cause)},
+                 {"at", seconds(std::max<Nanos>(0, pause.start - startedAt_))},
+                 {"seconds", seconds(pause.end - pause.start)}};
+    return line.dump();
+  });
 }
 
 Nanos RunRecorder::pausedWithin(Nanos from, Nanos to) const {
@@ -265,6 +266,17 @@ void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const st
                              bool correct) {
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
+  Nanos spent = to - from - pausedWithin(from, to);
+  if (correct) ++correct_;
+  itemFrom_.reset();
+  // The line is made, like it is written, once the next screen is out.
+  waiting_.push_back([this, number, picks, typed, correct, spent] {
+    return itemLine(number, picks, typed, correct, spent);
+  });
+}
+
+std::string RunRecorder::itemLine(int number, const std::vector<int>& picks,
+                                  const std::string& typed, bool correct, Nanos spent) const {
   const ItemGroup& group = groupOf(number);
   const Item& item = itemByNumber(number);
   json line = {{"record", "item"}, {"run", info_.runId}, {"item", number}, {"group", group.number}};
@@ -283,11 +295,8 @@ void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const st
     line["picks"] = given;
   }
   line["correct"] = correct;
-  line["seconds"] = seconds(to - from - pausedWithin(from, to));
-  waiting_.push_back(line.dump());
-  if (correct) ++correct_;
-  itemFrom_.reset();
-  prepareSignalLine();
+  line["seconds"] = seconds(spent);
+  return line.dump();
 }
 
 void RunRecorder::testStopped(bool timedOut) {
@@ -327,10 +336,13 @@ void RunRecorder::prepareSignalLine() {
 }
 
 void RunRecorder::writeWaiting() {
+  if (waiting_.empty()) return;
   while (!waiting_.empty()) {
-    write(waiting_.front());
+    write(waiting_.front()());
     waiting_.pop_front();
   }
+  // A signal from now on ends the record after these lines.
+  prepareSignalLine();
 }
 
 void RunRecorder::finish(int status, int score) {

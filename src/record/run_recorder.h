@@ -6,6 +6,7 @@
 // what the person sees. Every line names its run, so that runs appending to
 // one file at once can be told apart. The schema is in the manual page.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,8 @@ class RunRecorder final : public RunObserver {
 
   Nanos pausedWithin(Nanos from, Nanos to) const;
   double testSeconds(Nanos at) const;
+  std::string itemLine(int number, const std::vector<int>& picks, const std::string& typed,
+                       bool correct, Nanos spent) const;
   std::string endLine(Ending ending, int score, Nanos at) const;
   void prepareSignalLine();
   void write(const std::string& line);
@@ -98,8 +101,8 @@ class RunRecorder final : public RunObserver {
   // The current item: its first key poll and the last key taken in it.
   std::optional<Nanos> itemFrom_;
   Nanos lastKeyAt_ = 0;
-  std::vector<PauseReport> pauses_;  // every pause of the run so far
-  std::deque<std::string> waiting_;  // lines to write after the next present
+  std::vector<PauseReport> pauses_;                   // every pause of the run so far
+  std::deque<std::function<std::string()>> waiting_;  // lines to write after the next present
 };
 
 }  // namespace dozovu::record
