@@ -136,6 +136,8 @@ RunInfo RunInfo::ofThisRun(std::string version, std::optional<std::string> candi
 // written right after each present.
 class RunRecorder::Recording final : public Platform {
  public:
+  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
+
   Recording(RunRecorder& recorder, Platform& inner) : recorder_(recorder), inner_(inner) {}
 
   void attach(const Screen* screen) override { inner_.attach(screen); }
@@ -148,13 +150,19 @@ class RunRecorder::Recording final : public Platform {
     return key;
   }
   void wait(std::optional<Nanos> deadline) override {
-    if (!recorder_.waiting_.empty()) {
-      // Show the screen first: the disk must not hold it back.
-      inner_.flush();
-      recorder_.writeWaiting();
+    if (recorder_.waiting_.empty()) {
+      inner_.wait(deadline);
+      takePauses();
+      return;
     }
-    inner_.wait(deadline);
+    // The screen goes out first and is given a moment to reach the terminal
+    // (the kernel moves it there on this CPU) before the disk gets busy. Input
+    // in that moment comes first; the lines wait for the next wait then.
+    Nanos settled = inner_.now() + kSettle;
+    bool early = deadline && *deadline <= settled;
+    inner_.wait(early ? deadline : settled);
     takePauses();
+    if (!early && inner_.now() >= settled) recorder_.writeWaiting();
   }
   bool takeBreak() override {
     bool taken = inner_.takeBreak();
@@ -267,10 +275,11 @@ void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const st
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
   Nanos spent = to - from - pausedWithin(from, to);
-  if (correct) ++correct_;
   itemFrom_.reset();
-  // The line is made, like it is written, once the next screen is out.
+  // The line is made, like it is written, once the next screen is out; the
+  // score a signal would record counts the items written.
   waiting_.push_back([this, number, picks, typed, correct, spent] {
+    if (correct) ++correct_;
     return itemLine(number, picks, typed, correct, spent);
   });
 }
@@ -336,13 +345,12 @@ void RunRecorder::prepareSignalLine() {
 }
 
 void RunRecorder::writeWaiting() {
-  if (waiting_.empty()) return;
   while (!waiting_.empty()) {
     write(waiting_.front()());
     waiting_.pop_front();
+    // A signal from now on ends the record after this line.
+    prepareSignalLine();
   }
-  // A signal from now on ends the record after these lines.
-  prepareSignalLine();
 }
 
 void RunRecorder::finish(int status, int score) {

@@ -97,7 +97,7 @@ class RunRecorder final : public RunObserver {
   bool timedOut_ = false;
   bool broke_ = false;
   bool finished_ = false;
-  int correct_ = 0;
+  int correct_ = 0;  // right answers among the item lines written
   // The current item: its first key poll and the last key taken in it.
   std::optional<Nanos> itemFrom_;
   Nanos lastKeyAt_ = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -231,17 +233,16 @@ TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
   EXPECT_NEAR(l[7]["testSeconds"].get<double>(), static_cast<double>(p.now()) / 1e9 - 16, 0.0006);
 }
 
-// Records the file's line count at each present and each wait.
+// At each wait (where the screen is shown): the lines in the file and the
+// item header on the screen.
 class WatchingPlatform : public HeadlessPlatform {
  public:
   std::function<std::size_t()> lineCount;
-  std::vector<std::pair<char, std::size_t>> log;
-  void flush() override {
-    log.emplace_back('p', lineCount());
-    HeadlessPlatform::flush();
-  }
+  std::vector<std::pair<std::size_t, std::string>> log;
   void wait(std::optional<Nanos> deadline) override {
-    log.emplace_back('w', lineCount());
+    std::string header;
+    for (int c = 60; c <= 75; ++c) header.push_back(static_cast<char>(screen()->at(1, c).ch));
+    log.emplace_back(lineCount(), header);
     HeadlessPlatform::wait(deadline);
   }
 };
@@ -249,25 +250,26 @@ class WatchingPlatform : public HeadlessPlatform {
 TEST_F(RecordedRunTest, ItemLinesWaitUntilTheNextScreenIsShown) {
   WatchingPlatform p;
   p.lineCount = [this] { return lines().size(); };
-  scriptRightUpTo(p, 21);
-  p.after(30).stop();
+  scriptToFirstItem(p);
+  for (int n = 1; n <= 9; ++n) answerRight(p.after(1), n);
+  p.after(1).stop();
   ASSERT_FALSE(run(p).has_value());
-  ASSERT_EQ(lines().size(), 21u);
-  // Wherever lines came between two waits, the screen was shown just before.
-  int seen = 0;
-  std::size_t before = 1;  // the start line comes before the first screen
-  for (std::size_t i = 0; i < p.log.size(); ++i) {
-    if (p.log[i].first != 'w') continue;
-    if (p.log[i].second > before) {
-      ++seen;
-      ASSERT_GT(i, 0u);
-      EXPECT_EQ(p.log[i - 1].first, 'p')
-          << "lines written at wait " << i << " without a present before";
-      EXPECT_EQ(p.log[i - 1].second, before) << "lines written before the present at " << i;
-    }
-    before = p.log[i].second;
+  ASSERT_EQ(lines().size(), 10u);
+  for (int n = 1; n <= 9; ++n) {
+    SCOPED_TRACE(n);
+    const std::string next = "Otazka cislo: " + std::to_string(n + 1);
+    auto shows = [&](const std::string& header) {
+      return header.compare(0, next.size(), next) == 0 && !std::isdigit(header[next.size()]);
+    };
+    auto first =
+        std::find_if(p.log.begin(), p.log.end(), [&](const auto& e) { return shows(e.second); });
+    ASSERT_NE(first, p.log.end());
+    // Shown without item n's line in the file; the line follows before the next key.
+    EXPECT_EQ(first->first, static_cast<std::size_t>(n)) << "the line came before the screen";
+    EXPECT_TRUE(std::any_of(first, p.log.end(), [&](const auto& e) {
+      return shows(e.second) && e.first == static_cast<std::size_t>(n) + 1;
+    }));
   }
-  EXPECT_GT(seen, 0);
 }
 
 TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
@@ -298,7 +300,7 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
     EXPECT_EQ(l[5], json::parse(
                         R"({"record":"end","run":"run-1","how":"signal","score":4,"percentage":5.0,
         "band":1,"rating":"Extremne nizky inteligencni kvocient (mene nez 62).Takovy inteligencni kvocient ma jen 2,2 %  populace.",
-        "testSeconds":0})"));
+        "testSeconds":0.001})"));  // written a moment after item 5's screen
   }
   // With its recorder gone, a signal writes nothing.
   signal_line::writeFromHandler();
