@@ -143,7 +143,7 @@ class RunRecorder::Recording final : public Platform {
   void attach(const Screen* screen) override { inner_.attach(screen); }
   Nanos now() override { return inner_.now(); }
   std::optional<Key> readKey() override {
-    recorder_.keyPolled(inner_.now());
+    if (recorder_.wantsPollTime()) recorder_.keyPolled(inner_.now());
     std::optional<Key> key = inner_.readKey();
     takePauses();
     if (key) recorder_.keyTaken(inner_.now());

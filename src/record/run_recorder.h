@@ -72,6 +72,7 @@ class RunRecorder final : public RunObserver {
   friend class Recording;
 
   // Called by the recording platform.
+  bool wantsPollTime() const { return testFrom_ && !testTo_ && !itemFrom_; }
   void keyPolled(Nanos at);
   void keyTaken(Nanos at);
   void paused(const PauseReport& pause);
