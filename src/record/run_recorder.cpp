@@ -133,7 +133,7 @@ RunInfo RunInfo::ofThisRun(std::string version, std::optional<std::string> candi
 
 // The platform the recorded program runs on: the backend's, with the key
 // polls, the breaks and the pauses noted on the way, and the waiting lines
-// written right after each present.
+// written a moment after the screen has been shown.
 class RunRecorder::Recording final : public Platform {
  public:
   static constexpr Nanos kSettle = 1'000'000;  // 1 ms
