@@ -4,10 +4,16 @@
 // the same way, a raw-mode echo program: what is left after taking its
 // figures off is the program's own share. Keys alternate between the two;
 // each key is sent only after the previous answer has wholly arrived.
+// After the Down keys, Enter answers items 61 to 69: from Enter to the first
+// byte of the next item's screen. With --record FILE a second instance keeps
+// its record in FILE beside the first, takes the same keys in turn and is
+// measured the same way.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/pty_session.h"
@@ -22,7 +28,9 @@ constexpr int kListTop = 12;
 constexpr int kListRows = 10;
 constexpr int kListLeft = 20;
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // The entry drawn light grey on black; the others are black on grey.
 int highlighted(const bench::VtScreen& s) {
@@ -79,9 +87,18 @@ void row(const char* name, const Stats& s, std::size_t n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int keys = argc > 1 ? std::atoi(argv[1]) : 1000;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string record;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--record") {
+      record = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      break;
+    }
+  }
+  int keys = !args.empty() ? std::atoi(args[0].c_str()) : 1000;
   if (keys < 10) keys = 10;
-  gSpin = argc > 2 && std::string(argv[2]) == "spin";
+  gSpin = args.size() > 1 && args[1] == "spin";
 
   PtySession echo(std::vector<std::string>{RAW_ECHO_BIN});
   if (!echo.waitForText("R", 5)) {
@@ -89,60 +106,129 @@ int main(int argc, char** argv) {
     return 1;
   }
   PtySession prog(bench::programArgv());
-  if (!bench::toFirstItem(prog) || !bench::answerUpTo(prog, 1, 61)) {
-    std::fprintf(stderr, "could not reach item 61\n");
-    return 1;
+  // With --record, a second instance keeps a record and takes the same keys.
+  std::unique_ptr<PtySession> rec;
+  if (!record.empty()) {
+    std::vector<std::string> argv = bench::programArgv();
+    argv.insert(argv.end(), {"--record", record});
+    rec = std::make_unique<PtySession>(argv);
   }
-  prog.readUntilQuiet(300);
+  for (PtySession* p : {&prog, rec.get()}) {
+    if (p == nullptr) continue;
+    if (!bench::toFirstItem(*p) || !bench::answerUpTo(*p, 1, 61)) {
+      std::fprintf(stderr, "could not reach item 61\n");
+      return 1;
+    }
+    p->readUntilQuiet(300);
+  }
 
-  std::vector<double> echoFirst, progFirst, progLast;
+  // One Down key to a program in the list: false when the answer carried a
+  // clock redraw or did not come.
+  struct Trip {
+    Reply reply;
+    bool clean = false;
+    bool moved = false;
+  };
+  auto down = [](PtySession& p) {
+    Trip t;
+    // Anything in flight (a clock redraw) is drained first.
+    if (p.readOnce(0) > 0) p.readUntilQuiet(2);
+    std::string clockBefore = p.screen().rowText(1);
+    int from = highlighted(p.screen());
+    t.reply = roundTrip(p, kDown, 0, 2);
+    t.clean = !std::isnan(t.reply.firstUs) && p.screen().rowText(1) == clockBefore;
+    t.moved = highlighted(p.screen()) == from % kListRows + 1;
+    return t;
+  };
+
+  std::vector<double> echoFirst, progFirst, progLast, recFirst;
   int clockHits = 0, wrongMoves = 0, lost = 0;
   int warmup = 50;
   long long echoCpu0 = bench::cpuNanos(echo.pid()), progCpu0 = bench::cpuNanos(prog.pid());
   int sent = 0;
-  for (int attempt = 0; progFirst.size() < static_cast<std::size_t>(keys) && attempt < 3 * keys + warmup;
+  for (int attempt = 0;
+       progFirst.size() < static_cast<std::size_t>(keys) && attempt < 3 * keys + warmup;
        ++attempt) {
     Reply e = roundTrip(echo, kDown, kDown.size(), 5);
     ++sent;
-
-    // Anything in flight (a clock redraw) is drained first.
-    if (prog.readOnce(0) > 0) prog.readUntilQuiet(2);
-    std::string clockBefore = prog.screen().rowText(1);
-    int from = highlighted(prog.screen());
-    Reply r = roundTrip(prog, kDown, 0, 2);
-    if (std::isnan(r.firstUs) || std::isnan(e.firstUs)) {
+    // Each instance takes its key first every other time.
+    Trip r, q;
+    if (rec && attempt % 2 == 1) {
+      q = down(*rec);
+      r = down(prog);
+    } else {
+      r = down(prog);
+      q = rec ? down(*rec) : r;
+    }
+    if (std::isnan(r.reply.firstUs) || std::isnan(q.reply.firstUs) || std::isnan(e.firstUs)) {
       ++lost;
       continue;
     }
     if (attempt < warmup) continue;
     // A clock redraw in the answer: its first byte may be the clock's.
-    if (prog.screen().rowText(1) != clockBefore) {
+    if (!r.clean || !q.clean) {
       ++clockHits;
       continue;
     }
-    if (highlighted(prog.screen()) != from % kListRows + 1) ++wrongMoves;
+    if (!r.moved || !q.moved) ++wrongMoves;
     echoFirst.push_back(e.firstUs);
-    progFirst.push_back(r.firstUs);
-    progLast.push_back(r.lastUs);
+    progFirst.push_back(r.reply.firstUs);
+    progLast.push_back(r.reply.lastUs);
+    recFirst.push_back(q.reply.firstUs);
   }
 
   double echoCpuUs = static_cast<double>(bench::cpuNanos(echo.pid()) - echoCpu0) / 1e3 / sent;
   double progCpuUs = static_cast<double>(bench::cpuNanos(prog.pid()) - progCpu0) / 1e3 / sent;
 
   Stats se = statsOf(echoFirst), sp = statsOf(progFirst), sl = statsOf(progLast);
-  std::printf("%-36s %9s %9s %9s %9s %8s\n", "Down key round trip, us", "median", "p90", "p99", "max",
-              "keys");
+  std::printf("%-36s %9s %9s %9s %9s %8s\n", "Down key round trip, us", "median", "p90", "p99",
+              "max", "keys");
   row("raw echo, first byte", se, echoFirst.size());
   row("dozovu proverb list, first byte", sp, progFirst.size());
   row("dozovu proverb list, last byte", sl, progLast.size());
+  Stats sr{};
+  if (rec) {
+    sr = statsOf(recFirst);
+    row("dozovu with --record, first byte", sr, recFirst.size());
+  }
   std::printf("CPU per key (schedstat): raw echo %.1f us, dozovu %.1f us\n", echoCpuUs, progCpuUs);
   double share = sp.median - se.median;
   double p99Above = sp.p99 - se.p99;
   std::printf("program's own share (median difference): %.1f us (target under 20)\n", share);
   std::printf("p99 above the echo's p99:                %.1f us (target under 200)\n", p99Above);
-  std::printf("(%d keys dropped for a clock redraw in the answer, %d lost, %d wrong moves)\n", clockHits,
-              lost, wrongMoves);
+  std::printf("(%d keys dropped for a clock redraw in the answer, %d lost, %d wrong moves)\n",
+              clockHits, lost, wrongMoves);
   bool ok = progFirst.size() == static_cast<std::size_t>(keys) && wrongMoves == 0 && share < 20 &&
             p99Above < 200;
+
+  // Each Enter judges an item; a record's line is written once the next
+  // screen is out. Enters alternate between the two instances, each first
+  // every other time.
+  std::vector<double> enterFirst, recEnterFirst;
+  for (int item = 61; item < 70; ++item) {
+    PtySession* order[2] = {&prog, rec.get()};
+    if (rec && item % 2 == 1) std::swap(order[0], order[1]);
+    for (PtySession* p : order) {
+      if (p == nullptr) continue;
+      // Well after the last answer: a record's fsync of the item before is over.
+      p->readUntilQuiet(20);
+      Reply r = roundTrip(*p, "\r", 0, 2);
+      if (!p->waitForText(bench::itemHeader(item + 1), 2)) {
+        std::fprintf(stderr, "item %d did not follow\n", item + 1);
+        return 1;
+      }
+      if (!std::isnan(r.firstUs)) (p == &prog ? enterFirst : recEnterFirst).push_back(r.firstUs);
+    }
+  }
+  Stats se2 = statsOf(enterFirst);
+  row("Enter to the next item, first byte", se2, enterFirst.size());
+  if (rec) {
+    Stats sr2 = statsOf(recEnterFirst);
+    row("the same with --record", sr2, recEnterFirst.size());
+    double ratio = sr.median / sp.median;
+    std::printf("Down key with --record / without (medians): %.3f (target at most 1.10)\n", ratio);
+    std::printf("Enter with --record / without (medians):    %.3f\n", sr2.median / se2.median);
+    ok = ok && ratio <= 1.10;
+  }
   return ok ? 0 : 3;
 }

@@ -117,7 +117,7 @@ void WebPlatform::process(int event) {
       return;
     case kHidden:
       hidden_ = true;
-      beginPause(PauseCause::kHiddenTab);
+      beginPause(PauseCause::kSuspend);
       return;
     case kVisible:
       hidden_ = false;
@@ -150,14 +150,21 @@ void WebPlatform::holdWhilePaused() {
 void WebPlatform::beginPause(PauseCause cause) {
   Nanos t = now();
   if (!pauseStart_) pauseStart_ = t;
-  if (!open_) open_ = Pause{t, t, cause};
+  if (!open_) open_ = PauseReport{cause, t, t};
 }
 
 void WebPlatform::endPause() {
   if (!open_) return;
   open_->end = now();
+  if (pauses_.size() == kPauseReportsKept) pauses_.pop_front();
   pauses_.push_back(*open_);
   open_.reset();
+}
+
+std::vector<PauseReport> WebPlatform::takePauseReports() {
+  std::vector<PauseReport> out(pauses_.begin(), pauses_.end());
+  pauses_.clear();
+  return out;
 }
 
 }  // namespace dozovu

@@ -12,13 +12,6 @@ namespace dozovu {
 
 class WebPlatform : public Platform {
  public:
-  enum class PauseCause { kPauseKey, kHiddenTab };
-  struct Pause {
-    Nanos start;
-    Nanos end;
-    PauseCause cause;
-  };
-
   WebPlatform();
 
   void attach(const Screen* screen) override { screen_ = screen; }
@@ -27,12 +20,10 @@ class WebPlatform : public Platform {
   void wait(std::optional<Nanos> deadline) override;
   bool takeBreak() override;
   std::optional<Nanos> takePauseStart() override;
+  std::vector<PauseReport> takePauseReports() override;
   void bell() override;
   bool monochrome() const override { return monochrome_; }
   void flush() override { present(); }
-
-  // Every pause so far, in order, with its end.
-  const std::vector<Pause>& pauses() const { return pauses_; }
 
   // Tells the page that the program has ended with `status`.
   void finish(int status);
@@ -55,8 +46,8 @@ class WebPlatform : public Platform {
   bool newInput_ = false;
   bool monochrome_ = false;
   std::optional<Nanos> pauseStart_;  // for takePauseStart
-  std::optional<Pause> open_;        // the pause under way
-  std::vector<Pause> pauses_;
+  std::optional<PauseReport> open_;  // the pause under way (a hidden tab counts as a suspension)
+  std::deque<PauseReport> pauses_;   // ended, not yet taken
 };
 
 }  // namespace dozovu

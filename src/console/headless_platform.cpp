@@ -10,7 +10,7 @@ HeadlessPlatform& HeadlessPlatform::keys(std::string_view bytes) {
 }
 
 HeadlessPlatform& HeadlessPlatform::key(const Key& key) {
-  script_.push_back(Event{scriptTime_, Kind::kKey, key, 0});
+  script_.push_back(Event{scriptTime_, Kind::kKey, key, 0, PauseCause::kPauseKey});
   return *this;
 }
 
@@ -23,15 +23,15 @@ HeadlessPlatform& HeadlessPlatform::afterNanos(Nanos nanos) {
   return *this;
 }
 
-HeadlessPlatform& HeadlessPlatform::pause(double seconds) {
+HeadlessPlatform& HeadlessPlatform::pause(double seconds, PauseCause cause) {
   Nanos length = static_cast<Nanos>(std::llround(seconds * kSecond));
-  script_.push_back(Event{scriptTime_, Kind::kPause, {}, length});
+  script_.push_back(Event{scriptTime_, Kind::kPause, {}, length, cause});
   scriptTime_ += length;
   return *this;
 }
 
 HeadlessPlatform& HeadlessPlatform::breakKey() {
-  script_.push_back(Event{scriptTime_, Kind::kBreak, {}, 0});
+  script_.push_back(Event{scriptTime_, Kind::kBreak, {}, 0, PauseCause::kPauseKey});
   return *this;
 }
 
@@ -62,6 +62,8 @@ bool HeadlessPlatform::takeDueEvents() {
       case Kind::kPause:
         // The whole program stands still while the clock goes on.
         if (!pauseStart_) pauseStart_ = now_;
+        if (pauseReports_.size() == kPauseReportsKept) pauseReports_.pop_front();
+        pauseReports_.push_back(PauseReport{e.cause, now_, now_ + e.length});
         now_ += e.length;
         break;
     }
@@ -101,6 +103,12 @@ std::optional<Nanos> HeadlessPlatform::takePauseStart() {
   auto p = pauseStart_;
   pauseStart_.reset();
   return p;
+}
+
+std::vector<PauseReport> HeadlessPlatform::takePauseReports() {
+  std::vector<PauseReport> out(pauseReports_.begin(), pauseReports_.end());
+  pauseReports_.clear();
+  return out;
 }
 
 }  // namespace dozovu

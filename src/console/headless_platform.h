@@ -26,7 +26,9 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& key(const Key& key);
   HeadlessPlatform& after(double seconds);
   HeadlessPlatform& afterNanos(Nanos nanos);
-  HeadlessPlatform& pause(double seconds);  // pause key, ended by a swallowed key
+  // The program held still for `seconds` (the pause key ended by a swallowed
+  // key, a suspension, the too-small notice); the clock goes on.
+  HeadlessPlatform& pause(double seconds, PauseCause cause = PauseCause::kPauseKey);
   HeadlessPlatform& breakKey();
   // The run stops (ScriptEnd) when it would wait past the script time now.
   HeadlessPlatform& stop();
@@ -43,6 +45,7 @@ class HeadlessPlatform : public Platform {
   void wait(std::optional<Nanos> deadline) override;
   bool takeBreak() override;
   std::optional<Nanos> takePauseStart() override;
+  std::vector<PauseReport> takePauseReports() override;
   void bell() override { bells_.push_back(now_); }
   bool monochrome() const override { return monochrome_; }
   void flush() override {}
@@ -59,6 +62,7 @@ class HeadlessPlatform : public Platform {
     Kind kind;
     Key key;
     Nanos length;
+    PauseCause cause;
   };
   // Takes in the events that are due: keys join the queue, pauses and
   // breaks act. Returns whether anything was taken in.
@@ -71,6 +75,7 @@ class HeadlessPlatform : public Platform {
   std::deque<Key> queue_;
   bool break_ = false;
   std::optional<Nanos> pauseStart_;
+  std::deque<PauseReport> pauseReports_;
   std::vector<Nanos> bells_;
   bool monochrome_ = false;
   int waits_ = 0;

@@ -1,9 +1,11 @@
 #pragma once
 // What the core needs of the machine below it. Two implementations: the
 // terminal backend (ncursesw) and the headless backend for tests.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "console/key.h"
 #include "console/screen.h"
@@ -12,6 +14,17 @@ namespace dozovu {
 
 // Nanoseconds of one monotonic source.
 using Nanos = std::int64_t;
+
+// What held the program still: the pause key, a suspension to the shell, or
+// the notice shown while the terminal is too small.
+enum class PauseCause { kPauseKey, kSuspend, kTooSmall };
+
+// One pause as the backend saw it, with its start and end as now() values.
+struct PauseReport {
+  PauseCause cause;
+  Nanos start;
+  Nanos end;
+};
 
 class Platform {
  public:
@@ -42,6 +55,15 @@ class Platform {
   // The now() value at which the earliest pause (or suspension) since the last
   // call began, if there was one.
   virtual std::optional<Nanos> takePauseStart() = 0;
+
+  // Every pause that has ended since the last call, in the order they
+  // ended; a pause still going on is not in it yet. Pauses of different
+  // causes may overlap. This serves the run's record; takePauseStart() is
+  // unaffected by it. A backend keeps at most kPauseReportsKept reports that
+  // nobody takes (the oldest are dropped), so a run without a record pays
+  // nothing; a recording run takes them after every readKey() and wait().
+  static constexpr std::size_t kPauseReportsKept = 64;
+  virtual std::vector<PauseReport> takePauseReports() = 0;
 
   // Sounds one tone (the terminal bell).
   virtual void bell() = 0;

@@ -82,6 +82,7 @@ Answer ItemSequence::collectAnswer(const ItemGroup& group, const Item& item) {
 // given and the verdict at hand.
 void ItemSequence::judge(const Item& item, const Answer& answer) {
   bool right = isRight(item.rule, answer);
+  if (ctx_.observer) ctx_.observer->itemJudged(item.number, answer.picks, answer.typed, right);
   if (right) {
     ++ctx_.state.score;
     if (item.resetSelectionWhenCorrect) ctx_.state.selection = 0;

@@ -26,6 +26,7 @@ void Countdown::onTick() {
 
 void Countdown::timeUp() {
   ctx_.clock.stopTick();
+  if (ctx_.observer) ctx_.observer->testStopped(true);
   ctx_.console.clearScreen();
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 30, "Nestihl jsi to.");

@@ -18,6 +18,7 @@ void TestRun::run() {
   ctx_.console.clearScreen();
   Countdown countdown(ctx_);
   ctx_.clock.armTick(1, [&countdown] { countdown.onTick(); });
+  if (ctx_.observer) ctx_.observer->testStarted();
   ItemSequence(ctx_).run();
   Evaluation(ctx_).run();
 }

@@ -48,6 +48,7 @@ void Evaluation::run() {
   const int score = ctx_.state.score;
   con.clearScreen();
   ctx_.clock.stopTick();
+  if (ctx_.observer) ctx_.observer->testStopped(false);
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(23, 10, " Po precteni stlacte mezeru ");
   ctx_.writeLineAt(5, 30, "HODNOCENI  DO-ZOVUU");

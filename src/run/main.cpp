@@ -8,6 +8,8 @@
 
 #include "console/program_end.h"
 #include "console/terminal/terminal_platform.h"
+#include "record/record_main.h"
+#include "record/recorded_run.h"
 #include "run/program.h"
 
 namespace {
@@ -41,7 +43,11 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
+  // --record and --report: the report and any bad record file end here.
+  dozovu::record::RecordStart record;
+  if (auto done = dozovu::record::handleRecordOptions(argc, argv, record)) return *done;
+
+  if (argc > 1 && !record.file) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
       std::fputs(kHelp, stdout);
       return dozovu::kExitOk;
@@ -64,13 +70,20 @@ int main(int argc, char** argv) {
 
   int status = dozovu::kExitOk;
   try {
-    dozovu::Program program(*platform);
-    status = program.run();
+    if (record.file) {
+      status = dozovu::record::runRecorded(
+          *platform, *record.file, dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, record.candidate));
+    } else {
+      dozovu::Program program(*platform);
+      status = program.run();
+    }
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());
+    dozovu::record::reportRecordFailure(record);
     return dozovu::kExitNoTerminal;
   }
   platform->restore();
+  dozovu::record::reportRecordFailure(record);
   return status;
 }

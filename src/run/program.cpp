@@ -6,8 +6,11 @@
 
 namespace dozovu {
 
-Program::Program(Platform& platform)
-    : platform_(platform), clock_(platform), console_(platform, clock_), ctx_{console_, clock_, state_} {}
+Program::Program(Platform& platform, RunObserver* observer)
+    : platform_(platform),
+      clock_(platform),
+      console_(platform, clock_),
+      ctx_{console_, clock_, state_, observer} {}
 
 int Program::run() {
   // TestRun::run never returns; the status always comes from the end.

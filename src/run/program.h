@@ -11,12 +11,14 @@
 #include "console/text_console.h"
 #include "widgets/context.h"
 #include "widgets/run_state.h"
+#include "widgets/run_observer.h"
 
 namespace dozovu {
 
 class Program {
  public:
-  explicit Program(Platform& platform);
+  // `observer`, when given, is told of the run's course (see RunObserver).
+  explicit Program(Platform& platform, RunObserver* observer = nullptr);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

@@ -88,7 +88,7 @@ void TerminalInput::handleSignals() {
   if (news.interrupted) {
     break_ = true;
     ending_ = true;
-    pausing_ = false;
+    endKeyPause();
     newInput_ = true;
   }
   if (news.stopRequested) suspend();
@@ -107,7 +107,7 @@ void TerminalInput::process(const std::vector<KeyEvent>& events) {
     switch (e.type) {
       case KeyEvent::Type::kKey:
         if (pausing_) {
-          pausing_ = false;  // the key that ends a pause is swallowed
+          endKeyPause();  // the key that ends a pause is swallowed
         } else if (!ending_ && host_->screenHidden()) {
           ++dropped_;  // typed unseen: not an answer
           break;
@@ -121,13 +121,14 @@ void TerminalInput::process(const std::vector<KeyEvent>& events) {
       case KeyEvent::Type::kBreak:
         break_ = true;
         ending_ = true;
-        pausing_ = false;
+        endKeyPause();
         newInput_ = true;
         break;
       case KeyEvent::Type::kPause:
         if (!pauseStart_) pauseStart_ = host_->now();
         if (!pausing_) {
           pausing_ = true;
+          keyPauseSince_ = host_->now();
           host_->present();
         }
         break;
@@ -157,16 +158,45 @@ void TerminalInput::blockOnce(std::optional<Nanos> deadline) {
 void TerminalInput::holdWhilePaused() {
   // Nothing of the program runs until the pause is over, or until the
   // screen can be seen again; the clock goes on.
-  auto held = [this] { return pausing_ || (!ending_ && host_->screenHidden()); };
+  auto hidden = [this] { return !ending_ && host_->screenHidden(); };
+  auto held = [this, &hidden] { return pausing_ || hidden(); };
   if (!held()) return;
   if (!pauseStart_) pauseStart_ = host_->now();
-  while (held()) blockOnce(std::nullopt);
+  bool wasHidden = hidden();
+  Nanos hiddenSince = wasHidden ? host_->now() : 0;
+  while (held()) {
+    blockOnce(std::nullopt);
+    bool isHidden = hidden();
+    if (isHidden && !wasHidden) hiddenSince = host_->now();
+    if (wasHidden && !isHidden) reportPause(PauseCause::kTooSmall, hiddenSince);
+    wasHidden = isHidden;
+  }
+  if (wasHidden) reportPause(PauseCause::kTooSmall, hiddenSince);
 }
 
 void TerminalInput::suspend() {
-  if (!pauseStart_) pauseStart_ = host_->now();
+  Nanos since = host_->now();
+  if (!pauseStart_) pauseStart_ = since;
   host_->suspend();
   newInput_ = true;
+  reportPause(PauseCause::kSuspend, since);
+}
+
+void TerminalInput::endKeyPause() {
+  if (!pausing_) return;
+  pausing_ = false;
+  reportPause(PauseCause::kPauseKey, keyPauseSince_);
+}
+
+void TerminalInput::reportPause(PauseCause cause, Nanos start) {
+  if (pauseReports_.size() == Platform::kPauseReportsKept) pauseReports_.pop_front();
+  pauseReports_.push_back(PauseReport{cause, start, host_->now()});
+}
+
+std::vector<PauseReport> TerminalInput::takePauseReports() {
+  std::vector<PauseReport> out(pauseReports_.begin(), pauseReports_.end());
+  pauseReports_.clear();
+  return out;
 }
 
 }  // namespace dozovu

@@ -52,6 +52,8 @@ class TerminalInput {
   void wait(std::optional<Nanos> deadline);
   bool takeBreak();
   std::optional<Nanos> takePauseStart();
+  // As Platform::takePauseReports.
+  std::vector<PauseReport> takePauseReports();
 
   std::size_t queuedKeys() const { return queue_.size(); }
   std::size_t droppedKeys() const { return dropped_; }
@@ -65,6 +67,8 @@ class TerminalInput {
   void blockOnce(std::optional<Nanos> deadline);
   void holdWhilePaused();
   void suspend();
+  void endKeyPause();
+  void reportPause(PauseCause cause, Nanos start);
 
   int fd_;
   int wakeFd_;
@@ -78,6 +82,9 @@ class TerminalInput {
   bool ending_ = false;
   bool newInput_ = false;
   std::optional<Nanos> pauseStart_;
+  // Pauses that ended, for the run's record, and when the pause key's began.
+  std::deque<PauseReport> pauseReports_;
+  Nanos keyPauseSince_ = 0;
   std::vector<KeyEvent> events_;  // reused from look to look
 };
 

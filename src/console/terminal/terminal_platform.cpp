@@ -75,6 +75,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   }
   bool takeBreak() override { return input_.takeBreak(); }
   std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
+  std::vector<PauseReport> takePauseReports() override { return input_.takePauseReports(); }
   void bell() override { view_.bell(); }
   bool monochrome() const override { return view_.monochrome(); }
   void flush() override;

@@ -1,5 +1,7 @@
 #include "console/terminal/tty.h"
 
+#include "console/signal_line.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -82,6 +84,7 @@ void onFatalSignal(int sig) {
     }
     shared.active = 0;
   }
+  signal_line::writeFromHandler();  // the run's record, when one is kept
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);

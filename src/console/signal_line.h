@@ -1,0 +1,17 @@
+#pragma once
+// The last line of a run's record when a fatal signal ends the program: the
+// program keeps it prepared, the backend's signal handler writes it with
+// write() and fsync() only, both safe there.
+#include <string_view>
+
+namespace dozovu::signal_line {
+
+// Makes `line` (ending in a newline) the one to append to `fd` should a fatal
+// signal come. A line longer than the space kept for it clears instead.
+void prepare(int fd, std::string_view line);
+// Nothing to write on a signal any more.
+void clear();
+// For signal handlers: writes the prepared line once, if there is one.
+void writeFromHandler() noexcept;
+
+}  // namespace dozovu::signal_line

@@ -1,0 +1,45 @@
+#include "record/record_main.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "console/program_end.h"
+#include "record/record_options.h"
+#include "record/record_report.h"
+
+namespace dozovu::record {
+
+std::optional<int> handleRecordOptions(int argc, const char* const* argv, RecordStart& start) {
+  ParsedOptions parsed = parseRecordOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s\n%s\n", parsed.error.c_str(), kRecordUsage);
+    return kExitUsage;
+  }
+  const RecordOptions& o = parsed.options;
+  switch (o.mode) {
+    case RecordOptions::Mode::kNone:
+      return std::nullopt;
+    case RecordOptions::Mode::kReport: {
+      int status = runReport(o.file, o.run, o.csv, std::cout, std::cerr);
+      std::cout.flush();
+      return status;
+    }
+    case RecordOptions::Mode::kRecord:
+      break;
+  }
+  std::string error;
+  start.file = RecordFile::open(o.file, error);
+  if (!start.file) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kExitUsage;
+  }
+  start.candidate = o.candidate;
+  return std::nullopt;
+}
+
+void reportRecordFailure(const RecordStart& start) {
+  if (start.file && !start.file->failure().empty())
+    std::fprintf(stderr, "%s\n", start.file->failure().c_str());
+}
+
+}  // namespace dozovu::record

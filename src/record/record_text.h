@@ -1,0 +1,28 @@
+#pragma once
+// Text as the record keeps it (UTF-8) and as the report prints it.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dozovu::record {
+
+// CP437 bytes from the screen model or the keyboard as UTF-8, each byte
+// through the screen's glyph table: what the screen shows, never raw bytes.
+std::string utf8OfScreenText(std::string_view cp437);
+
+// The code points of well-formed UTF-8 (no overlong forms, no surrogates);
+// none for anything else.
+std::optional<std::u32string> decodeUtf8(std::string_view text);
+
+// Whether a code point is a control character (C0, DEL, C1).
+bool isControl(char32_t c);
+
+// Outside text made safe to print on a terminal: control characters and
+// bytes that are not UTF-8 become '?'.
+std::string printable(std::string_view text);
+
+// The number of code points of printable(text), for aligning columns.
+std::size_t shownLength(std::string_view text);
+
+}  // namespace dozovu::record

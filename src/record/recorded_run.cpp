@@ -1,0 +1,24 @@
+#include "record/recorded_run.h"
+
+#include <exception>
+
+#include "run/program.h"
+
+namespace dozovu::record {
+
+int runRecorded(Platform& platform, RecordFile& file, const RunInfo& info) {
+  RunRecorder recorder(file, info, platform);
+  recorder.begin();
+  Program program(recorder.platform(), &recorder);
+  int status = 0;
+  try {
+    status = program.run();
+  } catch (const std::exception&) {
+    recorder.finishAfterFailure(program.state().score);
+    throw;
+  }
+  recorder.finish(status, program.state().score);
+  return status;
+}
+
+}  // namespace dozovu::record

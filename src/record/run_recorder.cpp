@@ -1,0 +1,382 @@
+#include "run_recorder.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "console/program_end.h"
+#include "console/signal_line.h"
+#include "items/item.h"
+#include "record/record_text.h"
+#include "run/evaluation.h"
+
+namespace dozovu::record {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Seconds to the millisecond.
+double seconds(Nanos nanos) {
+  return std::round(static_cast<double>(nanos) / 1e6) / 1000.0;
+}
+
+const char* causeName(PauseCause cause) {
+  switch (cause) {
+    case PauseCause::kPauseKey:
+      return "pause-key";
+    case PauseCause::kSuspend:
+      return "suspend";
+    case PauseCause::kTooSmall:
+      return "too-small";
+  }
+  return "pause-key";
+}
+
+std::string bandText(int score) {
+  std::string text;
+  for (std::string_view line : Evaluation::bandFor(score).lines) {
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+int bandNumber(int score) {
+  const RatingBand& band = Evaluation::bandFor(score);
+  const auto& all = Evaluation::bands();
+  return static_cast<int>(&band - all.data()) + 1;
+}
+
+// Entries are padded with blanks to the list's width; the words count.
+std::string trimmed(const std::string& text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const ItemGroup& groupOf(int item) {
+  for (const ItemGroup& g : itemGroups()) {
+    for (const Item& i : g.items) {
+      if (i.number == item) return g;
+    }
+  }
+  return itemGroups().front();  // item numbers come from the tables
+}
+
+}  // namespace
+
+const char* endingName(Ending ending) {
+  switch (ending) {
+    case Ending::kFinished:
+      return "finished";
+    case Ending::kTimeOut:
+      return "time-out";
+    case Ending::kQuit:
+      return "quit";
+    case Ending::kBreak:
+      return "break";
+    case Ending::kErrorStop:
+      return "error-stop";
+    case Ending::kLostTerminal:
+      return "lost-terminal";
+    case Ending::kSignal:
+      return "signal";
+  }
+  return "error-stop";
+}
+
+std::string randomRunId() {
+  std::random_device source;
+  std::uniform_int_distribution<int> digit(0, 15);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
+    int d = digit(source);
+    if (i == 12) d = 4;            // a random UUID, version 4
+    if (i == 16) d = 8 | (d & 3);  // of the usual variant
+    id += kHex[d];
+  }
+  return id;
+}
+
+std::string utcNow() {
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+RunInfo RunInfo::ofThisRun(std::string version, std::optional<std::string> candidate) {
+  RunInfo info;
+  info.version = std::move(version);
+  info.runId = randomRunId();
+  info.candidate = std::move(candidate);
+  info.startedUtc = utcNow();
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+    info.columns = ws.ws_col;
+    info.rows = ws.ws_row;
+  }
+  if (const char* term = std::getenv("TERM")) info.term = std::string(term);
+  return info;
+}
+
+// The platform the recorded program runs on: the backend's, with the key
+// polls, the breaks and the pauses noted on the way, and the waiting lines
+// written a moment after the screen has been shown.
+class RunRecorder::Recording final : public Platform {
+ public:
+  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
+
+  Recording(RunRecorder& recorder, Platform& inner) : recorder_(recorder), inner_(inner) {}
+
+  void attach(const Screen* screen) override { inner_.attach(screen); }
+  Nanos now() override { return inner_.now(); }
+  std::optional<Key> readKey() override {
+    if (recorder_.wantsPollTime()) recorder_.keyPolled(inner_.now());
+    std::optional<Key> key = inner_.readKey();
+    takePauses();
+    if (key) recorder_.keyTaken(inner_.now());
+    return key;
+  }
+  void wait(std::optional<Nanos> deadline) override {
+    if (recorder_.waiting_.empty()) {
+      inner_.wait(deadline);
+      takePauses();
+      return;
+    }
+    // The screen goes out first and is given a moment to reach the terminal
+    // (the kernel moves it there on this CPU) before the disk gets busy. Input
+    // in that moment comes first; the lines wait for the next wait then.
+    Nanos settled = inner_.now() + kSettle;
+    bool early = deadline && *deadline <= settled;
+    inner_.wait(early ? deadline : settled);
+    takePauses();
+    if (!early && inner_.now() >= settled) recorder_.writeWaiting();
+  }
+  bool takeBreak() override {
+    bool taken = inner_.takeBreak();
+    if (taken) recorder_.breakTaken();
+    return taken;
+  }
+  std::optional<Nanos> takePauseStart() override { return inner_.takePauseStart(); }
+  // The recorder takes the backend's reports itself.
+  std::vector<PauseReport> takePauseReports() override { return {}; }
+  void bell() override { inner_.bell(); }
+  bool monochrome() const override { return inner_.monochrome(); }
+  void flush() override {
+    inner_.flush();
+    recorder_.writeWaiting();
+  }
+
+ private:
+  void takePauses() {
+    for (const PauseReport& p : inner_.takePauseReports()) recorder_.paused(p);
+  }
+
+  RunRecorder& recorder_;
+  Platform& inner_;
+};
+
+RunRecorder::RunRecorder(RecordFile& file, RunInfo info, Platform& inner)
+    : file_(file),
+      info_(std::move(info)),
+      inner_(inner),
+      recording_(std::make_unique<Recording>(*this, inner)) {}
+
+RunRecorder::~RunRecorder() {
+  // Past this run the handler has nothing to write.
+  signal_line::clear();
+}
+
+Platform& RunRecorder::platform() {
+  return *recording_;
+}
+
+void RunRecorder::write(const std::string& line) {
+  file_.append(line);
+}
+
+void RunRecorder::begin() {
+  startedAt_ = inner_.now();
+  inner_.takePauseReports();  // from before this run
+  json line = {{"record", "start"},
+               {"format", kFormatVersion},
+               {"run", info_.runId},
+               {"version", info_.version},
+               {"candidate", info_.candidate ? json(*info_.candidate) : json(nullptr)},
+               {"started", info_.startedUtc},
+               {"columns", info_.columns},
+               {"rows", info_.rows},
+               {"term", info_.term ? json(*info_.term) : json(nullptr)}};
+  write(line.dump(-1, ' ', false, json::error_handler_t::replace));
+  prepareSignalLine();
+}
+
+void RunRecorder::testStarted() {
+  testFrom_ = inner_.now();
+  itemFrom_.reset();
+  prepareSignalLine();
+}
+
+void RunRecorder::keyPolled(Nanos at) {
+  if (testFrom_ && !testTo_ && !itemFrom_) itemFrom_ = at;
+}
+
+void RunRecorder::keyTaken(Nanos at) {
+  lastKeyAt_ = at;
+}
+
+void RunRecorder::paused(const PauseReport& pause) {
+  pauses_.push_back(pause);
+  waiting_.push_back([this, pause] {
+    json line = {{"record", "pause"},
+                 {"run", info_.runId},
+                 {"cause", causeName(pause.cause)},
+                 {"at", seconds(std::max<Nanos>(0, pause.start - startedAt_))},
+                 {"seconds", seconds(pause.end - pause.start)}};
+    return line.dump();
+  });
+}
+
+Nanos RunRecorder::pausedWithin(Nanos from, Nanos to) const {
+  // The union of the pauses (they may overlap) cut to [from, to].
+  std::vector<std::pair<Nanos, Nanos>> spans;
+  for (const PauseReport& p : pauses_) {
+    Nanos a = std::max(p.start, from);
+    Nanos b = std::min(p.end, to);
+    if (a < b) spans.emplace_back(a, b);
+  }
+  std::sort(spans.begin(), spans.end());
+  Nanos total = 0;
+  Nanos reached = from;
+  for (auto [a, b] : spans) {
+    a = std::max(a, reached);
+    if (a < b) {
+      total += b - a;
+      reached = b;
+    }
+  }
+  return total;
+}
+
+void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const std::string& typed,
+                             bool correct) {
+  Nanos from = itemFrom_.value_or(lastKeyAt_);
+  Nanos to = std::max(from, lastKeyAt_);
+  Nanos spent = to - from - pausedWithin(from, to);
+  itemFrom_.reset();
+  // The line is made, like it is written, once the next screen is out; the
+  // score a signal would record counts the items written.
+  waiting_.push_back([this, number, picks, typed, correct, spent] {
+    if (correct) ++correct_;
+    return itemLine(number, picks, typed, correct, spent);
+  });
+}
+
+std::string RunRecorder::itemLine(int number, const std::vector<int>& picks,
+                                  const std::string& typed, bool correct, Nanos spent) const {
+  const ItemGroup& group = groupOf(number);
+  const Item& item = itemByNumber(number);
+  json line = {{"record", "item"}, {"run", info_.runId}, {"item", number}, {"group", group.number}};
+  if (!item.isChoice()) {
+    line["typed"] = utf8OfScreenText(typed);
+  } else {
+    const std::vector<std::string>& entries = group.entriesOf(item);
+    json given = json::array();
+    for (int pick : picks) {
+      bool listed = pick >= 1 && pick <= static_cast<int>(entries.size());
+      given.push_back(
+          {{"entry", pick},
+           {"text", listed ? utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(pick - 1)]))
+                           : std::string()}});
+    }
+    line["picks"] = given;
+  }
+  line["correct"] = correct;
+  line["seconds"] = seconds(spent);
+  return line.dump();
+}
+
+void RunRecorder::testStopped(bool timedOut) {
+  if (!testFrom_ || testTo_) return;
+  testTo_ = inner_.now();
+  timedOut_ = timedOut;
+  prepareSignalLine();
+}
+
+double RunRecorder::testSeconds(Nanos at) const {
+  if (!testFrom_) return 0;
+  Nanos to = testTo_.value_or(at);
+  return seconds(to - *testFrom_ - pausedWithin(*testFrom_, to));
+}
+
+std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
+  json line = {{"record", "end"},
+               {"run", info_.runId},
+               {"how", endingName(ending)},
+               {"score", score},
+               {"percentage", score * 100.0 / 80.0}};
+  // A run that never reached the test has no rating.
+  if (testFrom_) {
+    line["band"] = bandNumber(score);
+    line["rating"] = bandText(score);
+  } else {
+    line["band"] = nullptr;
+    line["rating"] = nullptr;
+  }
+  line["testSeconds"] = testSeconds(at);
+  return line.dump();
+}
+
+void RunRecorder::prepareSignalLine() {
+  if (finished_) return;
+  signal_line::prepare(file_.fd(), endLine(Ending::kSignal, correct_, inner_.now()) + "\n");
+}
+
+void RunRecorder::writeWaiting() {
+  while (!waiting_.empty()) {
+    write(waiting_.front()());
+    waiting_.pop_front();
+    // A signal from now on ends the record after this line.
+    prepareSignalLine();
+  }
+}
+
+void RunRecorder::finish(int status, int score) {
+  Ending ending = Ending::kQuit;
+  if (broke_) {
+    ending = Ending::kBreak;
+  } else if (status == kExitErrorStop) {
+    ending = Ending::kErrorStop;
+  } else if (status == kExitNoTerminal) {
+    ending = Ending::kLostTerminal;
+  } else if (timedOut_) {
+    ending = Ending::kTimeOut;
+  } else if (testFrom_) {
+    ending = Ending::kFinished;
+  }
+  writeWaiting();
+  finished_ = true;
+  signal_line::clear();
+  write(endLine(ending, score, inner_.now()));
+}
+
+void RunRecorder::finishAfterFailure(int score) {
+  writeWaiting();
+  finished_ = true;
+  signal_line::clear();
+  write(endLine(Ending::kErrorStop, score, inner_.now()));
+}
+
+}  // namespace dozovu::record

@@ -1,0 +1,109 @@
+#pragma once
+// The record of one run, as JSON Lines appended to a RecordFile: a start
+// line, a line for each judged item and each pause, and an end line. Lines
+// are written as their events happen; an item's or a pause's line waits
+// until the next screen has been shown, so that writing it never delays
+// what the person sees. Every line names its run, so that runs appending to
+// one file at once can be told apart. The schema is in the manual page.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+#include "record/record_file.h"
+#include "widgets/run_observer.h"
+
+namespace dozovu::record {
+
+inline constexpr int kFormatVersion = 1;
+
+// What the start line tells besides the time of the run.
+struct RunInfo {
+  std::string version;                   // the program's
+  std::string runId;                     // random, unique per run
+  std::optional<std::string> candidate;  // UTF-8, as given
+  std::string startedUtc;                // ISO 8601, e.g. 2026-12-23T12:46:12Z
+  int columns = 0;                       // the terminal's size at the start
+  int rows = 0;
+  std::optional<std::string> term;  // TERM, as set
+
+  // The id, the time, the size of the terminal on stdout and TERM of now.
+  static RunInfo ofThisRun(std::string version, std::optional<std::string> candidate);
+};
+
+// A random run id: 32 hexadecimal digits in the 8-4-4-4-12 form of a UUID.
+std::string randomRunId();
+// The current time as ISO 8601 UTC to the second.
+std::string utcNow();
+
+// The ending kinds, as the end line names them.
+enum class Ending { kFinished, kTimeOut, kQuit, kBreak, kErrorStop, kLostTerminal, kSignal };
+const char* endingName(Ending ending);
+
+class RunRecorder final : public RunObserver {
+ public:
+  // Records a run on `inner`: the program must run on platform(), with this
+  // as its observer.
+  RunRecorder(RecordFile& file, RunInfo info, Platform& inner);
+  ~RunRecorder() override;
+  RunRecorder(const RunRecorder&) = delete;
+  RunRecorder& operator=(const RunRecorder&) = delete;
+
+  Platform& platform();
+
+  // Writes the start line and prepares the line a fatal signal writes.
+  void begin();
+  // Writes the lines still waiting, then the end line for a run that ended
+  // with exit status `status` and `score` correct answers.
+  void finish(int status, int score);
+  // The same for a run the program itself could not complete (an exception).
+  void finishAfterFailure(int score);
+
+  void testStarted() override;
+  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed,
+                  bool correct) override;
+  void testStopped(bool timedOut) override;
+
+ private:
+  class Recording;
+  friend class Recording;
+
+  // Called by the recording platform.
+  bool wantsPollTime() const { return testFrom_ && !testTo_ && !itemFrom_; }
+  void keyPolled(Nanos at);
+  void keyTaken(Nanos at);
+  void paused(const PauseReport& pause);
+  void breakTaken() { broke_ = true; }
+  void writeWaiting();
+
+  Nanos pausedWithin(Nanos from, Nanos to) const;
+  double testSeconds(Nanos at) const;
+  std::string itemLine(int number, const std::vector<int>& picks, const std::string& typed,
+                       bool correct, Nanos spent) const;
+  std::string endLine(Ending ending, int score, Nanos at) const;
+  void prepareSignalLine();
+  void write(const std::string& line);
+
+  RecordFile& file_;
+  RunInfo info_;
+  Platform& inner_;
+  std::unique_ptr<Recording> recording_;
+
+  Nanos startedAt_ = 0;
+  std::optional<Nanos> testFrom_;
+  std::optional<Nanos> testTo_;
+  bool timedOut_ = false;
+  bool broke_ = false;
+  bool finished_ = false;
+  int correct_ = 0;  // right answers among the item lines written
+  // The current item: its first key poll and the last key taken in it.
+  std::optional<Nanos> itemFrom_;
+  Nanos lastKeyAt_ = 0;
+  std::vector<PauseReport> pauses_;                   // every pause of the run so far
+  std::deque<std::function<std::string()>> waiting_;  // lines to write after the next present
+};
+
+}  // namespace dozovu::record

@@ -1,0 +1,158 @@
+#include "record/record_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace dozovu::record {
+namespace {
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "record-file-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    chmod(dir_.c_str(), 0755);  // an unprivileged user may look inside
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const char* name) const { return dir_ + "/" + name; }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string dir_;
+};
+
+TEST_F(RecordFileTest, BadPathsAreRefusedAtOnceWithTheReason) {
+  mkdir(path("folder").c_str(), 0755);
+  mkfifo(path("fifo").c_str(), 0600);
+  mkfifo(path("fifo-read").c_str(), 0600);
+  std::ofstream(path("plain")) << "x";
+  // A FIFO that someone reads opens, and is refused by what it is.
+  int reader = ::open(path("fifo-read").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {path("folder"), "je to slozka, ne soubor"},
+      {path("missing/run.jsonl"), "slozka, ve ktere ma byt, neexistuje"},
+      {path("plain/run.jsonl"), "cast cesty neni slozka"},
+      {path("fifo"), "neni to obycejny soubor"},
+      {path("fifo-read"), "neni to obycejny soubor"},
+      {"/dev/null", "neni to obycejny soubor"},
+      {"", "prazdna cesta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_EQ(RecordFile::open(c.path, error), nullptr);
+    EXPECT_EQ(error, "dozovu: zaznam '" + c.path + "' nelze otevrit: " + c.reason + ".");
+  }
+  close(reader);
+  EXPECT_EQ(contents(path("plain")), "x");
+}
+
+TEST_F(RecordFileTest, PathInTheMessageCannotSteerTheTerminal) {
+  std::string error;
+  EXPECT_EQ(RecordFile::open(path("missing/\x1b]0;x\a"), error), nullptr);
+  EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+  EXPECT_NE(error.find("missing/?]0;x?'"), std::string::npos) << error;
+}
+
+TEST_F(RecordFileTest, WithoutWritePermissionForAnUnprivilegedUser) {
+  std::ofstream(path("locked")) << "";
+  chmod(path("locked").c_str(), 0444);
+  // As root everything is writable: the check runs as nobody.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    std::string error;
+    bool refused = RecordFile::open(path("locked"), error) == nullptr;
+    bool named =
+        error == "dozovu: zaznam '" + path("locked") + "' nelze otevrit: chybi pravo zapisu.";
+    _exit(refused && named ? 0 : 91);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "90: could not become nobody, 91: opened or wrong message";
+}
+
+TEST_F(RecordFileTest, CreatedForTheAdministratorOnlyAndAppendedTo) {
+  std::string error;
+  {
+    auto file = RecordFile::open(path("new.jsonl"), error);
+    ASSERT_NE(file, nullptr) << error;
+    EXPECT_TRUE(file->append("{\"a\":1}"));
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(path("new.jsonl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    auto file = RecordFile::open(path("new.jsonl"), error);
+    ASSERT_NE(file, nullptr) << error;
+    EXPECT_TRUE(file->append("{\"b\":2}"));
+    EXPECT_EQ(file->failure(), "");
+  }
+  EXPECT_EQ(contents(path("new.jsonl")), "{\"a\":1}\n{\"b\":2}\n");
+
+  // Someone else's mode stays as it was.
+  std::ofstream(path("shared.jsonl")) << "old\n";
+  chmod(path("shared.jsonl").c_str(), 0640);
+  ASSERT_NE(RecordFile::open(path("shared.jsonl"), error), nullptr);
+  ASSERT_EQ(stat(path("shared.jsonl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(RecordFileTest, RunsAppendingAtOnceNeverMixTheirLines) {
+  constexpr int kWriters = 4;
+  constexpr int kLines = 100;
+  constexpr std::size_t kLength = 3000;  // beyond a pipe's atomic size
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      auto file = RecordFile::open(path("shared.jsonl"), error);
+      if (!file) _exit(1);
+      for (int i = 0; i < kLines; ++i) {
+        if (!file->append(std::string(kLength, static_cast<char>('a' + w)))) _exit(2);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t c : children) {
+    int status = 0;
+    waitpid(c, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::istringstream in(contents(path("shared.jsonl")));
+  std::string line;
+  int count[kWriters] = {};
+  while (std::getline(in, line)) {
+    ASSERT_EQ(line.size(), kLength);
+    ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos) << "a line mixes two writers";
+    ++count[line[0] - 'a'];
+  }
+  for (int w = 0; w < kWriters; ++w) EXPECT_EQ(count[w], kLines) << w;
+}
+
+}  // namespace
+}  // namespace dozovu::record

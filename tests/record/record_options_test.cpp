@@ -1,0 +1,107 @@
+#include "record/record_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace dozovu::record {
+namespace {
+
+using Mode = RecordOptions::Mode;
+
+ParsedOptions parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "dozovu");
+  return parseRecordOptions(static_cast<int>(args.size()), args.data());
+}
+
+TEST(RecordOptionsTest, CommandLines) {
+  struct Case {
+    std::vector<const char*> args;
+    Mode mode;
+    const char* file;
+    const char* candidate;  // null: none
+    const char* run;        // null: none
+    bool csv;
+    const char* error;  // part of the message; null: no error
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Not ours: the program's other handling decides.
+      {{}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
+      {{"--help"}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
+      {{"--recordx", "f"}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
+      // Good ones.
+      {{"--record", "f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, nullptr, false, nullptr},
+      {{"--record=f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, nullptr, false, nullptr},
+      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kRecord, "f", "Jiří Novák", nullptr, false, nullptr},
+      {{"--candidate=A7", "--record", "f"}, Mode::kRecord, "f", "A7", nullptr, false, nullptr},
+      {{"--report", "f"}, Mode::kReport, "f", nullptr, nullptr, false, nullptr},
+      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, "f", nullptr, "ab12", true, nullptr},
+      {{"--csv", "--report=f"}, Mode::kReport, "f", nullptr, nullptr, true, nullptr},
+      // Bad ones.
+      {{"--candidate", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--candidate jen spolu s --record"},
+      {{"--record"}, Mode::kNone, "", nullptr, nullptr, false, "--record chybi hodnota"},
+      {{"--record", "--candidate", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--record chybi hodnota"},
+      {{"--record", "f", "--candidate"}, Mode::kNone, "", nullptr, nullptr, false, "--candidate chybi hodnota"},
+      {{"--record", "f", "--record", "g"}, Mode::kNone, "", nullptr, nullptr, false, "dvakrat"},
+      {{"--record", "f", "--report", "g"}, Mode::kNone, "", nullptr, nullptr, false, "nelze spojit"},
+      {{"--record", "f", "--help"}, Mode::kNone, "", nullptr, nullptr, false, "nezname"},
+      {{"--record", "f", "extra"}, Mode::kNone, "", nullptr, nullptr, false, "nezname"},
+      {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, nullptr, false, "--csv jen spolu s --report"},
+      {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--run jen spolu s --report"},
+      {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, nullptr, false, "--csv nema hodnotu"},
+      {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, nullptr, false, "prazdne"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    SCOPED_TRACE(line);
+    ParsedOptions p = parse(c.args);
+    if (c.error) {
+      EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+      continue;
+    }
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.mode, c.mode);
+    EXPECT_EQ(p.options.file, c.file);
+    EXPECT_EQ(p.options.candidate.value_or("<none>"), c.candidate ? c.candidate : "<none>");
+    EXPECT_EQ(p.options.run.value_or("<none>"), c.run ? c.run : "<none>");
+    EXPECT_EQ(p.options.csv, c.csv);
+  }
+}
+
+TEST(RecordOptionsTest, CandidateIds) {
+  struct Case {
+    std::string id;
+    const char* problem;  // part of the message; "" when good
+  };
+  const Case cases[] = {
+      {"A-17", ""},
+      {"Žofie Šťastná", ""},
+      {std::string(64, 'x'), ""},
+      {"ř" + std::string(63, 'x'), ""},  // 64 characters, 65 bytes
+      {std::string(65, 'x'), "delsi nez 64"},
+      {"", "prazdne"},
+      {"Jan\tNovak", "ridici znak"},
+      {"Jan\x1b[2J", "ridici znak"},
+      {"Jan\u0085", "ridici znak"},  // C1, as UTF-8
+      {"\x7f", "ridici znak"},
+      {"Jan\xe9", "UTF-8"},       // a Latin-1 byte
+      {"\xc0\xaf", "UTF-8"},      // an overlong form
+      {"\xed\xa0\x80", "UTF-8"},  // a surrogate
+      {"\xe2\x82", "UTF-8"},      // cut short
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string problem = candidateProblem(c.id);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::record
