@@ -1,10 +1,12 @@
 // dozovu: a timed intelligence test at the text terminal.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/program_end.h"
 #include "console/terminal_platform.h"
@@ -15,7 +17,7 @@ namespace {
 constexpr const char* kHelp =
     "dozovu - casovany test inteligence na textovem terminalu (80 x 25 znaku).\n"
     "\n"
-    "Pouziti: dozovu [--help | --version]\n"
+    "Pouziti: dozovu [-h | --help | -V | --version]\n"
     "\n"
     "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
     "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
@@ -37,21 +39,51 @@ constexpr const char* kHelp =
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+};
+
+// Reads the command line into `options`; returns the first argument it does
+// not understand, or nullptr when all were understood.
+const char* parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "-V" || arg == "--version") {
+      options.version = true;
+    } else {
+      return argv[i];
+    }
+  }
+  return nullptr;
+}
+
+// Writes `text` to stdout; a write that fails (a full disk, a closed pipe)
+// is reported, since a caller reading the output would otherwise get nothing
+// with status 0.
+int printOrFail(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "dozovu: nelze zapsat na standardni vystup: %s\n", std::strerror(errno));
+    // The same status as a lost terminal: the output did not reach anyone.
+    return dozovu::kExitNoTerminal;
+  }
+  return dozovu::kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return dozovu::kExitOk;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("dozovu %s\n", DOZOVU_VERSION);
-      return dozovu::kExitOk;
-    }
-    std::fprintf(stderr, "Pouziti: dozovu [--help | --version]\n");
+  Options options;
+  if (const char* bad = parseArguments(argc, argv, options)) {
+    std::fprintf(stderr, "dozovu: neznamy argument '%s'; viz dozovu --help\n", bad);
     return dozovu::kExitUsage;
   }
+  if (options.help) return printOrFail(kHelp);
+  if (options.version) return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
 
   std::setlocale(LC_ALL, "");
   std::string error;
