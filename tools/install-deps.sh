@@ -5,7 +5,8 @@
 #
 # Groups:
 #   program  build the program
-#   tests    the program and its whole test suite (unit, end to end, sanitizers, fuzzing)
+#   tests    the program and its whole test suite (unit, end to end, the
+#            package test, sanitizers, fuzzing)
 #   package  build the Debian package, check it, and make a fresh root for CI
 #   web      build the browser edition and test it in a headless browser
 #
@@ -28,7 +29,8 @@ group_packages() {
   tests)
     group_packages program
     echo libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind \
-      clang libclang-rt-14-dev clang-tidy clang-format shellcheck mandoc groff-base
+      clang libclang-rt-14-dev clang-tidy clang-format shellcheck mandoc groff-base \
+      dpkg-dev file fakeroot lintian
     ;;
   package)
     group_packages program
