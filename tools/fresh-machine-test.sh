@@ -77,6 +77,7 @@ if [ ! -s "$tarball" ]; then
 fi
 
 root="$(mktemp -d /var/tmp/dozovu-fresh.XXXXXX)"
+chmod 0755 "$root"  # a machine's / is open to every user (apt downloads as _apt)
 log="$root.log"
 # Nothing may be mounted under the root when it is removed: a bind mount of
 # /dev still there would take the host's /dev with it.
@@ -85,7 +86,7 @@ cleanup() {
     echo "fresh-machine: mounts remain under $root; not removing it" >&2
     return
   fi
-  if [ "${DOZOVU_FRESH_KEEP:-0}" = 1 ]; then say "root kept at $root"; else rm -rf "$root"; fi
+  if [ "${DOZOVU_FRESH_KEEP:-0}" = 1 ]; then say "root kept at $root, log $log"; else rm -rf "$root" "$log"; fi
 }
 trap cleanup EXIT
 
