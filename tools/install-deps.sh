@@ -30,7 +30,7 @@ group_packages() {
     group_packages program
     echo libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind \
       clang libclang-rt-14-dev clang-tidy clang-format shellcheck mandoc groff-base \
-      dpkg-dev file fakeroot lintian
+      dpkg-dev file fakeroot lintian desktop-file-utils
     ;;
   package)
     group_packages program
