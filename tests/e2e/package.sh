@@ -63,11 +63,12 @@ done < <(ldd "$root/usr/games/dozovu" | awk '$2 == "=>" { print $1, $2, $3 }')
 [ ${#checked[@]} -gt 0 ] || fail "no shared library of the program was traced to a package"
 [ "$("$root/usr/games/dozovu" --version </dev/null)" = "dozovu $version" ] ||
   fail "the unpacked program says '$("$root/usr/games/dozovu" --version)'"
-# Linked statically, the program holds curses and the C++ runtime itself;
-# built as a distribution does, it depends on the system's.
+# Linked statically, the program holds curses itself (and, but for the
+# sanitizer builds, the C++ runtime); built as a distribution does, it
+# depends on the system's.
 if grep -q '^DOZOVU_STATIC:BOOL=ON' "$build/CMakeCache.txt"; then
   static=1
-  grep -q 'libstdc++6' <<<"$depends" && fail "the static build depends on libstdc++6: $depends"
+  ldd "$root/usr/games/dozovu" | grep -q 'libncursesw' && fail "the static build loads the shared curses"
 else
   static=0
   for lib in libncursesw6 libtinfo6 libstdc++6; do
