@@ -5,7 +5,9 @@
 # own mount and pid namespaces, so no mount and no process outlives it):
 #   1. the build-and-run command inside tmux, quit from the start menu,
 #      status 0;
-#   2. the build-and-run-the-whole-suite command, status 0.
+#   2. the build-and-run-the-whole-suite command, status 0;
+#   3. the commands that build and install the Debian package; the installed
+#      program runs.
 #
 #   tools/fresh-machine-test.sh
 #
@@ -64,6 +66,8 @@ mirror="${DOZOVU_FRESH_MIRROR:-$(host_mirror | head -1)}"
 
 run_cmd="$("$repo/tools/readme-command.sh" "Build and run")"
 test_cmd="$("$repo/tools/readme-command.sh" "Build and run the whole test suite")"
+install_cmd="$("$repo/tools/readme-command.sh" "Install")"
+[ "$(wc -l <<<"$run_cmd")" = 1 ] || die "the README's run command is not one line"
 
 start=$SECONDS
 mkdir -p "$cache/archives/partial"
@@ -154,6 +158,12 @@ begin=$SECONDS
 bash -c "$TEST_CMD" >/root/test.log 2>&1 || fail "the test command failed: $(tail -40 /root/test.log)"
 step "the test command passed in $((SECONDS - begin))s: $(grep -E 'tests passed' /root/test.log | tail -1)"
 grep -E 'Not Run|Skipped' /root/test.log | sed 's/^/fresh-machine: skipped: /' || true
+
+begin=$SECONDS
+bash -ec "$INSTALL_CMD" >/root/install.log 2>&1 || fail "the package commands failed: $(tail -40 /root/install.log)"
+dpkg-query -W -f='${db:Status-Status}' dozovu | grep -qx installed || fail "the package is not installed"
+version="$(/usr/games/dozovu --version)" || fail "the installed program does not run"
+step "the package built and installed in $((SECONDS - begin))s: /usr/games/dozovu says $version"
 STEPS
 chmod +x "$root/root/fresh-steps.sh"
 
@@ -171,8 +181,8 @@ unshare --mount --pid --fork --kill-child /bin/bash -c '
   mount --bind "$2" "$root/var/cache/apt/archives"
   exec chroot "$root" /usr/bin/env -i HOME=/root TERM=xterm-256color LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    RUN_CMD="$3" TEST_CMD="$4" RUN_DEADLINE="$5" /bin/bash /root/fresh-steps.sh
-' fresh "$root" "$cache/archives" "$run_cmd" "$test_cmd" "$run_deadline" || status=$?
+    RUN_CMD="$3" TEST_CMD="$4" INSTALL_CMD="$5" RUN_DEADLINE="$6" /bin/bash /root/fresh-steps.sh
+' fresh "$root" "$cache/archives" "$run_cmd" "$test_cmd" "$install_cmd" "$run_deadline" || status=$?
 status="${status:-0}"
 
 # Nothing of the run is left: no mount under the root, no process in it.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Prints the command the README gives under a heading: the first line of the
+# Prints the commands the README gives under a heading: the lines of the
 # first code block below `## HEADING`. CI runs the README's commands through
 # it, so that what is tested is what the README says.
 #
@@ -11,6 +11,6 @@ cmd="$(awk -v h="## $1" '
   $0 == h { on = 1; next }
   on && /^## / { exit }
   on && /^```/ { if (inblock) exit; inblock = 1; next }
-  on && inblock { print; exit }' "$readme")"
+  on && inblock { print }' "$readme")"
 [ -n "$cmd" ] || { echo "$0: no command under '## $1' in README.md" >&2; exit 1; }
 printf '%s\n' "$cmd"
