@@ -1,10 +1,12 @@
 // dozovu: a timed intelligence test at the text terminal.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/program_end.h"
 #include "console/terminal/terminal_platform.h"
@@ -17,7 +19,9 @@ namespace {
 constexpr const char* kHelp =
     "dozovu - casovany test inteligence na textovem terminalu (80 x 24 znaku).\n"
     "\n"
-    "Pouziti: dozovu [--help | --version]\n"
+    "Pouziti: dozovu [-h | --help | -V | --version]\n"
+    "         dozovu --record SOUBOR [--candidate ID]   zaznam behu do SOUBORu\n"
+    "         dozovu --report SOUBOR [--run ID] [--csv] prehled zaznamu\n"
     "\n"
     "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
     "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
@@ -40,6 +44,41 @@ constexpr const char* kHelp =
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool version = false;
+};
+
+// Reads the command line into `options`; returns the first argument it does
+// not understand, or nullptr when all were understood.
+const char* parseArguments(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      options.help = true;
+    } else if (arg == "-V" || arg == "--version") {
+      options.version = true;
+    } else {
+      return argv[i];
+    }
+  }
+  return nullptr;
+}
+
+// Writes `text` to stdout; a write that fails (a full disk, a closed pipe)
+// is reported, since a caller reading the output would otherwise get nothing
+// with status 0.
+int printOrFail(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "dozovu: nelze zapsat na standardni vystup: %s\n", std::strerror(errno));
+    // The same status as a lost terminal: the output did not reach anyone.
+    return dozovu::kExitNoTerminal;
+  }
+  return dozovu::kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,17 +86,14 @@ int main(int argc, char** argv) {
   dozovu::record::RecordStart record;
   if (auto done = dozovu::record::handleRecordOptions(argc, argv, record)) return *done;
 
-  if (argc > 1 && !record.file) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return dozovu::kExitOk;
+  if (!record.file) {
+    Options options;
+    if (const char* bad = parseArguments(argc, argv, options)) {
+      std::fprintf(stderr, "dozovu: neznamy argument '%s'; viz dozovu --help\n", bad);
+      return dozovu::kExitUsage;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("dozovu %s\n", DOZOVU_VERSION);
-      return dozovu::kExitOk;
-    }
-    std::fprintf(stderr, "Pouziti: dozovu [--help | --version]\n");
-    return dozovu::kExitUsage;
+    if (options.help) return printOrFail(kHelp);
+    if (options.version) return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
   }
 
   std::setlocale(LC_ALL, "");

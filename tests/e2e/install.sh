@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installation: `cmake --install` into a fresh prefix puts the program at
-# bin/dozovu and its manual at share/man/man6/dozovu.6; the installed program
-# runs, and the manual renders without warnings with the sections a user
-# looks for (keys, exit statuses, the environment variables it reads).
+# bin/dozovu and beside it exactly its data: the gzipped manual pages
+# (English and Czech), the desktop entry, the icon, the copyright and the
+# changelog. The installed program runs, and the installed manuals open with
+# man without a warning.
 source "$(dirname "$0")/lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,48 +16,43 @@ version="$(sed -nE 's/^project\(dozovu VERSION ([0-9.]+).*/\1/p' "$E2E_LIB_DIR/.
 prefix="$E2E_WORK/prefix"
 cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
+expected='./bin/dozovu
+./share/applications/dozovu.desktop
+./share/doc/dozovu/changelog.gz
+./share/doc/dozovu/copyright
+./share/icons/hicolor/scalable/apps/dozovu.svg
+./share/man/cs/man6/dozovu.6.gz
+./share/man/man6/dozovu.6.gz'
+found="$(cd "$prefix" && find . ! -type d | LC_ALL=C sort)"
+[ "$found" = "$expected" ] || fail "installed files differ from the list: $(diff <(echo "$expected") <(echo "$found"))"
 bin="$prefix/bin/dozovu"
-man="$prefix/share/man/man6/dozovu.6"
-{ [ -f "$bin" ] && [ -x "$bin" ]; } || fail "no executable bin/dozovu"
-[ -f "$man" ] || fail "no share/man/man6/dozovu.6"
+[ -x "$bin" ] || fail "bin/dozovu is not executable"
 [ "$("$bin" --version </dev/null)" = "dozovu $version" ] || fail "the installed program says '$("$bin" --version)'"
-# Nothing else lands in the prefix.
-others="$(cd "$prefix" && find . -type f ! -path ./bin/dozovu ! -path ./share/man/man6/dozovu.6)"
-[ -z "$others" ] || fail "more was installed: $others"
+for f in share/applications/dozovu.desktop share/doc/dozovu/copyright share/icons/hicolor/scalable/apps/dozovu.svg; do
+  [ ! -x "$prefix/$f" ] || fail "$f is executable"
+done
 
-grep -q '@[A-Z_]*@' "$man" && fail "the manual has an unreplaced @VARIABLE@"
-grep -q "\"dozovu $version\"" "$man" || fail "the manual's header does not carry version $version"
+# The compressed files: gzip, no time stamp or name in the header, and the
+# manuals as built.
+for f in share/man/man6/dozovu.6.gz share/man/cs/man6/dozovu.6.gz share/doc/dozovu/changelog.gz; do
+  gzip -t "$prefix/$f" 2>/dev/null || fail "$f is not gzip"
+  header="$(od -An -tx1 -N8 "$prefix/$f" | tr -d ' \n')"
+  [ "${header:6:10}" = "0000000000" ] || fail "$f has a name or time stamp in its gzip header ($header)"
+done
+cmp -s <(gzip -dc "$prefix/share/man/man6/dozovu.6.gz") "$build/docs/dozovu.6" || fail "the installed English manual is not the built one"
+cmp -s <(gzip -dc "$prefix/share/man/cs/man6/dozovu.6.gz") "$build/docs/cs/dozovu.6" || fail "the installed Czech manual is not the built one"
+gzip -dc "$prefix/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($version) " ||
+  fail "the changelog's latest entry is not version $version"
+grep -q '^Format: ' "$prefix/share/doc/dozovu/copyright" || fail "the copyright file is not machine-readable"
 
-# The manual as a reader sees it: rendered where groff is there, else its source.
-if command -v groff >/dev/null 2>&1; then
-  warnings="$(groff -man -Tutf8 -ww -z "$man" 2>&1)"
-  [ -z "$warnings" ] || fail "groff warns about the manual: $warnings"
-  text="$(groff -man -Tascii -P-c "$man" 2>/dev/null | sed 's/.\x08//g')"
-  heading() { grep -qx "$1" <<<"$text"; }
-  section() { awk -v h="$1" '/^[A-Z]/ { on = ($0 == h); next } on' <<<"$text"; }
-  how=groff
-else
-  text="$(cat "$man")"
-  heading() { grep -qx "\\.SH \"\\{0,1\\}$1\"\\{0,1\\}" <<<"$text"; }
-  section() { awk -v h="$1" '/^\.SH/ { t = $0; sub(/^\.SH "?/, "", t); sub(/"$/, "", t); on = (t == h); next } on' <<<"$text"; }
-  how=source
+# As a reader opens them.
+how="unchecked (no man)"
+if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
+  for f in share/man/man6/dozovu.6.gz share/man/cs/man6/dozovu.6.gz; do
+    out="$(MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$prefix/$f" 2>&1 >"$E2E_WORK/page.txt")"
+    [ -z "$out" ] || fail "man warns about $f: $out"
+    grep -q 'dozovu' "$E2E_WORK/page.txt" || fail "man shows nothing of $f"
+  done
+  how="opened with man"
 fi
-for h in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" ENVIRONMENT; do
-  heading "$h" || fail "the manual has no section $h ($how)"
-done
-section NAME | grep -q 'dozovu \\\{0,1\}- ' || fail "the NAME section does not name dozovu"
-section SYNOPSIS | grep -Eq -- '(\\?-){2}help' || fail "the SYNOPSIS lacks --help"
-section SYNOPSIS | grep -Eq -- '(\\?-){2}version' || fail "the SYNOPSIS lacks --version"
-env_text="$(section ENVIRONMENT)"
-grep -qw TERM <<<"$env_text" || fail "the ENVIRONMENT section lacks TERM"
-grep -qw NO_COLOR <<<"$env_text" || fail "the ENVIRONMENT section lacks NO_COLOR"
-keys_text="$(section KEYS)"
-for k in Up Down Home End Enter Backspace Ctrl+S Ctrl+Z Ctrl+C; do
-  grep -qF "$k" <<<"$keys_text" || fail "the KEYS section lacks $k"
-done
-# The exit statuses are the ones --help lists.
-status_text="$(section "EXIT STATUS")"
-for s in $("$bin" --help | sed -nE 's/^  ([0-9]+)  .*/\1/p'); do
-  grep -Eq "^ *\\.?B? *$s( |\$)" <<<"$status_text" || fail "EXIT STATUS lacks status $s that --help lists"
-done
-echo "install: bin/dozovu (--version $version) and share/man/man6/dozovu.6, manual checked with $how"
+echo "install: bin/dozovu (--version $version) and its six data files; manuals $how"

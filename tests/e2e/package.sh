@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from the build tree into a scratch
-# directory; it holds the program and its manual under /usr and nothing
-# else, names its version and section, depends on the libraries the program
-# links; unpacked, the program runs. (It is not installed here.)
+# directory; it holds the game in /usr/games and its data under /usr/share
+# and nothing else, names its version and section, depends on the libraries
+# the program links; unpacked, the program runs; lintian finds nothing to
+# warn about. (It is not installed here.)
 source "$(dirname "$0")/lib.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -31,20 +32,19 @@ grep -q '\blibc6\b' <<<"$depends" || fail "Depends lacks libc6: $depends"
 
 contents="$(dpkg-deb -c "$deb")"
 list="$(awk '{ print $NF }' <<<"$contents")"
-grep -qx './usr/bin/dozovu' <<<"$list" || fail "no ./usr/bin/dozovu in the package: $list"
-grep -Eqx './usr/share/man/man6/dozovu\.6(\.gz)?' <<<"$list" || fail "no manual page in the package: $list"
-allowed='./
-./usr/
-./usr/bin/
-./usr/bin/dozovu
-./usr/share/
-./usr/share/man/
-./usr/share/man/man6/
-./usr/share/man/man6/dozovu.6
+files="$(grep -v '/$' <<<"$list" | LC_ALL=C sort)"
+expected='./usr/games/dozovu
+./usr/share/applications/dozovu.desktop
+./usr/share/doc/dozovu/changelog.gz
+./usr/share/doc/dozovu/copyright
+./usr/share/icons/hicolor/scalable/apps/dozovu.svg
+./usr/share/man/cs/man6/dozovu.6.gz
 ./usr/share/man/man6/dozovu.6.gz'
-strays="$(grep -vxF -f <(echo "$allowed") <<<"$list")" || true
-[ -z "$strays" ] || fail "the package holds more than the program and its manual: $strays"
-grep -q '^-rwxr-xr-x root/root .* \./usr/bin/dozovu$' <<<"$contents" || fail "./usr/bin/dozovu is not an executable owned by root"
+[ "$files" = "$expected" ] || fail "the package's files differ from the list: $(diff <(echo "$expected") <(echo "$files"))"
+grep -q '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" || fail "./usr/games/dozovu is not an executable owned by root"
+strays="$(grep -v '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" |
+  grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ')" || true
+[ -z "$strays" ] || fail "entries with other modes or owners: $strays"
 
 root="$E2E_WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
@@ -59,8 +59,32 @@ while read -r soname _ path _; do
   [ -n "$owner" ] || continue   # a library no package owns: nothing to depend on
   grep -q "\b$owner\b" <<<"$depends" || fail "the program loads $soname of $owner, which Depends lacks: $depends"
   checked+=("$soname:$owner")
-done < <(ldd "$root/usr/bin/dozovu" | awk '$2 == "=>" { print $1, $2, $3 }')
+done < <(ldd "$root/usr/games/dozovu" | awk '$2 == "=>" { print $1, $2, $3 }')
 [ ${#checked[@]} -gt 0 ] || fail "no shared library of the program was traced to a package"
-[ "$("$root/usr/bin/dozovu" --version </dev/null)" = "dozovu $version" ] ||
-  fail "the unpacked program says '$("$root/usr/bin/dozovu" --version)'"
-echo "package: $(basename "$deb"), ./usr/bin/dozovu and the manual, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
+[ "$("$root/usr/games/dozovu" --version </dev/null)" = "dozovu $version" ] ||
+  fail "the unpacked program says '$("$root/usr/games/dozovu" --version)'"
+# Linked statically, the program holds curses itself (and, but for the
+# sanitizer builds, the C++ runtime); built as a distribution does, it
+# depends on the system's.
+if grep -q '^DOZOVU_STATIC:BOOL=ON' "$build/CMakeCache.txt"; then
+  static=1
+  ldd "$root/usr/games/dozovu" | grep -q 'libncursesw' && fail "the static build loads the shared curses"
+else
+  static=0
+  for lib in libncursesw6 libtinfo6 libstdc++6; do
+    grep -q "\b$lib\b" <<<"$depends" || fail "the shared build's Depends lacks $lib: $depends"
+  done
+fi
+gzip -dc "$root/usr/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($version) " ||
+  fail "the changelog's latest entry is not version $version"
+
+summary="package: $(basename "$deb"), the game in /usr/games and its data, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
+command -v lintian >/dev/null 2>&1 || { echo "$summary; SKIP: no lintian"; exit 77; }
+# A static build embeds curses on purpose; nothing else may be reported.
+suppress=()
+[ "$static" = 0 ] || suppress=(--suppress-tags embedded-library)
+lintian --fail-on error,warning "${suppress[@]}" "$deb" >"$E2E_WORK/lintian.log" 2>&1 ||
+  fail "lintian: $(grep -v 'running with root privileges' "$E2E_WORK/lintian.log")"
+reported="$(grep -E '^[EW]: ' "$E2E_WORK/lintian.log")" || true
+[ -z "$reported" ] || fail "lintian: $reported"
+echo "$summary; lintian clean${suppress[*]:+ (static: ${suppress[*]})}"
