@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks: clang-tidy over src/ with the project's .clang-tidy, from
-# the compile commands of a configured build, and shellcheck over every
-# shell script in the tree. Prints what it finds; exits 1 if anything.
+# Static checks: clang-format (the project's .clang-format) over every C++
+# file, clang-tidy over src/ with the project's .clang-tidy, from the compile
+# commands of a configured build, and shellcheck over every shell script in
+# the tree. Prints what it finds; exits 1 if anything.
 #
 #   tools/lint.sh [BUILD_DIR]      (BUILD_DIR defaults to build)
 set -euo pipefail
@@ -13,8 +14,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 2
 fi
 tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
-if [ -z "$tidy" ] || ! command -v shellcheck >/dev/null; then
-  echo "lint: needs clang-tidy and shellcheck (Debian: clang-tidy shellcheck)" >&2
+format=$(command -v clang-format || command -v clang-format-14 || true)
+if [ -z "$tidy" ] || [ -z "$format" ] || ! command -v shellcheck >/dev/null; then
+  echo "lint: needs clang-tidy, clang-format and shellcheck (Debian: clang-tidy clang-format shellcheck)" >&2
   exit 2
 fi
 
@@ -30,6 +32,9 @@ files() {
 }
 
 status=0
+mapfile -t cxx < <(files '*.cpp' '*.h')
+"$format" --dry-run --Werror "${cxx[@]}" || status=1
+
 # Headers under src/ are checked through the files that include them; the
 # count of warnings suppressed in system headers is left out.
 mapfile -t sources < <(files 'src/*.cpp')

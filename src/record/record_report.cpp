@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -89,7 +90,7 @@ std::string shortest(double value) {
 }
 
 std::string clockText(double seconds) {
-  long s = static_cast<long>(seconds + 0.5);
+  long s = std::lround(seconds);
   std::string sec = std::to_string(s % 60);
   return std::to_string(s / 60) + ":" + (sec.size() < 2 ? "0" : "") + sec;
 }

@@ -20,7 +20,7 @@
 namespace dozovu::record {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the library's name
 
 // Seconds to the millisecond.
 double seconds(Nanos nanos) {

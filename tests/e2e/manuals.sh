@@ -12,7 +12,7 @@ src="$E2E_LIB_DIR/../.."
 version="$(sed -nE 's/^project\(dozovu VERSION ([0-9.]+).*/\1/p' "$src/CMakeLists.txt")"
 en="$build/docs/dozovu.6"
 cs="$build/docs/cs/dozovu.6"
-[ -f "$en" ] && [ -f "$cs" ] || fail "no configured manual pages in $build/docs"
+if ! { [ -f "$en" ] && [ -f "$cs" ]; }; then fail "no configured manual pages in $build/docs"; fi
 command -v groff >/dev/null 2>&1 || command -v mandoc >/dev/null 2>&1 ||
   { echo "SKIP: neither groff nor mandoc"; exit 77; }
 
@@ -72,7 +72,9 @@ done
 statuses() { section "$1" "$2" | sed -nE 's/^ {7}([0-9]+)$/\1/p; s/^ {7}([0-9]+) {2,}.*/\1/p' | tr '\n' ' '; }
 en_st="$(statuses "$en_text" "EXIT STATUS")"
 cs_st="$(statuses "$cs_text" "NÁVRATOVÁ HODNOTA")"
-[ -n "$en_st" ] && [ "$en_st" = "$cs_st" ] || fail "exit statuses differ: English '$en_st', Czech '$cs_st'"
+if [ -z "$en_st" ] || [ "$en_st" != "$cs_st" ]; then
+  fail "exit statuses differ: English '$en_st', Czech '$cs_st'"
+fi
 for s in $("$DOZOVU_BIN" --help | sed -nE 's/^  ([0-9]+)  .*/\1/p'); do
   grep -qw "$s" <<<"$en_st" || fail "EXIT STATUS lacks status $s that --help lists"
 done
