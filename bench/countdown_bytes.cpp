@@ -34,7 +34,8 @@ Figures redraws(const std::vector<bench::Chunk>& chunks) {
   std::sort(sizes.begin(), sizes.end());
   f.medianBytes = sizes[sizes.size() / 2];
   f.maxBytes = sizes.back();
-  if (writes != sizes.size()) std::printf("  note: %zu reads for %zu redraws\n", writes, sizes.size());
+  if (writes != sizes.size())
+    std::printf("  note: %zu reads for %zu redraws\n", writes, sizes.size());
   return f;
 }
 
@@ -63,8 +64,8 @@ int main() {
   Figures field = redraws(s.collect(10.0));
 
   std::printf("%-40s %8s %8s %8s\n", "countdown redraw", "redraws", "median", "max");
-  std::printf("%-40s %8zu %8zu %8zu\n", "choice list (cursor hidden)", list.redraws, list.medianBytes,
-              list.maxBytes);
+  std::printf("%-40s %8zu %8zu %8zu\n", "choice list (cursor hidden)", list.redraws,
+              list.medianBytes, list.maxBytes);
   std::printf("%-40s %8zu %8zu %8zu\n", "answer field (cursor shown)", field.redraws,
               field.medianBytes, field.maxBytes);
   std::printf("%-40s %8zu\n", "first item screen, whole", firstScreen);

@@ -46,7 +46,9 @@ void pumpAll(std::vector<Instance>& all, int ms) {
   for (auto& in : all) in.p->takeChunks();  // the screen model is enough
 }
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 }  // namespace
 
@@ -57,7 +59,10 @@ int main(int argc, char** argv) {
   const std::string field11 = bench::itemHeader(11);
   const std::vector<Step> steps = {
       // The title's last row, the credit, is drawn: any key.
-      {[](const bench::VtScreen& s) { return s.rowText(25).find_first_not_of(' ') != std::string::npos; }, " "},
+      {[](const bench::VtScreen& s) {
+         return s.rowText(25).find_first_not_of(' ') != std::string::npos;
+       },
+       " "},
       {showing("Konec programu"), "\r"},
       {showing("Po precteni stlacte ENTER"), "\r"},
       {showing(bench::itemHeader(1)), std::string(10, '\r')},
@@ -65,7 +70,8 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Instance> all;
-  for (int i = 0; i < count; ++i) all.push_back(Instance{std::make_unique<PtySession>(bench::programArgv()), 0});
+  for (int i = 0; i < count; ++i)
+    all.push_back(Instance{std::make_unique<PtySession>(bench::programArgv()), 0});
 
   auto start = Clock::now();
   for (;;) {
@@ -76,8 +82,8 @@ int main(int argc, char** argv) {
         in.p->send(steps[in.step].keys);
         ++in.step;
       }
-      if (in.step == steps.size() && in.p->screen().cursorVisible() && in.p->screen().cursorRow() == 15 &&
-          in.p->screen().cursorCol() == 40) {
+      if (in.step == steps.size() && in.p->screen().cursorVisible() &&
+          in.p->screen().cursorRow() == 15 && in.p->screen().cursorCol() == 40) {
         ++ready;
       }
     }
@@ -106,7 +112,8 @@ int main(int argc, char** argv) {
     switches += bench::voluntarySwitches(pid) - sw0[i];
     rss.push_back(static_cast<double>(bench::statusKb(pid, "VmRSS")));
     pss.push_back(static_cast<double>(bench::rollupKb(pid, "Pss")));
-    privateKb.push_back(static_cast<double>(bench::rollupKb(pid, "Private_Clean") + bench::rollupKb(pid, "Private_Dirty")));
+    privateKb.push_back(static_cast<double>(bench::rollupKb(pid, "Private_Clean") +
+                                            bench::rollupKb(pid, "Private_Dirty")));
   }
   bool stillThere = std::all_of(all.begin(), all.end(), [&](const Instance& in) {
     return in.p->screen().contains(field11) && !in.p->gone();
@@ -117,12 +124,14 @@ int main(int argc, char** argv) {
   for (double v : pss) pssTotal += v;
   std::printf("%d instances in item 11's answer field, %.1f s\n", count, wall);
   std::printf("%-40s %10.3f %%  (target under 2 %%)\n", "CPU of all, of one core", cpuPercent);
-  std::printf("%-40s %10.2f us\n", "CPU per instance per second", static_cast<double>(cpu) / 1e3 / wall / count);
-  std::printf("%-40s %10.2f\n", "wake-ups per instance per second", static_cast<double>(switches) / wall / count);
+  std::printf("%-40s %10.2f us\n", "CPU per instance per second",
+              static_cast<double>(cpu) / 1e3 / wall / count);
+  std::printf("%-40s %10.2f\n", "wake-ups per instance per second",
+              static_cast<double>(switches) / wall / count);
   std::printf("%-40s %10s %10s %10s\n", "memory per instance, kB", "min", "median", "max");
   auto row = [](const char* name, std::vector<double> v) {
-    std::printf("%-40s %10.0f %10.0f %10.0f\n", name, bench::percentile(v, 0), bench::percentile(v, 0.5),
-                bench::percentile(v, 1));
+    std::printf("%-40s %10.0f %10.0f %10.0f\n", name, bench::percentile(v, 0),
+                bench::percentile(v, 0.5), bench::percentile(v, 1));
   };
   row("VmRSS", rss);
   row("PSS (smaps_rollup)", pss);

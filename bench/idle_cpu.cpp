@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.4f %14.2f\n", "start menu", menu.cpuPercent, menu.wakesPerSecond);
   std::printf("%-34s %10.4f %14.2f\n", "first item, countdown armed", item.cpuPercent,
               item.wakesPerSecond);
-  std::printf("(%.0f s each; targets: CPU below 0.05 %%, no wake-ups at the menu, at most 1.1/s armed)\n",
-              seconds);
+  std::printf(
+      "(%.0f s each; targets: CPU below 0.05 %%, no wake-ups at the menu, at most 1.1/s armed)\n",
+      seconds);
   bool ok = menu.cpuPercent < 0.05 && item.cpuPercent < 0.05 && menu.wakesPerSecond < 0.1 &&
             item.wakesPerSecond <= 1.1;
   return ok ? 0 : 3;

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   p.send(paste);
   double sendMs = msSince(started);
   // Until the program has read all of it.
-  while (readBytes(p.pid()) < readBefore + static_cast<long long>(paste.size()) && msSince(started) < 60'000) {
+  while (readBytes(p.pid()) < readBefore + static_cast<long long>(paste.size()) &&
+         msSince(started) < 60'000) {
     p.readOnce(1);
   }
   double readMs = msSince(started);
@@ -57,10 +58,10 @@ int main(int argc, char** argv) {
   double enterMs = msSince(enter);
   long long hwmAfter = bench::statusKb(p.pid(), "VmHWM");
   double grownMb = static_cast<double>(hwmAfter - hwmBefore) / 1024;
-  std::printf("paste of %zu MB: written in %.0f ms, read by the program in %.0f ms\n", megabytes, sendMs,
-              readMs);
-  std::printf("peak RSS: %lld kB before, %lld kB after: %.2f MB more (target under 10 MB)\n", hwmBefore,
-              hwmAfter, grownMb);
+  std::printf("paste of %zu MB: written in %.0f ms, read by the program in %.0f ms\n", megabytes,
+              sendMs, readMs);
+  std::printf("peak RSS: %lld kB before, %lld kB after: %.2f MB more (target under 10 MB)\n",
+              hwmBefore, hwmAfter, grownMb);
   std::printf("Enter after the paste: item 12 %s after %.1f ms (target under 100 ms)\n",
               next ? "shown" : "NOT SHOWN", enterMs);
   return next && grownMb < 10 && enterMs < 100 ? 0 : 3;

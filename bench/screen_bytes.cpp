@@ -39,7 +39,8 @@ std::vector<Burst> readBursts(PtySession& p, std::string_view keys, double secon
   VtScreen quietScreen = p.screen();
   long long quietWrites = bench::writeCalls(p.pid());
   p.send(keys);
-  auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  auto end = Clock::now() +
+             std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   bool inBurst = false;
   Burst cur;
   for (;;) {
@@ -72,7 +73,9 @@ std::size_t cursorAddressBytes(int row, int col) {
   return std::string("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H").size();
 }
 
-bool clockMoved(const Burst& b) { return b.before.rowText(1) != b.after.rowText(1); }
+bool clockMoved(const Burst& b) {
+  return b.before.rowText(1) != b.after.rowText(1);
+}
 
 struct Small {
   std::vector<double> bytes, floor, cells, writes;
@@ -100,8 +103,8 @@ bool smallRow(const char* name, Small s, double expectedCells) {
   double cells = bench::percentile(s.cells, 0.5);
   double writes = bench::percentile(s.writes, 0.5);
   double ratio = bytes / floor;
-  std::printf("%-30s %6zu %8.0f %8.0f %8.0f %7.2f %8.0f\n", name, s.bytes.size(), cells, bytes, floor, ratio,
-              writes);
+  std::printf("%-30s %6zu %8.0f %8.0f %8.0f %7.2f %8.0f\n", name, s.bytes.size(), cells, bytes,
+              floor, ratio, writes);
   return cells == expectedCells && ratio <= 1.2;
 }
 
@@ -114,8 +117,8 @@ bool wholeRow(const Whole& w) {
   VtScreen::Diff d = VtScreen::diff(w.burst.before, w.burst.after);
   double perCell = static_cast<double>(w.burst.bytes) / d.cells;
   double perGlyphByte = static_cast<double>(w.burst.bytes) / static_cast<double>(d.glyphBytes);
-  std::printf("%-38s %7zu %7d %7zu %8.3f %8.3f %6d %6lld\n", w.name, w.burst.bytes, d.cells, d.glyphBytes, perCell,
-              perGlyphByte, w.burst.chunks, w.burst.writes);
+  std::printf("%-38s %7zu %7d %7zu %8.3f %8.3f %6d %6lld\n", w.name, w.burst.bytes, d.cells,
+              d.glyphBytes, perCell, perGlyphByte, w.burst.chunks, w.burst.writes);
   return perCell <= 1.1 && w.burst.writes == 1;
 }
 
@@ -137,7 +140,9 @@ int main(int argc, char** argv) {
     return 1;
   };
 
-  auto titleDrawn = [&] { return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  auto titleDrawn = [&] {
+    return p.screen().rowText(25).find_first_not_of(' ') != std::string::npos;
+  };
   if (!p.readUntil(titleDrawn, 5)) return fail("no title");
   p.readUntilQuiet(100);
   p.send(" ");
@@ -156,7 +161,8 @@ int main(int argc, char** argv) {
   p.readUntilQuiet(100);
 
   Small typed;
-  for (int i = 0; i < std::min(keys, 30); ++i) measureKey(p, std::string(1, static_cast<char>('0' + i % 10)), typed);
+  for (int i = 0; i < std::min(keys, 30); ++i)
+    measureKey(p, std::string(1, static_cast<char>('0' + i % 10)), typed);
 
   // Item 11 is answered with what was typed; on to item 60.
   if (!bench::answerUpTo(p, 11, 60)) return fail("no item 60");
@@ -167,19 +173,22 @@ int main(int argc, char** argv) {
   Small down;
   for (int i = 0; i < keys; ++i) measureKey(p, "\x1b[B", down);
 
-  std::printf("%-30s %6s %8s %8s %8s %7s %8s\n", "per key (medians)", "keys", "cells", "bytes", "floor", "ratio",
-              "writes");
+  std::printf("%-30s %6s %8s %8s %8s %7s %8s\n", "per key (medians)", "keys", "cells", "bytes",
+              "floor", "ratio", "writes");
   bool ok = smallRow("Down in the proverb list", down, 76);
   ok = smallRow("character in item 11's field", typed, 1) && ok;
-  std::printf("(floor: glyph bytes of the changed cells plus one cursor address; target ratio at most 1.2;"
-              " %d and %d keys dropped for a clock redraw)\n\n",
-              down.dropped, typed.dropped);
+  std::printf(
+      "(floor: glyph bytes of the changed cells plus one cursor address; target ratio at most 1.2;"
+      " %d and %d keys dropped for a clock redraw)\n\n",
+      down.dropped, typed.dropped);
 
-  std::printf("%-38s %7s %7s %7s %8s %8s %6s %6s\n", "whole screen", "bytes", "cells", "glyphB", "B/cell",
-              "B/glyphB", "reads", "writes");
+  std::printf("%-38s %7s %7s %7s %8s %8s %6s %6s\n", "whole screen", "bytes", "cells", "glyphB",
+              "B/cell", "B/glyphB", "reads", "writes");
   for (const auto& w : wholes) ok = wholeRow(w) && ok;
-  std::printf("(cells: changed cells; glyphB: UTF-8 bytes of their glyphs; reads: chunks read, %d ms apart at "
-              "most; writes: write() calls; targets: at most 1.1 bytes per changed cell, one write)\n",
-              kGapMs);
+  std::printf(
+      "(cells: changed cells; glyphB: UTF-8 bytes of their glyphs; reads: chunks read, %d ms apart "
+      "at "
+      "most; writes: write() calls; targets: at most 1.1 bytes per changed cell, one write)\n",
+      kGapMs);
   return ok ? 0 : 3;
 }

@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     int status = p.waitExit(deadlineMs / 1000);
     double took = msSince(sent);
     bool died = status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == sig;
-    std::printf("stalled output, SIG%-4s: %s after %.1f ms (target under 100 ms)\n", sigabbrev_np(sig),
-                died ? "dead" : "STILL RUNNING or wrong end", took);
+    std::printf("stalled output, SIG%-4s: %s after %.1f ms (target under 100 ms)\n",
+                sigabbrev_np(sig), died ? "dead" : "STILL RUNNING or wrong end", took);
     if (!died || (!check && took >= 100)) ok = false;
     p.stall(false);
   }

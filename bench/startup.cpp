@@ -24,7 +24,9 @@ std::string creditRow() {
   return row;
 }
 
-double ms(bench::Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(bench::Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
 
 }  // namespace
 
@@ -55,10 +57,12 @@ int main(int argc, char** argv) {
     echoFirst.push_back(ms(chunks.front().at - e.forkedAt()));
   }
   auto row = [](const char* name, std::vector<double> v, const char* unit) {
-    std::printf("%-34s %9.3f %9.3f %9.3f %9.3f  %s\n", name, bench::percentile(v, 0.0), bench::percentile(v, 0.5),
-                bench::percentile(v, 0.9), bench::percentile(v, 1.0), unit);
+    std::printf("%-34s %9.3f %9.3f %9.3f %9.3f  %s\n", name, bench::percentile(v, 0.0),
+                bench::percentile(v, 0.5), bench::percentile(v, 0.9), bench::percentile(v, 1.0),
+                unit);
   };
-  std::printf("%-34s %9s %9s %9s %9s  (%d runs)\n", "start-up", "min", "median", "p90", "max", runs);
+  std::printf("%-34s %9s %9s %9s %9s  (%d runs)\n", "start-up", "min", "median", "p90", "max",
+              runs);
   row("raw_echo: fork to first byte", echoFirst, "ms");
   row("fork to first byte", firstByte, "ms");
   row("fork to whole title screen", title, "ms");
@@ -66,7 +70,9 @@ int main(int argc, char** argv) {
   row("RSS at the title (VmRSS)", rss, "kB");
   double medianTitle = bench::percentile(title, 0.5);
   double medianHwm = bench::percentile(hwm, 0.5);
-  std::printf("(targets: median under 3 ms, peak RSS under 3 MiB = 3072 kB; common dialog-box programs take\n"
-              " about 3.5 ms and 3.2 to 3.9 MB on this machine)\n");
+  std::printf(
+      "(targets: median under 3 ms, peak RSS under 3 MiB = 3072 kB; common dialog-box programs "
+      "take\n"
+      " about 3.5 ms and 3.2 to 3.9 MB on this machine)\n");
   return medianTitle < 3.0 && medianHwm < 3072 ? 0 : 3;
 }

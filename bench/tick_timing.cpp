@@ -93,12 +93,15 @@ bool realRun(double seconds) {
   }
   // The grid's origin: the earliest arrival less its multiple of the period.
   double origin = 1e9;
-  for (std::size_t k = 0; k < times.size(); ++k) origin = std::min(origin, times[k] - (k + 1) * kPeriod);
+  for (std::size_t k = 0; k < times.size(); ++k)
+    origin = std::min(origin, times[k] - (k + 1) * kPeriod);
   double worst = 0;
-  for (std::size_t k = 0; k < times.size(); ++k) worst = std::max(worst, times[k] - (k + 1) * kPeriod - origin);
+  for (std::size_t k = 0; k < times.size(); ++k)
+    worst = std::max(worst, times[k] - (k + 1) * kPeriod - origin);
   double drift = (times.back() - times.front()) / static_cast<double>(times.size() - 1) - kPeriod;
-  std::printf("real run over %.0f s: %zu ticks, latest %.3f ms off the grid, period error %.3f us\n",
-              seconds, times.size(), worst * 1e3, drift * 1e6);
+  std::printf(
+      "real run over %.0f s: %zu ticks, latest %.3f ms off the grid, period error %.3f us\n",
+      seconds, times.size(), worst * 1e3, drift * 1e6);
   return worst < 1e-3 && std::abs(drift) < 1e-5 &&
          times.size() + 1 >= static_cast<std::size_t>(seconds / kPeriod);
 }

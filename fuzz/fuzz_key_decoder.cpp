@@ -32,8 +32,12 @@ using Events = std::vector<KeyEvent>;
   std::abort();
 }
 
-KeyEvent K(int code) { return KeyEvent::of(charKey(static_cast<std::uint8_t>(code))); }
-KeyEvent X(int scanCode) { return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode))); }
+KeyEvent K(int code) {
+  return KeyEvent::of(charKey(static_cast<std::uint8_t>(code)));
+}
+KeyEvent X(int scanCode) {
+  return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode)));
+}
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
 const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);
 const KeyEvent kSuspend = KeyEvent::of(KeyEvent::Type::kSuspend);
@@ -94,47 +98,106 @@ struct Sequence {
 const std::vector<Sequence>& sequences() {
   static const std::vector<Sequence> kTable = {
       // cursor keys, both cursor-key modes, with and without modifiers
-      {"\033[A", {X(72)}}, {"\033[B", {X(80)}}, {"\033[C", {X(77)}}, {"\033[D", {X(75)}},
-      {"\033OA", {X(72)}}, {"\033OB", {X(80)}}, {"\033OC", {X(77)}}, {"\033OD", {X(75)}},
-      {"\033[1;5A", {X(72)}}, {"\033[1;2B", {X(80)}}, {"\033[1;3C", {X(77)}},
+      {"\033[A", {X(72)}},
+      {"\033[B", {X(80)}},
+      {"\033[C", {X(77)}},
+      {"\033[D", {X(75)}},
+      {"\033OA", {X(72)}},
+      {"\033OB", {X(80)}},
+      {"\033OC", {X(77)}},
+      {"\033OD", {X(75)}},
+      {"\033[1;5A", {X(72)}},
+      {"\033[1;2B", {X(80)}},
+      {"\033[1;3C", {X(77)}},
       // Home, End, editing keys, pages
-      {"\033[H", {X(71)}}, {"\033OH", {X(71)}}, {"\033[1~", {X(71)}}, {"\033[7~", {X(71)}},
-      {"\033[F", {X(79)}}, {"\033OF", {X(79)}}, {"\033[4~", {X(79)}}, {"\033[8~", {X(79)}},
-      {"\033[2~", {X(82)}}, {"\033[3~", {X(83)}}, {"\033[5~", {X(73)}}, {"\033[6~", {X(81)}},
+      {"\033[H", {X(71)}},
+      {"\033OH", {X(71)}},
+      {"\033[1~", {X(71)}},
+      {"\033[7~", {X(71)}},
+      {"\033[F", {X(79)}},
+      {"\033OF", {X(79)}},
+      {"\033[4~", {X(79)}},
+      {"\033[8~", {X(79)}},
+      {"\033[2~", {X(82)}},
+      {"\033[3~", {X(83)}},
+      {"\033[5~", {X(73)}},
+      {"\033[6~", {X(81)}},
       {"\033[5;5~", {X(73)}},
       // function keys: xterm, VT220, Linux console
-      {"\033OP", {X(59)}}, {"\033OQ", {X(60)}}, {"\033OR", {X(61)}}, {"\033OS", {X(62)}},
-      {"\033[11~", {X(59)}}, {"\033[15~", {X(63)}}, {"\033[17~", {X(64)}}, {"\033[21~", {X(68)}},
-      {"\033[[A", {X(59)}}, {"\033[[E", {X(63)}},
+      {"\033OP", {X(59)}},
+      {"\033OQ", {X(60)}},
+      {"\033OR", {X(61)}},
+      {"\033OS", {X(62)}},
+      {"\033[11~", {X(59)}},
+      {"\033[15~", {X(63)}},
+      {"\033[17~", {X(64)}},
+      {"\033[21~", {X(68)}},
+      {"\033[[A", {X(59)}},
+      {"\033[[E", {X(63)}},
       // keypad Enter, Alt combinations, Esc Esc
-      {"\033OM", {K(13)}}, {"\033q", {X(16)}}, {"\033a", {X(30)}}, {"\033z", {X(44)}},
-      {"\033m", {X(50)}}, {"\0331", {X(120)}}, {"\0330", {X(129)}}, {"\033\033[A", {K(27), X(72)}},
+      {"\033OM", {K(13)}},
+      {"\033q", {X(16)}},
+      {"\033a", {X(30)}},
+      {"\033z", {X(44)}},
+      {"\033m", {X(50)}},
+      {"\0331", {X(120)}},
+      {"\0330", {X(129)}},
+      {"\033\033[A", {K(27), X(72)}},
       // unknown or over-long sequences are dropped whole
-      {"\033[99~", {}}, {"\033[?1;2c", {}}, {"\033[200~", {}}, {"\033[1;5X", {}},
+      {"\033[99~", {}},
+      {"\033[?1;2c", {}},
+      {"\033[200~", {}},
+      {"\033[1;5X", {}},
       {"\033[1234567890123456789012345678901234567890~", {}},
       // strings and mouse reports the terminal sends unasked are dropped whole
-      {"\033]11;rgb:0000/0000/0000\a", {}}, {"\033]10;?\033\\", {}},
-      {"\033P1+r544e\033\\", {}}, {"\033_Gi=1\033\\", {}}, {"\033^pm\033\\", {}},
-      {"\033Xsos\033\\", {}}, {"\033[M !!", {}}, {"\033[M\377\200\033", {}},
-      {"\033[<0;12;5M", {}}, {"\033[<3;1;1m", {}},
+      {"\033]11;rgb:0000/0000/0000\a", {}},
+      {"\033]10;?\033\\", {}},
+      {"\033P1+r544e\033\\", {}},
+      {"\033_Gi=1\033\\", {}},
+      {"\033^pm\033\\", {}},
+      {"\033Xsos\033\\", {}},
+      {"\033[M !!", {}},
+      {"\033[M\377\200\033", {}},
+      {"\033[<0;12;5M", {}},
+      {"\033[<3;1;1m", {}},
       // plain keys and the control bytes that are events
-      {"\r", {K(13)}}, {"\n", {K(10)}}, {"\x7f", {K(8)}}, {"\b", {K(8)}}, {"\t", {K(9)}},
-      {"\x03", {kBreak}}, {"\x13", {kPause}}, {"\x1a", {kSuspend}}, {std::string_view("\0", 1), {}},
+      {"\r", {K(13)}},
+      {"\n", {K(10)}},
+      {"\x7f", {K(8)}},
+      {"\b", {K(8)}},
+      {"\t", {K(9)}},
+      {"\x03", {kBreak}},
+      {"\x13", {kPause}},
+      {"\x1a", {kSuspend}},
+      {std::string_view("\0", 1), {}},
   };
   return kTable;
 }
 
-void appendUtf8(std::string& s, char32_t c) { s += utf8Of(c); }
+void appendUtf8(std::string& s, char32_t c) {
+  s += utf8Of(c);
+}
 
 // A byte outside any sequence.
 void plainByte(std::uint8_t b, Events& out) {
   switch (b) {
-    case 0: return;
-    case 3: out.push_back(kBreak); return;
-    case 19: out.push_back(kPause); return;
-    case 26: out.push_back(kSuspend); return;
-    case 8: case 127: out.push_back(K(8)); return;
-    default: out.push_back(K(b));
+    case 0:
+      return;
+    case 3:
+      out.push_back(kBreak);
+      return;
+    case 19:
+      out.push_back(kPause);
+      return;
+    case 26:
+      out.push_back(kSuspend);
+      return;
+    case 8:
+    case 127:
+      out.push_back(K(8));
+      return;
+    default:
+      out.push_back(K(b));
   }
 }
 
@@ -231,11 +294,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Events single = decodeInPieces(utf8, stream, [](int) { return std::size_t{1}; });
   if (single != whole) fail("byte by byte differs from whole", stream);
   std::uint32_t r = seed;
-  const Events cut = decodeInPieces(utf8, stream, [&](int) { return std::size_t{1} + nextRandom(r) % 9; });
+  const Events cut =
+      decodeInPieces(utf8, stream, [&](int) { return std::size_t{1} + nextRandom(r) % 9; });
   if (cut != whole) fail("random pieces differ from whole", stream);
 
   if (tokenMode && whole != expected) fail("token stream not decoded to its keys", stream);
-  if (!tokenMode && stream.find('\x1b') == std::string::npos && whole != withoutEscape(utf8, stream)) {
+  if (!tokenMode && stream.find('\x1b') == std::string::npos &&
+      whole != withoutEscape(utf8, stream)) {
     fail("stream without Esc not decoded as plain bytes", stream);
   }
 

@@ -21,8 +21,12 @@ struct Reference {
   bool exact = true;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int digitIn(char c, int base) {
   int d = -1;
@@ -44,20 +48,34 @@ Reference radixReference(std::string_view rest) {
   int base = 8;
   std::size_t start = 1;
   switch (rest[0]) {
-    case 'H': case 'h': base = 16; break;
-    case 'O': case 'o': case 'Q': case 'q': base = 8; break;
-    case 'B': case 'b': base = 2; break;
-    default: start = 0;
+    case 'H':
+    case 'h':
+      base = 16;
+      break;
+    case 'O':
+    case 'o':
+    case 'Q':
+    case 'q':
+      base = 8;
+      break;
+    case 'B':
+    case 'b':
+      base = 2;
+      break;
+    default:
+      start = 0;
   }
   std::string digits;
-  for (std::size_t i = start; i < rest.size() && digitIn(rest[i], base) >= 0; ++i) digits += rest[i];
+  for (std::size_t i = start; i < rest.size() && digitIn(rest[i], base) >= 0; ++i)
+    digits += rest[i];
   if (digits.empty()) return r;
   const std::string significant = withoutLeadingZeros(digits);
   if (significant.size() > 16) return r;  // beyond 16 bits in every base
   const unsigned long long v =
       significant.empty() ? 0 : std::strtoull(significant.c_str(), nullptr, base);
   if (v > 65535) return r;
-  r.value = v >= 32768 ? static_cast<double>(static_cast<long long>(v) - 65536) : static_cast<double>(v);
+  r.value =
+      v >= 32768 ? static_cast<double>(static_cast<long long>(v) - 65536) : static_cast<double>(v);
   return r;
 }
 

@@ -138,7 +138,8 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
 
 bool showsAt(const Screen& s, int row, int column, std::string_view text) {
   for (std::size_t k = 0; k < text.size(); ++k) {
-    if (s.at(row, column + static_cast<int>(k)).ch != static_cast<std::uint8_t>(text[k])) return false;
+    if (s.at(row, column + static_cast<int>(k)).ch != static_cast<std::uint8_t>(text[k]))
+      return false;
   }
   return true;
 }

@@ -28,7 +28,8 @@ Outcome Harness::runProgram() {
   return out;
 }
 
-bool Harness::stopInItem(int n, double seconds, const std::function<void(HeadlessPlatform&)>& more) {
+bool Harness::stopInItem(int n, double seconds,
+                         const std::function<void(HeadlessPlatform&)>& more) {
   scriptRightUpTo(platform, n);
   if (more) more(platform);
   platform.after(seconds).stop();
@@ -42,16 +43,28 @@ std::string Harness::rawRow(int r) const {
   return s;
 }
 
-std::string Harness::row(int r) const { return cells(r, 1, console.screen().width); }
+std::string Harness::row(int r) const {
+  return cells(r, 1, console.screen().width);
+}
 
 std::string Harness::cells(int r, int c1, int c2) const {
   std::string s;
   for (int c = c1; c <= c2; ++c) {
     switch (console.screen().at(r, c).ch) {
-      case 201: case 187: case 200: case 188: s.push_back('+'); break;
-      case 205: s.push_back('='); break;
-      case 186: s.push_back('|'); break;
-      default: s.push_back(static_cast<char>(console.screen().at(r, c).ch));
+      case 201:
+      case 187:
+      case 200:
+      case 188:
+        s.push_back('+');
+        break;
+      case 205:
+        s.push_back('=');
+        break;
+      case 186:
+        s.push_back('|');
+        break;
+      default:
+        s.push_back(static_cast<char>(console.screen().at(r, c).ch));
     }
   }
   return s;

@@ -22,9 +22,9 @@ inline const Key kLeft = extendedKey(scan::kLeft);
 inline const Key kF1 = extendedKey(scan::kF1);
 
 struct Outcome {
-  bool ended = false;     // the program ended (ProgramEnd)
-  int status = -1;        // its exit status
-  bool stuck = false;     // it waited for a key the script did not have
+  bool ended = false;  // the program ended (ProgramEnd)
+  int status = -1;     // its exit status
+  bool stuck = false;  // it waited for a key the script did not have
 };
 
 class Harness {
@@ -43,7 +43,8 @@ class Harness {
   // The whole program with items 1 .. n-1 answered right (n = 81: on to the
   // rating), then the keys of `more`, stopped `seconds` after the script;
   // true when it stopped there, waiting, rather than ending.
-  bool stopInItem(int n, double seconds = 20, const std::function<void(HeadlessPlatform&)>& more = {});
+  bool stopInItem(int n, double seconds = 20,
+                  const std::function<void(HeadlessPlatform&)>& more = {});
 
   // Row r as CP437 bytes, `width` of them.
   std::string rawRow(int r) const;

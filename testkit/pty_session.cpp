@@ -23,10 +23,13 @@ extern char** environ;
 namespace bench {
 namespace {
 
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 Clock::time_point after(double seconds) {
-  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 std::string slurp(const std::string& path) {
@@ -45,12 +48,14 @@ long long fieldOf(const std::string& text, const std::string& name) {
   return -1;
 }
 
-std::string procFile(pid_t pid, const char* name) { return slurp("/proc/" + std::to_string(pid) + "/" + name); }
+std::string procFile(pid_t pid, const char* name) {
+  return slurp("/proc/" + std::to_string(pid) + "/" + name);
+}
 
 }  // namespace
 
-PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows, int cols,
-                       bool nonBlocking)
+PtySession::PtySession(const std::vector<std::string>& argv, const std::string& term, int rows,
+                       int cols, bool nonBlocking)
     : screen_(rows, cols) {
   // Everything the child needs is made before fork, so that the time from
   // fork to the first output is the program's own.
@@ -80,7 +85,8 @@ PtySession::PtySession(const std::vector<std::string>& argv, const std::string& 
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);
   int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) throw std::runtime_error("openpty failed");
+  if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0)
+    throw std::runtime_error("openpty failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   forkedAt_ = Clock::now();
   pid_ = fork();
@@ -123,7 +129,8 @@ void PtySession::send(std::string_view bytes) {
 std::size_t PtySession::readOnce(int waitMs) {
   if (gone_) return 0;
   if (stalled_) {
-    if (waitMs > 0) usleep(static_cast<useconds_t>(waitMs) * 1000);  // a terminal that reads nothing
+    if (waitMs > 0)
+      usleep(static_cast<useconds_t>(waitMs) * 1000);  // a terminal that reads nothing
     return 0;
   }
   char buf[65536];
@@ -150,7 +157,9 @@ std::vector<Chunk> PtySession::collect(double seconds) {
   while (!gone_) {
     const auto now = Clock::now();
     if (now >= end) break;
-    readOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) + 1);
+    readOnce(
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count()) +
+        1);
   }
   return takeChunks();
 }
@@ -223,7 +232,8 @@ bool PtySession::blockedInWrite() const {
   if (pid_ <= 0) return false;
   std::string stat = procFile(pid_, "stat");
   auto close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S')
+    return false;
   // The first field of /proc/PID/syscall is the number of the call it sleeps in.
   std::istringstream call(procFile(pid_, "syscall"));
   long number = -1;
@@ -256,18 +266,34 @@ std::string programPath() {
   return DOZOVU_DEFAULT_BIN;
 }
 
-std::vector<std::string> programArgv() { return {programPath()}; }
+std::vector<std::string> programArgv() {
+  return {programPath()};
+}
 
-long long cpuNanos(pid_t pid) { return std::atoll(procFile(pid, "schedstat").c_str()); }
-long long voluntarySwitches(pid_t pid) { return fieldOf(procFile(pid, "status"), "voluntary_ctxt_switches"); }
-long long statusKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "status"), field); }
-long long writeCalls(pid_t pid) { return fieldOf(procFile(pid, "io"), "syscw"); }
-long long rollupKb(pid_t pid, const std::string& field) { return fieldOf(procFile(pid, "smaps_rollup"), field); }
+long long cpuNanos(pid_t pid) {
+  return std::atoll(procFile(pid, "schedstat").c_str());
+}
+long long voluntarySwitches(pid_t pid) {
+  return fieldOf(procFile(pid, "status"), "voluntary_ctxt_switches");
+}
+long long statusKb(pid_t pid, const std::string& field) {
+  return fieldOf(procFile(pid, "status"), field);
+}
+long long writeCalls(pid_t pid) {
+  return fieldOf(procFile(pid, "io"), "syscw");
+}
+long long rollupKb(pid_t pid, const std::string& field) {
+  return fieldOf(procFile(pid, "smaps_rollup"), field);
+}
 
-std::string itemHeader(int item) { return "Otazka cislo: " + std::to_string(item) + "\u2550"; }
+std::string itemHeader(int item) {
+  return "Otazka cislo: " + std::to_string(item) + "\u2550";
+}
 
 bool toInstructions(PtySession& s) {
-  auto titleDrawn = [&] { return s.screen().rowText(25).find_first_not_of(' ') != std::string::npos; };
+  auto titleDrawn = [&] {
+    return s.screen().rowText(25).find_first_not_of(' ') != std::string::npos;
+  };
   if (!s.readUntil(titleDrawn, 5)) return false;
   s.readUntilQuiet(50);
   s.send(" ");

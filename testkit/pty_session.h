@@ -27,8 +27,9 @@ class PtySession {
   // Starts `argv` with TERM=`term`, a UTF-8 locale and NO_COLOR unset, on a
   // terminal of rows x cols. `nonBlocking`: the terminal's file description
   // is left O_NONBLOCK, as an earlier program on it may have left it.
-  explicit PtySession(const std::vector<std::string>& argv, const std::string& term = "xterm-256color",
-                      int rows = 25, int cols = 80, bool nonBlocking = false);
+  explicit PtySession(const std::vector<std::string>& argv,
+                      const std::string& term = "xterm-256color", int rows = 25, int cols = 80,
+                      bool nonBlocking = false);
   PtySession(const std::string& program, const std::string& term, int rows = 25, int cols = 80)
       : PtySession(std::vector<std::string>{program}, term, rows, cols) {}
   ~PtySession();
@@ -99,7 +100,9 @@ long long voluntarySwitches(pid_t pid);
 // A field of /proc/PID/status in kB (VmRSS, VmHWM...); -1 if absent.
 long long statusKb(pid_t pid, const std::string& field);
 // VmHWM in kB.
-inline long long peakRssKb(pid_t pid) { return statusKb(pid, "VmHWM"); }
+inline long long peakRssKb(pid_t pid) {
+  return statusKb(pid, "VmHWM");
+}
 // write() and kin made so far (syscw of /proc/PID/io); -1 if unreadable.
 long long writeCalls(pid_t pid);
 // A field of /proc/PID/smaps_rollup in kB (Pss, Rss...); -1 if unreadable.

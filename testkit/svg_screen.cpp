@@ -25,9 +25,13 @@ constexpr int kCursorTop = 17;
 constexpr int kCursorHeight = 3;
 
 // Cells that draw no ink, so a text run may pass over them.
-bool isBlank(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 0xFF; }
+bool isBlank(std::uint8_t ch) {
+  return ch == 0 || ch == ' ' || ch == 0xFF;
+}
 
-std::string num(int v) { return std::to_string(v); }
+std::string num(int v) {
+  return std::to_string(v);
+}
 
 // A count of hundredths as a decimal, "1538" -> "15.38"; exact, unlike
 // printing a double.
@@ -49,18 +53,31 @@ std::string xmlEscaped(std::string_view text) {
   std::string s;
   for (char c : text) {
     switch (c) {
-      case '&': s += "&amp;"; break;
-      case '<': s += "&lt;"; break;
-      case '>': s += "&gt;"; break;
-      case '"': s += "&quot;"; break;
-      case '\'': s += "&apos;"; break;
-      default: s.push_back(c);
+      case '&':
+        s += "&amp;";
+        break;
+      case '<':
+        s += "&lt;";
+        break;
+      case '>':
+        s += "&gt;";
+        break;
+      case '"':
+        s += "&quot;";
+        break;
+      case '\'':
+        s += "&apos;";
+        break;
+      default:
+        s.push_back(c);
     }
   }
   return s;
 }
 
-std::string_view vgaColor(int color) { return kVga[static_cast<std::size_t>(color & 0x0F)]; }
+std::string_view vgaColor(int color) {
+  return kVga[static_cast<std::size_t>(color & 0x0F)];
+}
 
 std::string screenSvg(const Screen& screen, std::string_view title) {
   const int width = kCellWidth * Screen::kMaxWidth;
@@ -87,8 +104,9 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
   out += "<title>" + xmlEscaped(title) + "</title>\n";
   if (anyBlink) {
     // The VGA blink: the text vanishes for half of each period.
-    out += "<style>.blink{animation:blink 0.46s step-end infinite}"
-           "@keyframes blink{50%{opacity:0}}</style>\n";
+    out +=
+        "<style>.blink{animation:blink 0.46s step-end infinite}"
+        "@keyframes blink{50%{opacity:0}}</style>\n";
   }
   appendRect(out, 0, 0, width, height, vgaColor(0));
   if (wide) out += "<g transform=\"scale(2 1)\">\n";

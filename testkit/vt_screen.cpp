@@ -9,29 +9,45 @@ namespace bench {
 namespace {
 
 bool isWide(char32_t c) {
-  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
          (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
 // DEC special graphics, for a G0 switched with ESC ( 0.
 char32_t lineDrawingOf(char32_t c) {
   switch (c) {
-    case 'j': return U'\u2518';
-    case 'k': return U'\u2510';
-    case 'l': return U'\u250C';
-    case 'm': return U'\u2514';
-    case 'n': return U'\u253C';
-    case 'q': return U'\u2500';
-    case 't': return U'\u251C';
-    case 'u': return U'\u2524';
-    case 'v': return U'\u2534';
-    case 'w': return U'\u252C';
-    case 'x': return U'\u2502';
-    case 'a': return U'\u2592';
-    case '`': return U'\u25C6';
-    case '~': return U'\u00B7';
-    default: return c;
+    case 'j':
+      return U'\u2518';
+    case 'k':
+      return U'\u2510';
+    case 'l':
+      return U'\u250C';
+    case 'm':
+      return U'\u2514';
+    case 'n':
+      return U'\u253C';
+    case 'q':
+      return U'\u2500';
+    case 't':
+      return U'\u251C';
+    case 'u':
+      return U'\u2524';
+    case 'v':
+      return U'\u2534';
+    case 'w':
+      return U'\u252C';
+    case 'x':
+      return U'\u2502';
+    case 'a':
+      return U'\u2592';
+    case '`':
+      return U'\u25C6';
+    case '~':
+      return U'\u00B7';
+    default:
+      return c;
   }
 }
 
@@ -366,22 +382,54 @@ void VtScreen::sgr(const std::vector<int>& p) {
   for (std::size_t i = 0; i < p.size(); ++i) {
     int v = p[i] < 0 ? 0 : p[i];
     switch (v) {
-      case 0: pen_ = VtCell{}; break;
-      case 1: pen_.flags |= kBold; break;
-      case 2: pen_.flags |= kDim; break;
-      case 3: pen_.flags |= kItalic; break;
-      case 4: pen_.flags |= kUnderline; break;
-      case 5: pen_.flags |= kBlink; break;
-      case 7: pen_.flags |= kReverse; break;
-      case 8: pen_.flags |= kInvisible; break;
-      case 22: pen_.flags &= static_cast<std::uint8_t>(~(kBold | kDim)); break;
-      case 23: pen_.flags &= static_cast<std::uint8_t>(~kItalic); break;
-      case 24: pen_.flags &= static_cast<std::uint8_t>(~kUnderline); break;
-      case 25: pen_.flags &= static_cast<std::uint8_t>(~kBlink); break;
-      case 27: pen_.flags &= static_cast<std::uint8_t>(~kReverse); break;
-      case 28: pen_.flags &= static_cast<std::uint8_t>(~kInvisible); break;
-      case 39: pen_.fg = -1; break;
-      case 49: pen_.bg = -1; break;
+      case 0:
+        pen_ = VtCell{};
+        break;
+      case 1:
+        pen_.flags |= kBold;
+        break;
+      case 2:
+        pen_.flags |= kDim;
+        break;
+      case 3:
+        pen_.flags |= kItalic;
+        break;
+      case 4:
+        pen_.flags |= kUnderline;
+        break;
+      case 5:
+        pen_.flags |= kBlink;
+        break;
+      case 7:
+        pen_.flags |= kReverse;
+        break;
+      case 8:
+        pen_.flags |= kInvisible;
+        break;
+      case 22:
+        pen_.flags &= static_cast<std::uint8_t>(~(kBold | kDim));
+        break;
+      case 23:
+        pen_.flags &= static_cast<std::uint8_t>(~kItalic);
+        break;
+      case 24:
+        pen_.flags &= static_cast<std::uint8_t>(~kUnderline);
+        break;
+      case 25:
+        pen_.flags &= static_cast<std::uint8_t>(~kBlink);
+        break;
+      case 27:
+        pen_.flags &= static_cast<std::uint8_t>(~kReverse);
+        break;
+      case 28:
+        pen_.flags &= static_cast<std::uint8_t>(~kInvisible);
+        break;
+      case 39:
+        pen_.fg = -1;
+        break;
+      case 49:
+        pen_.bg = -1;
+        break;
       case 38:
       case 48: {
         std::int16_t colour = 256;  // direct colour: one value is enough here

@@ -12,8 +12,8 @@
 namespace bench {
 
 struct VtCell {
-  char32_t ch = U' ';     // 0: the right half of a wide glyph
-  std::int16_t fg = -1;   // -1: the terminal's default colour
+  char32_t ch = U' ';    // 0: the right half of a wide glyph
+  std::int16_t fg = -1;  // -1: the terminal's default colour
   std::int16_t bg = -1;
   std::uint8_t flags = 0;  // VtScreen::Flag bits
   bool operator==(const VtCell&) const = default;
@@ -63,7 +63,10 @@ class VtScreen {
  private:
   enum class State { kGround, kEscape, kCharset, kSkipOne, kCsi, kString, kStringEscape };
 
-  std::size_t index(int r, int c) const { return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c); }
+  std::size_t index(int r, int c) const {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(c);
+  }
   VtCell blank() const;
   void put(char32_t ch);
   void control(unsigned char b);

@@ -29,8 +29,8 @@
 namespace dozovu::tools {
 namespace {
 
-using testing::scriptRightUpTo;
 using testing::pick;
+using testing::scriptRightUpTo;
 
 void answerWrong(HeadlessPlatform& p, int n) {
   const AnswerRule& rule = itemByNumber(n).rule;
@@ -45,8 +45,7 @@ void answerWrong(HeadlessPlatform& p, int n) {
 }
 
 // The two-second pause after each group, in virtual time, is 36 clock ticks.
-constexpr double kGroupPause =
-    36.0 * ClockService::kTickNumerator / ClockService::kTickDenominator;
+constexpr double kGroupPause = 36.0 * ClockService::kTickNumerator / ClockService::kTickDenominator;
 
 struct Shot {
   const char* file;
@@ -59,12 +58,12 @@ struct Shot {
 
 const std::vector<Shot>& shots() {
   static const std::vector<Shot> list = {
-      {"title.svg", "Title screen (40 columns)", [](HeadlessPlatform& p) { p.stop(); },
-       4, 7, "DO - ZOVU"},
-      {"menu.svg", "Start menu", [](HeadlessPlatform& p) { p.keys(" ").stop(); },
-       10, 33, "Start programu"},
-      {"instructions.svg", "Instructions", [](HeadlessPlatform& p) { p.keys(" \r").stop(); },
-       10, 4, "DO-ZOVU obsahuje 80 otazek."},
+      {"title.svg", "Title screen (40 columns)", [](HeadlessPlatform& p) { p.stop(); }, 4, 7,
+       "DO - ZOVU"},
+      {"menu.svg", "Start menu", [](HeadlessPlatform& p) { p.keys(" ").stop(); }, 10, 33,
+       "Start programu"},
+      {"instructions.svg", "Instructions", [](HeadlessPlatform& p) { p.keys(" \r").stop(); }, 10, 4,
+       "DO-ZOVU obsahuje 80 otazek."},
       {"item02-synonyms.svg", "Item 2: synonyms, answered in a list",
        [](HeadlessPlatform& p) {
          scriptRightUpTo(p, 2);
@@ -192,4 +191,6 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace dozovu::tools
 
-int main(int argc, char** argv) { return dozovu::tools::run(argc, argv); }
+int main(int argc, char** argv) {
+  return dozovu::tools::run(argc, argv);
+}

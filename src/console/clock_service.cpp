@@ -12,7 +12,9 @@ namespace {
 __extension__ typedef __int128 Wide;
 constexpr Wide kNanosPerSecond = 1000000000;
 
-bool validSeconds(double s) { return s >= 0.0 && s <= 86400.0; }
+bool validSeconds(double s) {
+  return s >= 0.0 && s <= 86400.0;
+}
 
 }  // namespace
 
@@ -80,7 +82,8 @@ std::optional<Nanos> ClockService::nextWake() {
     count();
     wake = pending_ ? platform_.now() : timeOfTick(nextDue_);
   }
-  if (!toneStarts_.empty()) wake = wake ? std::min(*wake, toneStarts_.front()) : toneStarts_.front();
+  if (!toneStarts_.empty())
+    wake = wake ? std::min(*wake, toneStarts_.front()) : toneStarts_.front();
   return wake;
 }
 

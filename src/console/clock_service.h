@@ -16,8 +16,8 @@ class ClockService {
  public:
   using Handler = std::function<void()>;
 
-  static constexpr std::int64_t kTickNumerator = 65536;       // seconds per tick =
-  static constexpr std::int64_t kTickDenominator = 1193180;   //   65536 / 1193180
+  static constexpr std::int64_t kTickNumerator = 65536;      // seconds per tick =
+  static constexpr std::int64_t kTickDenominator = 1193180;  //   65536 / 1193180
   static constexpr int kBeepWaitTicks = 8;
   static constexpr int kToneQueueSize = 32;
 
@@ -31,8 +31,7 @@ class ClockService {
   Nanos timeOfTick(std::int64_t tick) const;
 
   // Arms the tick event: due every ticksFor(seconds) clock ticks from now.
-  void armTick(double seconds, Handler handler,
-               CallSite where = CallSite::here());
+  void armTick(double seconds, Handler handler, CallSite where = CallSite::here());
   // Disables the event and drops a pending tick; allowed inside the handler.
   void stopTick();
   // Delivers a pending tick unless the handler is running.
@@ -56,7 +55,10 @@ class ClockService {
   std::optional<Nanos> nextWake();
 
   bool tickEnabled() const { return enabled_; }
-  bool tickPending() { count(); return pending_; }
+  bool tickPending() {
+    count();
+    return pending_;
+  }
   bool handlerRunning() const { return running_; }
   std::int64_t tickInterval() const { return interval_; }
 

@@ -11,30 +11,32 @@ namespace {
 // file that moves is appended under its new path; its old entry is emptied,
 // keeping the number unused.
 constexpr std::array<std::string_view, 19> kFiles = {
-    "src/console/text_console.cpp",  // 1
-    "src/console/clock_service.cpp", // 2
-    "src/console/text_functions.cpp",// 3
-    "src/widgets/frames.cpp",        // 4
-    "src/widgets/choice_list.cpp",   // 5
-    "src/widgets/answer_field.cpp",  // 6
-    "",                              // 7 (src/run/test_run.cpp until it moved)
-    "src/run/countdown.cpp",         // 8
-    "src/run/evaluation.cpp",        // 9
-    "src/items/item_sequence.cpp",   // 10
-    "src/items/item_tables.cpp",     // 11
-    "src/items/item.cpp",            // 12
-    "src/run/main.cpp",              // 13
-    "",                              // 14 (src/console/terminal_platform.cpp until it moved)
-    "src/run/driver.cpp",            // 15
-    "src/console/terminal/tty.cpp",  // 16
+    "src/console/text_console.cpp",    // 1
+    "src/console/clock_service.cpp",   // 2
+    "src/console/text_functions.cpp",  // 3
+    "src/widgets/frames.cpp",          // 4
+    "src/widgets/choice_list.cpp",     // 5
+    "src/widgets/answer_field.cpp",    // 6
+    "",                                // 7 (src/run/test_run.cpp until it moved)
+    "src/run/countdown.cpp",           // 8
+    "src/run/evaluation.cpp",          // 9
+    "src/items/item_sequence.cpp",     // 10
+    "src/items/item_tables.cpp",       // 11
+    "src/items/item.cpp",              // 12
+    "src/run/main.cpp",                // 13
+    "",                                // 14 (src/console/terminal_platform.cpp until it moved)
+    "src/run/driver.cpp",              // 15
+    "src/console/terminal/tty.cpp",    // 16
     "src/console/terminal/input.cpp",  // 17
-    "src/console/terminal/curses_view.cpp",  // 18
+    "src/console/terminal/curses_view.cpp",        // 18
     "src/console/terminal/terminal_platform.cpp",  // 19
 };
 
 }  // namespace
 
-std::span<const std::string_view> numberedFiles() { return kFiles; }
+std::span<const std::string_view> numberedFiles() {
+  return kFiles;
+}
 
 int callSiteNumber(const CallSite& where) {
   std::string_view file = where.file;
@@ -48,6 +50,8 @@ int callSiteNumber(const CallSite& where) {
   return number * 10000 + where.line;
 }
 
-void throwRangeError(const CallSite& where) { throw RangeError{callSiteNumber(where)}; }
+void throwRangeError(const CallSite& where) {
+  throw RangeError{callSiteNumber(where)};
+}
 
 }  // namespace dozovu

@@ -23,8 +23,14 @@ inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
 }  // namespace scan
 
-inline Key extendedKey(std::uint8_t scanCode) { return Key{'\0', static_cast<char>(scanCode)}; }
-inline Key charKey(std::uint8_t code) { return Key(1, static_cast<char>(code)); }
-inline bool isExtended(const Key& k) { return k.size() == 2; }
+inline Key extendedKey(std::uint8_t scanCode) {
+  return Key{'\0', static_cast<char>(scanCode)};
+}
+inline Key charKey(std::uint8_t code) {
+  return Key(1, static_cast<char>(code));
+}
+inline bool isExtended(const Key& k) {
+  return k.size() == 2;
+}
 
 }  // namespace dozovu

@@ -17,10 +17,18 @@ bool isStringIntroducer(std::uint8_t b) {
   return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
 }
 
-bool isFinal(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
-bool isParameter(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
-bool isIntermediate(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
-bool isDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+bool isFinal(std::uint8_t b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool isParameter(std::uint8_t b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+bool isIntermediate(std::uint8_t b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+bool isDigit(std::uint8_t b) {
+  return b >= '0' && b <= '9';
+}
 
 // PC scan codes of the Alt combinations, for ESC + letter or digit.
 std::optional<std::uint8_t> altScanCode(std::uint8_t b) {
@@ -62,9 +70,12 @@ Params parseParams(std::string_view s) {
   return p;
 }
 
-bool plainOrModified(const Params& p) { return p.valid && (!p.first || *p.first == 1); }
+bool plainOrModified(const Params& p) {
+  return p.valid && (!p.first || *p.first == 1);
+}
 
 // Keys of the letter finals shared by CSI and SS3 (arrows, Home, End, F1..F4).
+// clang-format off
 std::optional<Key> letterKey(std::uint8_t final) {
   switch (final) {
     case 'A': case 'a': return extendedKey(scan::kUp);
@@ -94,20 +105,30 @@ std::optional<Key> tildeKey(long n) {
   if (n >= 17 && n <= 21) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17)));
   return std::nullopt;
 }
+// clang-format on
 
 // The numeric keypad in application mode: ESC O j .. ESC O y, ESC O X.
 std::optional<Key> keypadKey(std::uint8_t final) {
   if (final >= 'p' && final <= 'y') return charKey(static_cast<std::uint8_t>('0' + (final - 'p')));
   switch (final) {
-    case 'j': return charKey('*');
-    case 'k': return charKey('+');
-    case 'l': return charKey(',');
-    case 'm': return charKey('-');
-    case 'n': return charKey('.');
-    case 'o': return charKey('/');
-    case 'X': return charKey('=');
-    case 'M': return charKey(13);
-    default: return std::nullopt;
+    case 'j':
+      return charKey('*');
+    case 'k':
+      return charKey('+');
+    case 'l':
+      return charKey(',');
+    case 'm':
+      return charKey('-');
+    case 'n':
+      return charKey('.');
+    case 'o':
+      return charKey('/');
+    case 'X':
+      return charKey('=');
+    case 'M':
+      return charKey(13);
+    default:
+      return std::nullopt;
   }
 }
 
@@ -137,7 +158,8 @@ std::optional<Nanos> KeyDecoder::deadline() const {
 void KeyDecoder::expire(std::vector<KeyEvent>& out) {
   if (state_ == State::kEscape) out.push_back(KeyEvent::of(charKey(kEsc)));
   if (state_ == State::kStringIntro) introducerAsKeys(out);
-  if (state_ == State::kSs3 && sequence_.empty()) out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
+  if (state_ == State::kSs3 && sequence_.empty())
+    out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
   state_ = State::kGround;
   sequence_.clear();
 }
@@ -152,13 +174,26 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<KeyEvent>& out) {
   state_ = State::kGround;
   sequence_.clear();
   switch (b) {
-    case 0: return;
-    case 3: out.push_back(KeyEvent::of(KeyEvent::Type::kBreak)); return;
-    case 19: out.push_back(KeyEvent::of(KeyEvent::Type::kPause)); return;
-    case 26: out.push_back(KeyEvent::of(KeyEvent::Type::kSuspend)); return;
-    case kEsc: state_ = State::kEscape; return;
-    case 8: case 127: out.push_back(KeyEvent::of(charKey(8))); return;
-    default: break;
+    case 0:
+      return;
+    case 3:
+      out.push_back(KeyEvent::of(KeyEvent::Type::kBreak));
+      return;
+    case 19:
+      out.push_back(KeyEvent::of(KeyEvent::Type::kPause));
+      return;
+    case 26:
+      out.push_back(KeyEvent::of(KeyEvent::Type::kSuspend));
+      return;
+    case kEsc:
+      state_ = State::kEscape;
+      return;
+    case 8:
+    case 127:
+      out.push_back(KeyEvent::of(charKey(8)));
+      return;
+    default:
+      break;
   }
   if (b >= 128 && utf8_) {
     startUtf8(b);
@@ -333,7 +368,10 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   }
   std::optional<Key> key;
   switch (final) {
-    case '~': case '^': case '$': case '@':
+    case '~':
+    case '^':
+    case '$':
+    case '@':
       if (p.first) key = tildeKey(*p.first);
       break;
     case 'Z':

@@ -66,12 +66,12 @@ class KeyDecoder {
  private:
   enum class State {
     kGround,
-    kEscape,   // ESC
-    kCsi,      // ESC [ and parameter or intermediate bytes
-    kLinuxF,   // ESC [ [ (Linux console F1..F5)
-    kSs3,      // ESC O and parameter bytes
-    kSkip,     // an over-long sequence, skipped up to its final byte
-    kUtf8,     // inside a multi-byte UTF-8 character
+    kEscape,       // ESC
+    kCsi,          // ESC [ and parameter or intermediate bytes
+    kLinuxF,       // ESC [ [ (Linux console F1..F5)
+    kSs3,          // ESC O and parameter bytes
+    kSkip,         // an over-long sequence, skipped up to its final byte
+    kUtf8,         // inside a multi-byte UTF-8 character
     kStringIntro,  // ESC and ] P _ ^ X: a string if more follows in time
     kString,       // inside an OSC, DCS, APC, PM or SOS string, skipped
     kStringEsc,    // ESC inside a string: ST if a backslash follows
@@ -93,8 +93,8 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string sequence_;  // the bytes after ESC [ or ESC O
   char32_t codePoint_ = 0;
-  int utf8Left_ = 0;        // continuation bytes still to come
-  std::uint8_t utf8Low_ = 0x80;   // bounds of the next continuation byte
+  int utf8Left_ = 0;             // continuation bytes still to come
+  std::uint8_t utf8Low_ = 0x80;  // bounds of the next continuation byte
   std::uint8_t utf8High_ = 0xBF;
   std::uint8_t introducer_ = 0;  // the byte after ESC that may begin a string
   int mouseLeft_ = 0;            // bytes of a mouse report still to skip

@@ -30,8 +30,14 @@ struct Screen {
 };
 
 // Attribute bits: 0-3 foreground, 4-6 background, 7 blink.
-inline int foregroundOf(std::uint8_t attr) { return attr & 0x0F; }
-inline int backgroundOf(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-inline bool blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
+inline int foregroundOf(std::uint8_t attr) {
+  return attr & 0x0F;
+}
+inline int backgroundOf(std::uint8_t attr) {
+  return (attr >> 4) & 0x07;
+}
+inline bool blinks(std::uint8_t attr) {
+  return (attr & 0x80) != 0;
+}
 
 }  // namespace dozovu

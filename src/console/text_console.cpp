@@ -21,7 +21,8 @@ void TextConsole::clearScreen() {
 }
 
 void TextConsole::placeCursor(int row, int column, CallSite where) {
-  if (row < 1 || row > Screen::kRows || column < 1 || column > screen_.width) throwRangeError(where);
+  if (row < 1 || row > Screen::kRows || column < 1 || column > screen_.width)
+    throwRangeError(where);
   screen_.row = row;
   screen_.column = column;
 }
@@ -32,7 +33,8 @@ void TextConsole::placeCursor(int row, int column, bool visible, CallSite where)
 }
 
 void TextConsole::setColors(int foreground, int background, CallSite where) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) throwRangeError(where);
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+    throwRangeError(where);
   screen_.attr = static_cast<std::uint8_t>((foreground & 0x0F) | (foreground >= 16 ? 0x80 : 0) |
                                            ((background & 0x07) << 4));
 }
@@ -68,7 +70,9 @@ void TextConsole::writeText(std::string_view text) {
   putBytes(text);
 }
 
-void TextConsole::writeNumber(double value) { writeText(numberText(value)); }
+void TextConsole::writeNumber(double value) {
+  writeText(numberText(value));
+}
 
 void TextConsole::writeSpaces(int count) {
   int n = ((count % 256) + 256) % 256 % screen_.width;
@@ -141,7 +145,9 @@ void TextConsole::endLine() {
   screen_.column = 1;
 }
 
-bool TextConsole::isMonochrome() const { return platform_.monochrome(); }
+bool TextConsole::isMonochrome() const {
+  return platform_.monochrome();
+}
 
 void TextConsole::blockIfIdle() {
   if (lastPollEmpty_) platform_.wait(clock_.nextWake());
@@ -180,7 +186,9 @@ void TextConsole::endWithStatus(int status) {
   throw ProgramEnd{status};
 }
 
-void TextConsole::endProgram() { endWithStatus(kExitOk); }
+void TextConsole::endProgram() {
+  endWithStatus(kExitOk);
+}
 
 void TextConsole::stopWithError(int code, int site) {
   screen_.attr = 7;

@@ -28,11 +28,9 @@ class TextConsole {
   // Every cell blank in the current attribute; cursor to (1, 1).
   void clearScreen();
   void placeCursor(int row, int column, CallSite where = CallSite::here());
-  void placeCursor(int row, int column, bool visible,
-                   CallSite where = CallSite::here());
+  void placeCursor(int row, int column, bool visible, CallSite where = CallSite::here());
   // Foreground 0..31 (16..31 blink), background 0..15 (shown modulo 8).
-  void setColors(int foreground, int background,
-                 CallSite where = CallSite::here());
+  void setColors(int foreground, int background, CallSite where = CallSite::here());
   void setForeground(int foreground, CallSite where = CallSite::here());
   // 40 or 80 columns; a change clears to light grey on black, cursor (1, 1).
   void setWidth(int columns, CallSite where = CallSite::here());

@@ -192,7 +192,8 @@ std::string numberText(double value) {
   char buffer[40];
 #if defined(__cpp_lib_to_chars)
   const char* end =
-      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15).ptr;
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15)
+          .ptr;
 #else
   // Where the C++ library lacks floating-point to_chars (the WebAssembly
   // build), the C library's printf rounds correctly and gives the same digits.

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
   try {
     if (record.file) {
       status = dozovu::record::runRecorded(
-          *platform, *record.file, dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, record.candidate));
+          *platform, *record.file,
+          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, record.candidate));
     } else {
       dozovu::Program program(*platform);
       status = program.run();

@@ -10,8 +10,8 @@
 #include "console/platform.h"
 #include "console/text_console.h"
 #include "widgets/context.h"
-#include "widgets/run_state.h"
 #include "widgets/run_observer.h"
+#include "widgets/run_state.h"
 
 namespace dozovu {
 

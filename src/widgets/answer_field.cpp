@@ -11,7 +11,9 @@ std::string AnswerField::readAnswer(int row, int column) {
   int working = column;
 
   // Once the row is full the cursor rests on its last cell.
-  auto cursorAt = [&](bool visible) { con.placeCursor(row, std::min(working, con.width()), visible); };
+  auto cursorAt = [&](bool visible) {
+    con.placeCursor(row, std::min(working, con.width()), visible);
+  };
   for (;;) {
     cursorAt(true);
     while (!con.keyWaiting()) cursorAt(true);

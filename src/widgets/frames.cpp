@@ -15,7 +15,8 @@ void blanks(Context& ctx, int row, int column, int count) {
 
 }  // namespace
 
-void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop, int sideBottom) {
+void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop,
+                    int sideBottom) {
   for (int c = left; c <= right - 1; ++c) {
     piece(ctx, top, c, kHorizontal);
     piece(ctx, bottom, c, kHorizontal);
@@ -36,7 +37,9 @@ void drawFrame(Context& ctx, int left, int top, int width, int height) {
   ctx.state.busy = 0;
 }
 
-void drawScreenFrame(Context& ctx) { drawFrame(ctx, 1, 1, 78, 22); }
+void drawScreenFrame(Context& ctx) {
+  drawFrame(ctx, 1, 1, 78, 22);
+}
 
 void drawSeriesAnswerBox(Context& ctx) {
   blanks(ctx, 15, 40, 15);

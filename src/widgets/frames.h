@@ -12,7 +12,8 @@ void drawFrame(Context& ctx, int left, int top, int width, int height);
 // and right: the top and bottom edges, then the sides on rows sideTop to
 // sideBottom, then the corners. Leaves TestState.busy as it is, so that each
 // caller keeps its own order around it.
-void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop, int sideBottom);
+void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop,
+                    int sideBottom);
 // Rows 1 to 23, columns 1 to 79.
 void drawScreenFrame(Context& ctx);
 // Blank the previous answer, then the box around the answer field.

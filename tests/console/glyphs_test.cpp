@@ -68,8 +68,8 @@ TEST(GlyphsTest, EveryByteButNulComesBackFromItsGlyph) {
 }
 
 TEST(GlyphsTest, GlyphsOutsideTheCodePageHaveNoByte) {
-  const char32_t outside[] = {0x0000, 0x0001, 0x007F, 0x0080, 0x00C1, 0x20AC, 0x2553 + 0x100,
-                              0x1F600, 0x10FFFF};
+  const char32_t outside[] = {0x0000, 0x0001,         0x007F,  0x0080,  0x00C1,
+                              0x20AC, 0x2553 + 0x100, 0x1F600, 0x10FFFF};
   for (char32_t cp : outside) {
     SCOPED_TRACE(static_cast<std::uint32_t>(cp));
     EXPECT_EQ(byteOfGlyph(cp), std::nullopt);
@@ -105,18 +105,30 @@ TEST(GlyphsTest, BoxPieces) {
   };
   using S = BoxShape;
   const Case cases[] = {
-      {201, BoxPiece{S::kDownRight, true}},     {187, BoxPiece{S::kDownLeft, true}},
-      {200, BoxPiece{S::kUpRight, true}},       {188, BoxPiece{S::kUpLeft, true}},
-      {205, BoxPiece{S::kHorizontal, true}},    {186, BoxPiece{S::kVertical, true}},
-      {204, BoxPiece{S::kVerticalRight, true}}, {185, BoxPiece{S::kVerticalLeft, true}},
-      {203, BoxPiece{S::kDownHorizontal, true}}, {202, BoxPiece{S::kUpHorizontal, true}},
-      {206, BoxPiece{S::kCross, true}},         {218, BoxPiece{S::kDownRight, false}},
-      {191, BoxPiece{S::kDownLeft, false}},     {192, BoxPiece{S::kUpRight, false}},
-      {217, BoxPiece{S::kUpLeft, false}},       {196, BoxPiece{S::kHorizontal, false}},
-      {179, BoxPiece{S::kVertical, false}},     {197, BoxPiece{S::kCross, false}},
-      {213, BoxPiece{S::kDownRight, false}},    {216, BoxPiece{S::kCross, false}},
-      {178, std::nullopt},                      {219, std::nullopt},
-      {'+', std::nullopt},                      {0, std::nullopt},
+      {201, BoxPiece{S::kDownRight, true}},
+      {187, BoxPiece{S::kDownLeft, true}},
+      {200, BoxPiece{S::kUpRight, true}},
+      {188, BoxPiece{S::kUpLeft, true}},
+      {205, BoxPiece{S::kHorizontal, true}},
+      {186, BoxPiece{S::kVertical, true}},
+      {204, BoxPiece{S::kVerticalRight, true}},
+      {185, BoxPiece{S::kVerticalLeft, true}},
+      {203, BoxPiece{S::kDownHorizontal, true}},
+      {202, BoxPiece{S::kUpHorizontal, true}},
+      {206, BoxPiece{S::kCross, true}},
+      {218, BoxPiece{S::kDownRight, false}},
+      {191, BoxPiece{S::kDownLeft, false}},
+      {192, BoxPiece{S::kUpRight, false}},
+      {217, BoxPiece{S::kUpLeft, false}},
+      {196, BoxPiece{S::kHorizontal, false}},
+      {179, BoxPiece{S::kVertical, false}},
+      {197, BoxPiece{S::kCross, false}},
+      {213, BoxPiece{S::kDownRight, false}},
+      {216, BoxPiece{S::kCross, false}},
+      {178, std::nullopt},
+      {219, std::nullopt},
+      {'+', std::nullopt},
+      {0, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
@@ -137,9 +149,9 @@ TEST(GlyphsTest, FullwidthForms) {
     std::optional<char32_t> glyph;
   };
   const Case cases[] = {
-      {'!', 0xFF01}, {'0', 0xFF10}, {'A', 0xFF21}, {'Z', 0xFF3A}, {'a', 0xFF41},
-      {'~', 0xFF5E}, {' ', std::nullopt}, {0, std::nullopt}, {127, std::nullopt},
-      {205, std::nullopt},
+      {'!', 0xFF01},       {'0', 0xFF10},       {'A', 0xFF21},       {'Z', 0xFF3A},
+      {'a', 0xFF41},       {'~', 0xFF5E},       {' ', std::nullopt}, {0, std::nullopt},
+      {127, std::nullopt}, {205, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byte);
@@ -156,10 +168,14 @@ TEST(GlyphsTest, Utf8OfEachLength) {
     std::string bytes;
   };
   const Case cases[] = {
-      {U'A', "A"}, {0xE1, "\xC3\xA1"}, {0x2550, "\xE2\x95\x90"}, {0xFF21, "\xEF\xBC\xA1"},
+      {U'A', "A"},
+      {0xE1, "\xC3\xA1"},
+      {0x2550, "\xE2\x95\x90"},
+      {0xFF21, "\xEF\xBC\xA1"},
       {0x1F600, "\xF0\x9F\x98\x80"},
   };
-  for (const Case& c : cases) EXPECT_EQ(utf8Of(c.codePoint), c.bytes) << static_cast<unsigned>(c.codePoint);
+  for (const Case& c : cases)
+    EXPECT_EQ(utf8Of(c.codePoint), c.bytes) << static_cast<unsigned>(c.codePoint);
 }
 
 }  // namespace
@@ -190,10 +206,20 @@ TEST(GlyphsTest, WhatATerminalShowsForAByte) {
   const Case cases[] = {
       {"unicode frame corner", 201, true, allOneCell, noSet, {0x2554, std::nullopt}},
       {"unicode letter", 130, true, allOneCell, noSet, {0x00E9, std::nullopt}},
-      {"unicode glyph too wide: ASCII", 201, true, noneOneCell, fullSet, {ascii(201), std::nullopt}},
+      {"unicode glyph too wide: ASCII",
+       201,
+       true,
+       noneOneCell,
+       fullSet,
+       {ascii(201), std::nullopt}},
       {"unicode never takes the line set", 196, true, allOneCell, fullSet, {0x2500, std::nullopt}},
       {"line set with double lines", 201, false, allOneCell, fullSet, {ascii(201), doubleTopLeft}},
-      {"double lacking: the single piece", 201, false, allOneCell, singleSet, {ascii(201), singleTopLeft}},
+      {"double lacking: the single piece",
+       201,
+       false,
+       allOneCell,
+       singleSet,
+       {ascii(201), singleTopLeft}},
       {"single piece from the set", 218, false, allOneCell, singleSet, {ascii(218), singleTopLeft}},
       {"no line set: ASCII", 201, false, allOneCell, noSet, {ascii(201), std::nullopt}},
       {"not a box piece: ASCII", 130, false, allOneCell, fullSet, {ascii(130), std::nullopt}},

@@ -12,10 +12,17 @@ namespace dozovu {
 // Readable failures: "key 13", "key 0+72", "break".
 void PrintTo(const KeyEvent& e, std::ostream* os) {
   switch (e.type) {
-    case KeyEvent::Type::kBreak: *os << "break"; return;
-    case KeyEvent::Type::kPause: *os << "pause"; return;
-    case KeyEvent::Type::kSuspend: *os << "suspend"; return;
-    case KeyEvent::Type::kKey: break;
+    case KeyEvent::Type::kBreak:
+      *os << "break";
+      return;
+    case KeyEvent::Type::kPause:
+      *os << "pause";
+      return;
+    case KeyEvent::Type::kSuspend:
+      *os << "suspend";
+      return;
+    case KeyEvent::Type::kKey:
+      break;
   }
   *os << "key";
   for (std::size_t i = 0; i < e.key.size(); ++i) {
@@ -28,8 +35,12 @@ namespace {
 
 using Events = std::vector<KeyEvent>;
 
-KeyEvent K(int code) { return KeyEvent::of(charKey(static_cast<std::uint8_t>(code))); }
-KeyEvent X(int scanCode) { return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode))); }
+KeyEvent K(int code) {
+  return KeyEvent::of(charKey(static_cast<std::uint8_t>(code)));
+}
+KeyEvent X(int scanCode) {
+  return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode)));
+}
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
 const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);
 const KeyEvent kSuspend = KeyEvent::of(KeyEvent::Type::kSuspend);
@@ -112,7 +123,8 @@ const std::vector<Row>& decodingTable() {
       {"app end", "\x1bOF", {X(kEnd)}},
       {"keypad enter", "\x1bOM", {K(13)}},
       {"keypad digits", "\x1bOp\x1bOy", {K('0'), K('9')}},
-      {"keypad operators", "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn",
+      {"keypad operators",
+       "\x1bOk\x1bOm\x1bOj\x1bOo\x1bOn",
        {K('+'), K('-'), K('*'), K('/'), K('.')}},
       // The editing keys (xterm, VTE, tmux, screen, Linux console).
       {"home 1~", "\x1b[1~", {X(kHome)}},
@@ -123,9 +135,11 @@ const std::vector<Row>& decodingTable() {
       {"page down", "\x1b[6~", {X(kPgDn)}},
       // Function keys.
       {"xterm F1..F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(kF1), X(kF1 + 1), X(kF1 + 2), X(kF1 + 3)}},
-      {"vt220 F1..F5", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+      {"vt220 F1..F5",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
        {X(kF1), X(kF1 + 1), X(kF1 + 2), X(kF1 + 3), X(kF1 + 4)}},
-      {"F6..F10", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+      {"F6..F10",
+       "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
        {X(kF1 + 5), X(kF1 + 6), X(kF1 + 7), X(kF1 + 8), X(kF1 + 9)}},
       {"F11 and F12 are not PC keys here", "\x1b[23~\x1b[24~", {}},
       // rxvt.
@@ -139,7 +153,8 @@ const std::vector<Row>& decodingTable() {
       {"rxvt ctrl shift F1", "\x1b[11@", {X(kF1)}},
       {"rxvt shift F5 then a key", "\x1b[15$x", {X(kF1 + 4), K('x')}},
       // Linux console.
-      {"linux F1..F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+      {"linux F1..F5",
+       "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
        {X(kF1), X(kF1 + 1), X(kF1 + 2), X(kF1 + 3), X(kF1 + 4)}},
       {"linux pause key", "\x1b[P", {kPause}},
       // Modifiers give the plain key.
@@ -154,10 +169,18 @@ const std::vector<Row>& decodingTable() {
       {"shift tab", "\x1b[Z", {X(15)}},
       // Alt with a letter or digit.
       {"alt q p", "\x1bq\x1bp", {X(16), X(25)}},
-      {"alt a l", "\x1b" "a\x1bl", {X(30), X(38)}},
+      {"alt a l",
+       "\x1b"
+       "a\x1bl",
+       {X(30), X(38)}},
       {"alt z m", "\x1bz\x1bm", {X(44), X(50)}},
       {"alt shift Q", "\x1bQ", {X(16)}},
-      {"alt 1 9 0", "\x1b" "1\x1b" "9\x1b" "0", {X(120), X(128), X(129)}},
+      {"alt 1 9 0",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {X(120), X(128), X(129)}},
       {"alt o lower case", "\x1bo", {X(24)}},
       {"alt shift O after the delay", "\x1bO", {X(24)}},
       // Esc with a key that forms nothing: both keys.
@@ -189,7 +212,10 @@ const std::vector<Row>& decodingTable() {
       {"over-long with intermediates", "\x1b[" + std::string(100, '!') + "Ax", {K('x')}},
       {"over-long broken by a control", "\x1b[" + std::string(50, '2') + "\ry", {K(13), K('y')}},
       {"huge number", "\x1b[99999999999999999999~x", {K('x')}},
-      {"a bare CSI byte is a key without UTF-8", "\x9b" "A", {K(0x9b), K('A')}},
+      {"a bare CSI byte is a key without UTF-8",
+       "\x9b"
+       "A",
+       {K(0x9b), K('A')}},
       // What the terminal sends unasked is dropped whole, none of it a key.
       {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07x", {K('x')}},
       {"OSC reply ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", {K('x')}},
@@ -345,17 +371,43 @@ TEST(KeyDecoderTest, Utf8IsMappedToCodePage437) {
       {"alpha", "\xce\xb1", {K(224)}},
       {"no-break space", "\xc2\xa0", {K(255)}},
       {"peseta", "\xe2\x82\xa7", {K(158)}},
-      {"euro has no byte", "\xe2\x82\xac" "x", {K('x')}},
-      {"emoji has no byte", "\xf0\x9f\x98\x80" "x", {K('x')}},
-      {"czech letter has no byte", "\xc5\xbe" "x", {K('x')}},
-      {"symbols of control codes do not act", "\xe2\x99\xaa\xe2\x86\x90\xe2\x97\x98",
-       {}},
-      {"house symbol is not delete", "\xe2\x8c\x82" "x", {K('x')}},
-      {"stray continuation", "\x80\xbf" "x", {K('x')}},
-      {"overlong", "\xc0\x80\xc1\xbf\xe0\x80\xaf" "x", {K('x')}},
-      {"surrogate", "\xed\xa0\x80" "x", {K('x')}},
-      {"past U+10FFFF", "\xf4\x90\x80\x80\xf5\x80" "x", {K('x')}},
-      {"broken off by ascii", "\xc3" "a", {K('a')}},
+      {"euro has no byte",
+       "\xe2\x82\xac"
+       "x",
+       {K('x')}},
+      {"emoji has no byte",
+       "\xf0\x9f\x98\x80"
+       "x",
+       {K('x')}},
+      {"czech letter has no byte",
+       "\xc5\xbe"
+       "x",
+       {K('x')}},
+      {"symbols of control codes do not act", "\xe2\x99\xaa\xe2\x86\x90\xe2\x97\x98", {}},
+      {"house symbol is not delete",
+       "\xe2\x8c\x82"
+       "x",
+       {K('x')}},
+      {"stray continuation",
+       "\x80\xbf"
+       "x",
+       {K('x')}},
+      {"overlong",
+       "\xc0\x80\xc1\xbf\xe0\x80\xaf"
+       "x",
+       {K('x')}},
+      {"surrogate",
+       "\xed\xa0\x80"
+       "x",
+       {K('x')}},
+      {"past U+10FFFF",
+       "\xf4\x90\x80\x80\xf5\x80"
+       "x",
+       {K('x')}},
+      {"broken off by ascii",
+       "\xc3"
+       "a",
+       {K('a')}},
       {"broken off by esc", "\xe2\x95\x1b[A", {X(kUp)}},
       {"broken off by a lead byte", "\xe2\xc3\xa9", {K(130)}},
       {"unfinished after the delay", "\xe2\x95", {}},

@@ -14,14 +14,16 @@ struct Pos {
   int column;
 };
 
-Pos cursor(const Harness& h) { return {h.console.screen().row, h.console.screen().column}; }
+Pos cursor(const Harness& h) {
+  return {h.console.screen().row, h.console.screen().column};
+}
 
 TEST(TextConsoleTest, FitRuleAndWrap) {
   struct Case {
     const char* name;
     int column;
     std::string text;
-    int firstRow;      // where the text starts
+    int firstRow;  // where the text starts
     int firstColumn;
     Pos after;
   };
@@ -166,10 +168,20 @@ TEST(TextConsoleTest, ColourAttributeBits) {
     std::uint8_t attr;
   };
   const Case cases[] = {
-      {"light cyan on black", [](TextConsole& c) { c.setColors(7, 0); c.setForeground(11); }, 0x0B},
+      {"light cyan on black",
+       [](TextConsole& c) {
+         c.setColors(7, 0);
+         c.setForeground(11);
+       },
+       0x0B},
       {"blinking black on blue", [](TextConsole& c) { c.setColors(16, 1); }, 0x90},
       {"background 9 shows as 1", [](TextConsole& c) { c.setColors(7, 9); }, 0x17},
-      {"foreground keeps background", [](TextConsole& c) { c.setColors(0, 7); c.setForeground(20); }, 0xF4},
+      {"foreground keeps background",
+       [](TextConsole& c) {
+         c.setColors(0, 7);
+         c.setForeground(20);
+       },
+       0xF4},
       {"black on light grey", [](TextConsole& c) { c.setColors(0, 7); }, 0x70},
   };
   for (const Case& c : cases) {
@@ -199,7 +211,12 @@ TEST(TextConsoleTest, RangesThatStop) {
       {"row 0", [](TextConsole& c) { c.placeCursor(0, 1); }, true},
       {"column 0", [](TextConsole& c) { c.placeCursor(1, 0); }, true},
       {"column 81", [](TextConsole& c) { c.placeCursor(21, 81); }, true},
-      {"column 41 at width 40", [](TextConsole& c) { c.setWidth(40); c.placeCursor(1, 41); }, true},
+      {"column 41 at width 40",
+       [](TextConsole& c) {
+         c.setWidth(40);
+         c.placeCursor(1, 41);
+       },
+       true},
       {"foreground 31", [](TextConsole& c) { c.setColors(31, 15); }, false},
       {"foreground 32", [](TextConsole& c) { c.setColors(32, 0); }, true},
       {"foreground -1", [](TextConsole& c) { c.setForeground(-1); }, true},
@@ -246,7 +263,8 @@ TEST(TextConsoleTest, ErrorStopLine) {
   EXPECT_EQ(out.status, 3);
   EXPECT_EQ(h.cells(11, 1, 30), "Error 5  at pgm-ctr: 150042   ");
   EXPECT_EQ(h.attr(11, 1), 7);
-  EXPECT_EQ(h.platform.reported(), "Error 5  at pgm-ctr: 150042 \n") << "the line is kept for after the end";
+  EXPECT_EQ(h.platform.reported(), "Error 5  at pgm-ctr: 150042 \n")
+      << "the line is kept for after the end";
 }
 
 TEST(TextConsoleTest, RangeErrorInTheRunEndsWithTheErrorStop) {
@@ -287,8 +305,18 @@ TEST(TextConsoleTest, BreakEndsTheProgramWhereverItWaits) {
     double endsAt;  // virtual seconds
   };
   const Case cases[] = {
-      {"polling keyWaiting", 1.0, [](Harness& h) { while (!h.console.keyWaiting()) {} }, 1.0},
-      {"polling takeKey", 1.0, [](Harness& h) { while (h.console.takeKey().empty()) {} }, 1.0},
+      {"polling keyWaiting", 1.0,
+       [](Harness& h) {
+         while (!h.console.keyWaiting()) {
+         }
+       },
+       1.0},
+      {"polling takeKey", 1.0,
+       [](Harness& h) {
+         while (h.console.takeKey().empty()) {
+         }
+       },
+       1.0},
       {"a wait of 5 seconds", 1.0, [](Harness& h) { h.clock.waitSeconds(5); }, 1.0},
       {"a wait with the tick armed", 2.5,
        [](Harness& h) {

@@ -14,9 +14,7 @@ namespace {
 // boxes put at 1-based positions.
 class Expected {
  public:
-  Expected() : rows_(25, std::string(80, ' ')) {
-    box(1, 1, 78, 22);
-  }
+  Expected() : rows_(25, std::string(80, ' ')) { box(1, 1, 78, 22); }
   Expected& put(int row, int column, const std::string& text) {
     rows_[row - 1].replace(column - 1, text.size(), text);
     return *this;
@@ -31,7 +29,8 @@ class Expected {
   Expected& list(int left, int top, const std::vector<std::string>& entries) {
     int width = static_cast<int>(entries[0].size());
     box(left - 1, top - 1, width + 1, static_cast<int>(entries.size()) + 1);
-    for (std::size_t i = 0; i < entries.size(); ++i) put(top + static_cast<int>(i), left, entries[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      put(top + static_cast<int>(i), left, entries[i]);
     return *this;
   }
   const std::string& row(int r) const { return rows_[r - 1]; }
@@ -42,7 +41,7 @@ class Expected {
 
 struct Case {
   const char* name;
-  int item;                // the run waits in this item, all before it answered right
+  int item;  // the run waits in this item, all before it answered right
   Expected screen;
   int listLeft, listTop, listCount, highlighted;  // 0 when the item is typed
   int cursorRow, cursorColumn;                    // typed items: where the field waits
@@ -62,16 +61,17 @@ std::vector<Case> cases() {
            .list(30, 15,
                  {"    dale    ", "   prudce   ", "   spesne   ", "    silne   ", "    vpred   "}),
        30, 15, 5, 1, 0, 0});
-  c.push_back({"group 1, item 2", 2,
-               Expected()
-                   .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
-                   .put(6, 10, "Tvym ukolem je slovo najit.")
-                   .put(10, 10, "ZACINAT")
-                   .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
-                   .put(1, 60, "Otazka cislo: 2")
-                   .list(30, 15, {"  nacinat   ", "    ucit    ", " pokracovat ", "  opakovat  ",
-                                  " postoupit  "}),
-               30, 15, 5, 3, 0, 0});
+  c.push_back(
+      {"group 1, item 2", 2,
+       Expected()
+           .put(5, 5, "Jedno z peti slov znamena priblize totez,co prvni.")
+           .put(6, 10, "Tvym ukolem je slovo najit.")
+           .put(10, 10, "ZACINAT")
+           .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
+           .put(1, 60, "Otazka cislo: 2")
+           .list(30, 15,
+                 {"  nacinat   ", "    ucit    ", " pokracovat ", "  opakovat  ", " postoupit  "}),
+       30, 15, 5, 3, 0, 0});
   c.push_back({"group 2, item 13", 13,
                Expected()
                    .put(5, 5, "Napis na konec kazde rady cisel to,")
@@ -88,8 +88,9 @@ std::vector<Case> cases() {
                    .put(23, 10, " Vyberte sipkami a stlacte ENTER ; toto opakujte dvakrat ")
                    .put(1, 60, "Otazka cislo: 22")
                    .put(10, 5, "Cukr morske z vody neziskame.")
-                   .list(30, 15, {"      cukr     ", "     morske    ", "       z       ",
-                                  "      vody     ", "   neziskame   "}),
+                   .list(30, 15,
+                         {"      cukr     ", "     morske    ", "       z       ",
+                          "      vody     ", "   neziskame   "}),
                30, 15, 5, 4, 0, 0});
   c.push_back({"group 4, item 32", 32,
                Expected()
@@ -119,20 +120,23 @@ std::vector<Case> cases() {
                    .put(1, 60, "Otazka cislo: 52")
                    .put(15, 5, "             spacek - ptak : ruze -"),
                0, 0, 0, 0, 15, 45});
-  c.push_back({"group 7, item 61", 61,
-               Expected()
-                   .put(5, 5, "Z nasledujicich prislovi vyber to,ktere vyznamem")
-                   .put(6, 5, "nejlepe odpovida zadanemu prislovi.")
-                   .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
-                   .put(1, 60, "Otazka cislo: 61")
-                   .put(9, 10, "Neni ruze bez trni.")
-                   .list(20, 12,
-                         {"Vypustene slovo parem koni nepochytas.", "Po ucinku zla rada.                   ",
-                          "Kdo zavaha neji.                      ", "Rychle do toho a pul je hotovo.       ",
-                          "Zadny uceny z nebe nezpadl.           ", "Na hruby pytel,hruba zaplata.         ",
-                          "Neni kostelicka bez kazanicka.        ", "Zdani klame.                          ",
-                          "Drze celo lepsi nez popluzeny dvur.   ", "Stom ohybej dokud je mlady.           "}),
-               20, 12, 10, 5, 0, 0});
+  c.push_back(
+      {"group 7, item 61", 61,
+       Expected()
+           .put(5, 5, "Z nasledujicich prislovi vyber to,ktere vyznamem")
+           .put(6, 5, "nejlepe odpovida zadanemu prislovi.")
+           .put(23, 10, " Vyberte sipkami a stlacte ENTER ")
+           .put(1, 60, "Otazka cislo: 61")
+           .put(9, 10, "Neni ruze bez trni.")
+           .list(
+               20, 12,
+               {"Vypustene slovo parem koni nepochytas.", "Po ucinku zla rada.                   ",
+                "Kdo zavaha neji.                      ", "Rychle do toho a pul je hotovo.       ",
+                "Zadny uceny z nebe nezpadl.           ", "Na hruby pytel,hruba zaplata.         ",
+                "Neni kostelicka bez kazanicka.        ", "Zdani klame.                          ",
+                "Drze celo lepsi nez popluzeny dvur.   ",
+                "Stom ohybej dokud je mlady.           "}),
+       20, 12, 10, 5, 0, 0});
   c.push_back({"group 8, item 71", 71,
                Expected()
                    .put(5, 5, "V teto skupine jsou slovni priklady.")
@@ -167,7 +171,8 @@ TEST(ItemScreensTest, OneItemOfEveryGroup) {
     EXPECT_EQ(top.substr(4, 12), "Zbyva casu: ");
     top.replace(4, 23, std::string(23, '='));
     EXPECT_EQ(top, c.screen.row(1)) << h.dump();
-    for (int r = 2; r <= 25; ++r) EXPECT_EQ(h.row(r), c.screen.row(r)) << "row " << r << "\n" << h.dump();
+    for (int r = 2; r <= 25; ++r)
+      EXPECT_EQ(h.row(r), c.screen.row(r)) << "row " << r << "\n" << h.dump();
     if (c.listCount > 0) {
       for (int i = 1; i <= c.listCount; ++i) {
         EXPECT_EQ(h.attr(c.listTop + i - 1, c.listLeft), i == c.highlighted ? 0x07 : 0x70) << i;
@@ -191,7 +196,8 @@ TEST(ItemScreensTest, BlankRunsEraseTheLongerListBefore) {
     Harness h;
     ASSERT_TRUE(h.stopInItem(c.item));
     EXPECT_EQ(h.cells(20, 29, 45), "+===============+") << "the new list's bottom edge";
-    for (int r : c.rows) EXPECT_EQ(h.cells(r, 20, 63), std::string(44, ' ')) << "row " << r << "\n" << h.dump();
+    for (int r : c.rows)
+      EXPECT_EQ(h.cells(r, 20, 63), std::string(44, ' ')) << "row " << r << "\n" << h.dump();
     EXPECT_EQ(h.cells(21, 2, 78), std::string(77, ' '));
   }
 }

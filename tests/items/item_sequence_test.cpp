@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "items/item.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -71,30 +71,51 @@ TEST(ItemSequenceTest, PauseAfterItem80ComesBeforeTheEvaluation) {
 TEST(ItemSequenceTest, SelectionCarried) {
   struct Case {
     const char* name;
-    int answeredUpTo;                       // items before are answered right
+    int answeredUpTo;                             // items before are answered right
     std::function<void(HeadlessPlatform&)> keys;  // then these
-    int openOn;                             // the entry highlighted when the next list opens
+    int openOn;                                   // the entry highlighted when the next list opens
     int listTop, listLeft, count;
   };
   const Case cases[] = {
       {"item 21 opens on 1", 21, [](HeadlessPlatform&) {}, 1, 15, 30, 4},
       {"item 21 answered 1 then 4: item 22 opens on 4", 21,
-       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 4); }, 4, 15, 30, 5},
+       [](HeadlessPlatform& p) {
+         pick(p, 1);
+         pick(p, 4);
+       },
+       4, 15, 30, 5},
       {"right answer to 22: 23 opens on 1", 22,
-       [](HeadlessPlatform& p) { pick(p, 3); pick(p, 2); }, 1, 15, 30, 5},
+       [](HeadlessPlatform& p) {
+         pick(p, 3);
+         pick(p, 2);
+       },
+       1, 15, 30, 5},
       {"wrong answer to 22 ending on 4: 23 opens on 4", 22,
-       [](HeadlessPlatform& p) { pick(p, 2); pick(p, 4); }, 4, 15, 30, 5},
+       [](HeadlessPlatform& p) {
+         pick(p, 2);
+         pick(p, 4);
+       },
+       4, 15, 30, 5},
       {"item 25's pick 6 carried to the 5-entry item 26: last entry", 25,
-       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 6); }, 5, 15, 30, 5},
+       [](HeadlessPlatform& p) {
+         pick(p, 1);
+         pick(p, 6);
+       },
+       5, 15, 30, 5},
       {"item 28's pick 7 carried to item 29: last entry", 28,
-       [](HeadlessPlatform& p) { pick(p, 1); pick(p, 7); }, 5, 15, 30, 5},
+       [](HeadlessPlatform& p) {
+         pick(p, 1);
+         pick(p, 7);
+       },
+       5, 15, 30, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
     ASSERT_TRUE(h.stopInItem(c.answeredUpTo, 20, c.keys));
     for (int i = 1; i <= c.count; ++i) {
-      EXPECT_EQ(h.attr(c.listTop + i - 1, c.listLeft), i == c.openOn ? 0x07 : 0x70) << "entry " << i;
+      EXPECT_EQ(h.attr(c.listTop + i - 1, c.listLeft), i == c.openOn ? 0x07 : 0x70)
+          << "entry " << i;
     }
   }
 }

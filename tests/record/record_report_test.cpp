@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "console/headless_platform.h"
+#include "record/recorded_run.h"
 #include "testkit/harness.h"
 #include "testkit/scripts.h"
-#include "record/recorded_run.h"
 
 namespace dozovu::record {
 namespace {

@@ -16,11 +16,11 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/signal_line.h"
-#include "testkit/harness.h"
-#include "testkit/scripts.h"
 #include "record/record_report.h"
 #include "run/evaluation.h"
 #include "run/program.h"
+#include "testkit/harness.h"
+#include "testkit/scripts.h"
 
 namespace dozovu::record {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "run/credit.h"
+#include "testkit/harness.h"
 #include "widgets/choice_list.h"
 
 namespace dozovu::testing {
@@ -21,7 +21,8 @@ TEST(TestRunTest, TitleScreen) {
     SCOPED_TRACE(i);
     int r = 4 + i;
     int c = 5 + i;
-    EXPECT_EQ(h.row(r), std::string(c - 1, ' ') + "  DO - ZOVU" + std::string(40 - c + 1 - 11, ' '));
+    EXPECT_EQ(h.row(r),
+              std::string(c - 1, ' ') + "  DO - ZOVU" + std::string(40 - c + 1 - 11, ' '));
     EXPECT_EQ(h.attr(r, c + 2), 1 + i) << "colour 1 to 11 on black";
   }
   EXPECT_EQ(h.row(15), std::string(40, ' '));
@@ -52,7 +53,8 @@ TEST(TestRunTest, QuitPath) {
   Outcome out = h.runProgram();
   ASSERT_TRUE(out.ended);
   EXPECT_EQ(out.status, 0);
-  EXPECT_EQ(h.row(10), std::string(9, ' ') + "Dekuji a tesim se na dalsi spolupraci" + std::string(34, ' '));
+  EXPECT_EQ(h.row(10),
+            std::string(9, ' ') + "Dekuji a tesim se na dalsi spolupraci" + std::string(34, ' '));
   for (int r = 1; r <= 25; ++r) {
     if (r != 10) {
       EXPECT_EQ(h.row(r), std::string(80, ' ')) << r;
@@ -83,15 +85,37 @@ TEST(TestRunTest, InstructionsScreen) {
     return s;
   };
   const std::string expected[25] = {
-      bar, side, side, line(30, "DO-ZOVU"), line(30, "-------"), side, side, side, side,
+      bar,
+      side,
+      side,
+      line(30, "DO-ZOVU"),
+      line(30, "-------"),
+      side,
+      side,
+      side,
+      side,
       line(4, "DO-ZOVU obsahuje 80 otazek."),
       line(4, "Na zodpovezeni techto 80 otazek mate pouze 40 minut,"),
       line(4, "to je zhruba pul minuty na jednu otazku."),
       line(4, "Pokud pri prubehu testu potrebujete program zastavit,"),
-      line(4, "stlacte klavesu PAUSE."), side, side, side, side, side, side, side, side,
-      [&] { std::string s = bar; s.replace(9, 27, " Po precteni stlacte ENTER "); return s; }(),
-      std::string(80, ' '), std::string(80, ' ')};
-  for (int r = 1; r <= 25; ++r) EXPECT_EQ(h.row(r), expected[r - 1]) << "row " << r << "\n" << h.dump();
+      line(4, "stlacte klavesu PAUSE."),
+      side,
+      side,
+      side,
+      side,
+      side,
+      side,
+      side,
+      side,
+      [&] {
+        std::string s = bar;
+        s.replace(9, 27, " Po precteni stlacte ENTER ");
+        return s;
+      }(),
+      std::string(80, ' '),
+      std::string(80, ' ')};
+  for (int r = 1; r <= 25; ++r)
+    EXPECT_EQ(h.row(r), expected[r - 1]) << "row " << r << "\n" << h.dump();
 }
 
 TEST(TestRunTest, KeyThatDismissesTheInstructionsDoesNotReachTheFirstList) {

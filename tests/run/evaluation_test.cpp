@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "run/credit.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -19,9 +19,9 @@ TEST(EvaluationTest, BandLimits) {
     int score;
     int band;
   };
-  const Case cases[] = {{0, 1},  {5, 1},  {6, 2},  {10, 2}, {11, 3}, {15, 3}, {16, 4},
-                        {25, 4}, {26, 5}, {35, 5}, {36, 6}, {60, 6}, {61, 7}, {69, 7},
-                        {70, 7}, {71, 8}, {80, 8}};
+  const Case cases[] = {{0, 1},  {5, 1},  {6, 2},  {10, 2}, {11, 3}, {15, 3},
+                        {16, 4}, {25, 4}, {26, 5}, {35, 5}, {36, 6}, {60, 6},
+                        {61, 7}, {69, 7}, {70, 7}, {71, 8}, {80, 8}};
   for (const Case& c : cases) EXPECT_EQ(bandNumber(c.score), c.band) << c.score;
 }
 
@@ -30,22 +30,34 @@ const struct {
   int lowest, highest;
   std::vector<std::string> rows;
 } kExpectedBands[] = {
-    {0, 5,
+    {0,
+     5,
      {"Extremne nizky inteligencni kvocient (mene nez 62).Takovy",
       "inteligencni kvocient ma jen 2,2 %  populace."}},
-    {6, 10,
-     {"Inteligencni kvocient velmi nizky (63-78).Tento inteligencni", "kvocient ma 6,7 %  populace."}},
-    {11, 15, {"Nizky inteligencni kvocient (79-90).Takovy inteligencni", "kvocient ma 16,1 % populace."}},
-    {16, 25,
+    {6,
+     10,
+     {"Inteligencni kvocient velmi nizky (63-78).Tento inteligencni",
+      "kvocient ma 6,7 %  populace."}},
+    {11,
+     15,
+     {"Nizky inteligencni kvocient (79-90).Takovy inteligencni", "kvocient ma 16,1 % populace."}},
+    {16,
+     25,
      {"Prumerny inteligencni kvocient (91-109).Je to nejcastejsi",
       "hodnota IQ.Tuto hodnotu IQ ma 50 %  populace."}},
-    {26, 35,
-     {"Vysoky inteligencni kvocient (110-117).Takovy inteligencni", "kvocient ma 16,1 %  populace."}},
-    {36, 60, {"Velmi vysoka inteligence (118-126).", "S timto IQ zije na Zemi asi 6,7 %  populace."}},
-    {61, 70,
+    {26,
+     35,
+     {"Vysoky inteligencni kvocient (110-117).Takovy inteligencni",
+      "kvocient ma 16,1 %  populace."}},
+    {36,
+     60,
+     {"Velmi vysoka inteligence (118-126).", "S timto IQ zije na Zemi asi 6,7 %  populace."}},
+    {61,
+     70,
      {"Inteligence extremne vysoka (127-134).S takovym inteligencnim",
       "kvocientem zije na Zemi asi 2,2 %  populace."}},
-    {71, 80,
+    {71,
+     80,
      {"Inteligencni kvocient mas pres 135.Toto je extremne vysoka",
       "inteligence,hranici temer s genialitou.Takto vysoky kvocient", "ma necele 1 %  populace."}},
 };

@@ -17,9 +17,9 @@ TEST(SvgScreenTest, EachByteShowsAsItsGlyph) {
     const char* shown;  // UTF-8; nullptr: no ink, no text element
   };
   const Case cases[] = {
-      {201, "\u2554"}, {205, "\u2550"}, {186, "\u2551"}, {176, "\u2591"}, {27, "\u2190"},
-      {1, "\u263A"},   {127, "\u2302"}, {'A', "A"},       {'~', "~"},       {0, nullptr},
-      {' ', nullptr},   {255, nullptr},
+      {201, "\u2554"}, {205, "\u2550"}, {186, "\u2551"}, {176, "\u2591"},
+      {27, "\u2190"},  {1, "\u263A"},   {127, "\u2302"}, {'A', "A"},
+      {'~', "~"},      {0, nullptr},    {' ', nullptr},  {255, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.byte));
@@ -52,8 +52,7 @@ TEST(SvgScreenTest, CursorUnderlineOnlyWhenVisible) {
   put(s, 3, 4, "x", 0x0E);
   s.row = 3;
   s.column = 4;
-  const std::string cursor =
-      "<rect x=\"30\" y=\"57\" width=\"10\" height=\"3\" fill=\"#FFFF55\"/>";
+  const std::string cursor = "<rect x=\"30\" y=\"57\" width=\"10\" height=\"3\" fill=\"#FFFF55\"/>";
   s.cursorVisible = true;
   EXPECT_NE(screenSvg(s, "").find(cursor), std::string::npos) << screenSvg(s, "");
   s.cursorVisible = false;

@@ -17,7 +17,9 @@ using namespace dozovu;
 
 const Key kDown = extendedKey(scan::kDown);
 
-void toFirstItem(HeadlessPlatform& p) { testing::scriptToFirstItem(p); }
+void toFirstItem(HeadlessPlatform& p) {
+  testing::scriptToFirstItem(p);
+}
 void answerAllRight(HeadlessPlatform& p) {
   for (int n = 1; n <= 80; ++n) testing::answerRight(p, n);
 }
@@ -49,8 +51,7 @@ const Case kCases[] = {
        p.after(2500).keys(" x");
      },
      0},
-    {"quit from the start menu",
-     [](HeadlessPlatform& p) { p.keys(" ").key(kDown).keys("\rx"); },
+    {"quit from the start menu", [](HeadlessPlatform& p) { p.keys(" ").key(kDown).keys("\rx"); },
      0},
     {"break key in an answer field",
      [](HeadlessPlatform& p) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "run/countdown.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -34,9 +34,10 @@ TEST(AnswerFieldTest, Answers) {
       {"case kept, blanks kept", {" ", "a", "B", " ", "\r"}, " aB ", " aB     "},
       {"extended keys ignored",
        {"4", kUp, kDown, kLeft, extendedKey(scan::kRight), kHome, kEnd, extendedKey(scan::kPgUp),
-        extendedKey(scan::kPgDn), extendedKey(scan::kInsert), extendedKey(scan::kDelete), kF1,
-        "2", "\r"},
-       "42", "42      "},
+        extendedKey(scan::kPgDn), extendedKey(scan::kInsert), extendedKey(scan::kDelete), kF1, "2",
+        "\r"},
+       "42",
+       "42      "},
       {"escape and tab are part of the text", {"a", "\x1b", "\t", "\r"}, "a\x1b\t", "a\x1b      "},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "run/countdown.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -60,7 +60,8 @@ TEST(ChoiceListTest, Keys) {
       {"Down from 5 wraps", 5, {kDown, enter}, 1},
       {"Home", 4, {kHome, enter}, 1},
       {"End", 2, {kEnd, enter}, 5},
-      {"other keys do nothing", 2,
+      {"other keys do nothing",
+       2,
        {kLeft, extendedKey(scan::kRight), extendedKey(scan::kPgUp), extendedKey(scan::kPgDn), kF1,
         "a", "7", " ", "\x1b", "\t", "\x08", "\n", "H", "P", enter},
        2},
@@ -101,9 +102,9 @@ TEST(ChoiceListTest, Bounds) {
     bool shown;
   };
   const Case cases[] = {
-      {"left 2", 2, 5, 5, 3, true},   {"left 1", 1, 5, 5, 3, false},
-      {"top 2", 10, 2, 5, 3, true},   {"top 1", 10, 1, 5, 3, false},
-      {"right 78", 70, 5, 8, 3, true}, {"right 79", 71, 5, 8, 3, false},
+      {"left 2", 2, 5, 5, 3, true},      {"left 1", 1, 5, 5, 3, false},
+      {"top 2", 10, 2, 5, 3, true},      {"top 1", 10, 1, 5, 3, false},
+      {"right 78", 70, 5, 8, 3, true},   {"right 79", 71, 5, 8, 3, false},
       {"bottom 23", 10, 20, 5, 3, true}, {"bottom 24", 10, 21, 5, 3, false},
   };
   for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testkit/harness.h"
 #include "run/countdown.h"
+#include "testkit/harness.h"
 
 namespace dozovu::testing {
 namespace {
@@ -41,12 +41,12 @@ TEST(FramesTest, AnswerBoxes) {
     std::string above, answerRow, below;  // columns 30..56
   };
   const Case cases[] = {
-      {"series", drawSeriesAnswerBox, 15,
-       "xxxxxxxx+======+xxxxxxxxxxx", "xxxxxxxx|x     |         xx", "xxxxxxxx+======+xxxxxxxxxxx"},
-      {"letter", drawLetterAnswerBox, 15,
-       "xxxxx+===+xxxxxxxxxxxxxxxxx", "xxxx |   |            xxxxx", "xxxxx+===+xxxxxxxxxxxxxxxxx"},
-      {"problem", drawProblemAnswerBox, 21,
-       "xxxxx+=========+xxxxxxxxxxx", "xxxxx|         |        xxx", "xxxxx+=========+xxxxxxxxxxx"},
+      {"series", drawSeriesAnswerBox, 15, "xxxxxxxx+======+xxxxxxxxxxx",
+       "xxxxxxxx|x     |         xx", "xxxxxxxx+======+xxxxxxxxxxx"},
+      {"letter", drawLetterAnswerBox, 15, "xxxxx+===+xxxxxxxxxxxxxxxxx",
+       "xxxx |   |            xxxxx", "xxxxx+===+xxxxxxxxxxxxxxxxx"},
+      {"problem", drawProblemAnswerBox, 21, "xxxxx+=========+xxxxxxxxxxx",
+       "xxxxx|         |        xxx", "xxxxx+=========+xxxxxxxxxxx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,13 +18,18 @@
 namespace dozovu {
 namespace {
 
-constexpr const char* kTooSmall = "Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku.";
+constexpr const char* kTooSmall =
+    "Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku.";
 
-SCREEN* asScreen(void* p) { return static_cast<SCREEN*>(p); }
+SCREEN* asScreen(void* p) {
+  return static_cast<SCREEN*>(p);
+}
 
 // A string capability the terminal has: tigetstr gives null for an absent
 // one and (char*)-1 for a name that is no string capability.
-bool hasCap(const char* cap) { return cap != nullptr && reinterpret_cast<std::intptr_t>(cap) != -1; }
+bool hasCap(const char* cap) {
+  return cap != nullptr && reinterpret_cast<std::intptr_t>(cap) != -1;
+}
 
 // A terminfo string without its padding marks ("$<5>"), which only curses'
 // own output routine understands.
@@ -51,31 +56,53 @@ constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 const cchar_t* lineGlyph(BoxPiece piece) {
   if (piece.doubled) {
     switch (piece.shape) {
-      case BoxShape::kHorizontal: return WACS_D_HLINE;
-      case BoxShape::kVertical: return WACS_D_VLINE;
-      case BoxShape::kDownRight: return WACS_D_ULCORNER;
-      case BoxShape::kDownLeft: return WACS_D_URCORNER;
-      case BoxShape::kUpRight: return WACS_D_LLCORNER;
-      case BoxShape::kUpLeft: return WACS_D_LRCORNER;
-      case BoxShape::kVerticalRight: return WACS_D_LTEE;
-      case BoxShape::kVerticalLeft: return WACS_D_RTEE;
-      case BoxShape::kDownHorizontal: return WACS_D_TTEE;
-      case BoxShape::kUpHorizontal: return WACS_D_BTEE;
-      case BoxShape::kCross: return WACS_D_PLUS;
+      case BoxShape::kHorizontal:
+        return WACS_D_HLINE;
+      case BoxShape::kVertical:
+        return WACS_D_VLINE;
+      case BoxShape::kDownRight:
+        return WACS_D_ULCORNER;
+      case BoxShape::kDownLeft:
+        return WACS_D_URCORNER;
+      case BoxShape::kUpRight:
+        return WACS_D_LLCORNER;
+      case BoxShape::kUpLeft:
+        return WACS_D_LRCORNER;
+      case BoxShape::kVerticalRight:
+        return WACS_D_LTEE;
+      case BoxShape::kVerticalLeft:
+        return WACS_D_RTEE;
+      case BoxShape::kDownHorizontal:
+        return WACS_D_TTEE;
+      case BoxShape::kUpHorizontal:
+        return WACS_D_BTEE;
+      case BoxShape::kCross:
+        return WACS_D_PLUS;
     }
   }
   switch (piece.shape) {
-    case BoxShape::kHorizontal: return WACS_HLINE;
-    case BoxShape::kVertical: return WACS_VLINE;
-    case BoxShape::kDownRight: return WACS_ULCORNER;
-    case BoxShape::kDownLeft: return WACS_URCORNER;
-    case BoxShape::kUpRight: return WACS_LLCORNER;
-    case BoxShape::kUpLeft: return WACS_LRCORNER;
-    case BoxShape::kVerticalRight: return WACS_LTEE;
-    case BoxShape::kVerticalLeft: return WACS_RTEE;
-    case BoxShape::kDownHorizontal: return WACS_TTEE;
-    case BoxShape::kUpHorizontal: return WACS_BTEE;
-    case BoxShape::kCross: return WACS_PLUS;
+    case BoxShape::kHorizontal:
+      return WACS_HLINE;
+    case BoxShape::kVertical:
+      return WACS_VLINE;
+    case BoxShape::kDownRight:
+      return WACS_ULCORNER;
+    case BoxShape::kDownLeft:
+      return WACS_URCORNER;
+    case BoxShape::kUpRight:
+      return WACS_LLCORNER;
+    case BoxShape::kUpLeft:
+      return WACS_LRCORNER;
+    case BoxShape::kVerticalRight:
+      return WACS_LTEE;
+    case BoxShape::kVerticalLeft:
+      return WACS_RTEE;
+    case BoxShape::kDownHorizontal:
+      return WACS_TTEE;
+    case BoxShape::kUpHorizontal:
+      return WACS_BTEE;
+    case BoxShape::kCross:
+      return WACS_PLUS;
   }
   return WACS_PLUS;
 }
@@ -97,9 +124,7 @@ std::string keepToTheNormalScreen() {
   // has sent is undone.
   char* enter = tigetstr("smcup");
   char* exit = tigetstr("rmcup");
-  auto present = [](const char* cap) {
-    return hasCap(cap) && *cap != '\0';
-  };
+  auto present = [](const char* cap) { return hasCap(cap) && *cap != '\0'; };
   std::string leave = present(enter) && present(exit) ? withoutPadding(exit) : "";
   if (present(enter)) enter[0] = '\0';
   if (present(exit)) exit[0] = '\0';
@@ -373,8 +398,8 @@ void CursesView::present() {
 
   int y = terminalRowOf(m.row, fit_) - 1;
   int x = m.width == 40 ? 2 * (m.column - 1) : m.column - 1;
-  bool visible = m.cursorVisible && y >= 0 && y < LINES && m.column >= 1 && m.column <= m.width &&
-                 x < COLS;
+  bool visible =
+      m.cursorVisible && y >= 0 && y < LINES && m.column >= 1 && m.column <= m.width && x < COLS;
   if (!visible) showCursor(false);
   if (visible) {
     leaveok(stdscr, FALSE);
@@ -398,7 +423,9 @@ void CursesView::checkSize() {
   fullRedraw_ = true;
 }
 
-void CursesView::repaint() { garbled_ = true; }
+void CursesView::repaint() {
+  garbled_ = true;
+}
 
 void CursesView::resume() {
   cursorShown_ = -1;
@@ -431,7 +458,9 @@ void CursesView::leaveAtEnd() {
   writeAll(endCursorText());
 }
 
-void CursesView::bell() { beep(); }
+void CursesView::bell() {
+  beep();
+}
 
 }  // namespace dozovu
 

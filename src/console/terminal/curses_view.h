@@ -102,8 +102,8 @@ class CursesView {
   bool monochrome_ = false;
   bool colors16_ = false;
   std::array<Glyph, 256> glyphs_{};
-  std::array<Glyph, 256> wideGlyphs_{};  // ch 0: no fullwidth form
-  std::array<short, std::size_t{16} * 8> pairs_{};    // curses fg * 8 + PC bg -> pair, 0 = none yet
+  std::array<Glyph, 256> wideGlyphs_{};             // ch 0: no fullwidth form
+  std::array<short, std::size_t{16} * 8> pairs_{};  // curses fg * 8 + PC bg -> pair, 0 = none yet
   short nextPair_ = 1;
 
   const Screen* model_ = nullptr;
@@ -113,7 +113,7 @@ class CursesView {
   Fit fit_ = Fit::kWhole;
   mutable EndCursor endTextFor_{0, false};  // what endText_ was made for
   mutable std::string endText_;
-  bool last_ = false;  // the last present: row 24 and the notice no longer matter
+  bool last_ = false;     // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };
 

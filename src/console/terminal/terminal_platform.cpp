@@ -107,7 +107,8 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 bool CursesTerminal::start(const char* term, std::string& error) {
   if (!view_.start(term)) {
     tty_->release();
-    error = outOfDescriptors() ? kNoDescriptors : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
+    error = outOfDescriptors() ? kNoDescriptors
+                               : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;

@@ -1,7 +1,5 @@
 #include "console/terminal/tty.h"
 
-#include "console/signal_line.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "console/signal_line.h"
 
 namespace dozovu {
 namespace {
@@ -63,11 +63,20 @@ void wake() {
 
 void onWakingSignal(int sig) {
   switch (sig) {
-    case SIGINT: shared.interrupted = 1; break;
-    case SIGWINCH: shared.resized = 1; break;
-    case SIGCONT: shared.continued = 1; break;
-    case SIGTSTP: shared.stopRequested = 1; break;
-    default: break;
+    case SIGINT:
+      shared.interrupted = 1;
+      break;
+    case SIGWINCH:
+      shared.resized = 1;
+      break;
+    case SIGCONT:
+      shared.continued = 1;
+      break;
+    case SIGTSTP:
+      shared.stopRequested = 1;
+      break;
+    default:
+      break;
   }
   shared.signalled = 1;
   wake();
@@ -108,7 +117,9 @@ void putNonBlockingBack(int fd, int flags) {
   if (now >= 0) fcntl(fd, F_SETFL, now | O_NONBLOCK);
 }
 
-bool outOfDescriptors(int err) { return err == EMFILE || err == ENFILE; }
+bool outOfDescriptors(int err) {
+  return err == EMFILE || err == ENFILE;
+}
 
 constexpr const char* kNoDescriptors =
     "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
@@ -139,9 +150,9 @@ std::size_t RestoreText::writeTo(int fd) const {
 }
 
 std::vector<int> fatalSignals() {
-  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,
-                           SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ,
-                           SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO};
+  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,
+                           SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,
+                           SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO};
 #ifdef SIGPWR
   sigs.push_back(SIGPWR);
 #endif
@@ -236,7 +247,9 @@ void Tty::prepareRestore(const std::vector<std::string>& sequences) {
   shared.current = next;
 }
 
-void Tty::arm() { shared.active = 1; }
+void Tty::arm() {
+  shared.active = 1;
+}
 
 void Tty::keepBlocking() {
   clearNonBlocking(out_);

@@ -2,13 +2,13 @@
 // The tty side of the terminal backend: its modes, the flags of its file
 // description, the signal handlers and the restore they do when the program
 // dies of a signal, and stopping like a job on Ctrl+Z. No curses here.
+#include <termios.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <termios.h>
 
 namespace dozovu {
 

@@ -206,7 +206,9 @@ TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
 TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
   HidingHost hiding;
   input = TerminalInput(reader_, -1, hiding);
-  type("a\x03" "b");
+  type(
+      "a\x03"
+      "b");
   // Not held: the program is to end (and throws away what is left itself).
   EXPECT_EQ(input.readKey(), Key("b"));
   EXPECT_EQ(input.droppedKeys(), 1u) << "the key before the break was dropped";

@@ -87,9 +87,9 @@ TEST(RestoreTextTest, WritingStopsAtTheFirstSequenceThatDoesNotGoOutWhole) {
 
 TEST(TtyTest, EverySignalThatEndsTheProcessIsHandled) {
   auto sigs = fatalSignals();
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP,
-                  SIGSYS, SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-                  SIGPWR, SIGRTMIN, SIGRTMAX}) {
+  for (int sig : {SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,   SIGFPE,
+                  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
+                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     EXPECT_NE(std::find(sigs.begin(), sigs.end(), sig), sigs.end());
   }
@@ -101,7 +101,6 @@ TEST(TtyTest, EverySignalThatEndsTheProcessIsHandled) {
 
 }  // namespace
 }  // namespace dozovu::testing
-
 
 namespace dozovu::testing {
 namespace {
@@ -120,8 +119,9 @@ struct ChildOnPty {
   pid_t pid = -1;
   termios before{};
 
-  ChildOnPty(const std::vector<std::string>& restore, bool fillOutput, const std::function<void()>& die,
-             const std::function<void()>& setup = [] {}) {
+  ChildOnPty(
+      const std::vector<std::string>& restore, bool fillOutput, const std::function<void()>& die,
+      const std::function<void()>& setup = [] {}) {
     int slave = -1;
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
     tcgetattr(slave, &before);
@@ -178,19 +178,21 @@ struct ChildOnPty {
   void drain(std::string* output) {
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(master, buf, sizeof buf)) > 0) output->append(buf, static_cast<std::size_t>(n));
+    while ((n = ::read(master, buf, sizeof buf)) > 0)
+      output->append(buf, static_cast<std::size_t>(n));
   }
 };
 
-const std::vector<std::string> kRestore = {"\x1b[0m", "\x1b[?25h", std::string(5000, 'L'), "\x1b[?1049l"};
+const std::vector<std::string> kRestore = {"\x1b[0m", "\x1b[?25h", std::string(5000, 'L'),
+                                           "\x1b[?1049l"};
 
 TEST(TtyTest, AFatalSignalRestoresModesAndWritesWholeSequences) {
   struct Case {
     const char* name;
     int sig;
   };
-  const Case cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"USR1", SIGUSR1}, {"ALRM", SIGALRM},
-                        {"SEGV", SIGSEGV}, {"a real-time signal", SIGRTMIN + 3}};
+  const Case cases[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP},   {"USR1", SIGUSR1},
+                        {"ALRM", SIGALRM}, {"SEGV", SIGSEGV}, {"a real-time signal", SIGRTMIN + 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChildOnPty child(kRestore, false, [&] { raise(c.sig); });
@@ -218,16 +220,25 @@ TEST(TtyTest, AFatalSignalEndsAtOnceWhileTheTerminalDoesNotRead) {
 
 volatile int depthLimit = 1 << 30;  // never reached: the stack runs out first
 
-void onUsr2(int) { _exit(55); }
+void onUsr2(int) {
+  _exit(55);
+}
 
 TEST(TtyTest, ASignalIgnoredOrHandledBeforeStaysSo) {
   // Under nohup a hangup stays ignored; a handler of someone else's runs.
-  ChildOnPty ignored(kRestore, false, [] { raise(SIGHUP); _exit(56); }, [] { signal(SIGHUP, SIG_IGN); });
+  ChildOnPty ignored(
+      kRestore, false,
+      [] {
+        raise(SIGHUP);
+        _exit(56);
+      },
+      [] { signal(SIGHUP, SIG_IGN); });
   std::string output;
   int status = ignored.waitEnd(true, &output);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 56);
-  ChildOnPty handled(kRestore, false, [] { raise(SIGUSR2); }, [] { signal(SIGUSR2, onUsr2); });
+  ChildOnPty handled(
+      kRestore, false, [] { raise(SIGUSR2); }, [] { signal(SIGUSR2, onUsr2); });
   status = handled.waitEnd(true, &output);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 55);
