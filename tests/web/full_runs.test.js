@@ -4,19 +4,10 @@
 "use strict";
 
 const assert = require("node:assert");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await lib.serve();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser();
 
 const RUNS = [
   { script: "right", score: "Na odpovedi jste spravne odpovedel(a) : 80 ",
@@ -27,10 +18,10 @@ const RUNS = [
 for (const run of RUNS) {
   test("a whole run: " + run.script, async () => {
     const expected = lib.headlessScreens(run.script);
-    const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
+    const page = await env.browser.newPage({ viewport: { width: 1000, height: 640 } });
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     let sawScore = false;
     let sawBand = run.band === null;
     for (let i = 0; i < expected.steps.length; ++i) {

@@ -163,5 +163,21 @@ function outputDir() {
   return dir;
 }
 
-module.exports = { SITE, serve, launch, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+// The static server and the browser of one test file, started before its
+// tests and stopped after them: `env.server.url`, `env.browser`.
+function useBrowser() {
+  const { before, after } = require("node:test");
+  const env = {};
+  before(async () => {
+    env.server = await serve();
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser.close();
+    env.server.close();
+  });
+  return env;
+}
+
+module.exports = { SITE, serve, launch, useBrowser, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };

@@ -5,25 +5,17 @@
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { test, before, after } = require("node:test");
+const { test, before } = require("node:test");
 const lib = require("./lib");
 
-let server;
-let browser;
+const env = lib.useBrowser();
 let right;
-
-before(async () => {
-  server = await lib.serve();
-  browser = await lib.launch();
+before(() => {
   right = lib.headlessScreens("right");
-});
-after(async () => {
-  await browser.close();
-  server.close();
 });
 
 async function openPage(options = {}, query = "") {
-  const page = await browser.newPage({ viewport: { width: 1000, height: 640 }, ...options });
+  const page = await env.browser.newPage({ viewport: { width: 1000, height: 640 }, ...options });
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.errors = errors;
@@ -37,7 +29,7 @@ function countdownOf(screen) {
 
 test("title, menu, instructions and the first item are the headless screens", async () => {
   const page = await openPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   assert.strictEqual(await page.getAttribute("html", "lang"), "cs");
   const names = ["title", "menu", "instructions", "item 1"];
   for (let i = 0; i < names.length; ++i) {
@@ -52,7 +44,7 @@ test("title, menu, instructions and the first item are the headless screens", as
 
 test("the item screen as a picture", async () => {
   const page = await openPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 4; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -69,7 +61,7 @@ test("the item screen as a picture", async () => {
 test("a pause holds the countdown and swallows the key that ends it", async () => {
   const page = await openPage();
   await page.clock.install();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 3; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -96,7 +88,7 @@ test("a pause holds the countdown and swallows the key that ends it", async () =
 test("a hidden tab holds the program until it is shown again", async () => {
   const page = await openPage();
   await page.clock.install();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 3; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -122,7 +114,7 @@ test("a hidden tab holds the program until it is shown again", async () => {
 test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the program", async () => {
   const page = await openPage();
   await page.clock.install();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 3; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -149,7 +141,7 @@ test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the progra
 test("?mono: the headless backend's monochrome screens, drawn in two looks", async () => {
   const mono = lib.headlessScreens("mono");
   const page = await openPage();
-  await page.goto(server.url + "?mono");
+  await page.goto(env.server.url + "?mono");
   for (let i = 0; i < mono.steps.length; ++i) {
     await lib.sendKeys(page, mono.steps[i].keys);
     await lib.waitScreen(page, mono.steps[i], "mono step " + i);
@@ -162,7 +154,7 @@ test("?mono: the headless backend's monochrome screens, drawn in two looks", asy
 
 test("Ctrl+C ends the program at once and the page offers to start again", async () => {
   const page = await openPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 1; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -179,7 +171,7 @@ test("Ctrl+C ends the program at once and the page offers to start again", async
 
 test("keys: the terminal's key set, defaults prevented, others left to the browser", async () => {
   const page = await openPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 3; ++i) {  // in the items, where no key ends the program
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
@@ -225,7 +217,7 @@ test("the grid scales with the window and keeps its aspect", async () => {
   const sizes = [];
   for (const viewport of [{ width: 800, height: 500 }, { width: 1600, height: 1000 }, { width: 1600, height: 600 }]) {
     const page = await openPage({ viewport });
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
     const box = await page.locator("#screen").boundingBox();
     sizes.push(box);

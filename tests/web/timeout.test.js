@@ -3,23 +3,14 @@
 "use strict";
 
 const assert = require("node:assert");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await lib.serve();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser();
 
 test("forty minutes run out", async () => {
   const right = lib.headlessScreens("right");
-  const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
+  const page = await env.browser.newPage({ viewport: { width: 1000, height: 640 } });
   await page.clock.install();
   await page.addInitScript(() => {
     // Each tone as the page plays it: its frequency and length.
@@ -35,7 +26,7 @@ test("forty minutes run out", async () => {
       return osc;
     };
   });
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   for (let i = 0; i <= 3; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);

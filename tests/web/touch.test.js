@@ -4,19 +4,10 @@
 "use strict";
 
 const assert = require("node:assert");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await lib.serve();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser();
 
 const BUTTONS = { 328: "up", 336: "down", 327: "home", 335: "end", 13: "enter", 8: "backspace",
   32: "space" };
@@ -43,9 +34,9 @@ async function touchKeys(page, events) {
 
 for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }]) {
   test("the grid is readable at " + viewport.width + "x" + viewport.height, async () => {
-    const context = await browser.newContext({ viewport, hasTouch: true, isMobile: true });
+    const context = await env.browser.newContext({ viewport, hasTouch: true, isMobile: true });
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
     const size = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("display")).fontSize));
     assert.ok(size >= 10, "font size " + size);
@@ -59,10 +50,10 @@ for (const viewport of [{ width: 390, height: 844 }, { width: 844, height: 390 }
 
 test("a whole run by touch", async () => {
   const expected = lib.headlessScreens("right");
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
+  const context = await env.browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true,
     isMobile: true });
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   let pictured = false;
   // The title takes the space bar like any key; the menu and the rest come by touch.
   for (let i = 0; i < expected.steps.length; ++i) {
