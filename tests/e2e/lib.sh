@@ -17,6 +17,7 @@
 #   e2e_wait_screen REGEX          wait until some row matches the extended REGEX
 #   e2e_start_command CMD          run the shell command CMD in an 80x25 pane instead
 #   e2e_pane FORMAT                a tmux format of the pane (#{alternate_on}...)
+#   e2e_resize WxH                 resize the window and wait for the pane's new size
 #   e2e_expect_normal_screen       the alternate screen was left, the cursor is shown
 #   e2e_stop                       end the tmux server (the next e2e_start begins afresh)
 #   e2e_to_first_item              title (colour only), menu, instructions: item 1's list
@@ -169,6 +170,13 @@ e2e_check_tty_restored() {
 }
 
 e2e_pane() { e2e_tmux display-message -p -t "$E2E_TARGET" "$1"; }
+
+# Resizes the window to WxH and waits until the pane has that size.
+e2e_pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }
+e2e_resize() {
+  e2e_tmux resize-window -t e2e -x "${1%x*}" -y "${1#*x}"
+  e2e_wait_for "a pane of $1" e2e_pane_is "$1"
+}
 
 e2e_expect_normal_screen() {
   [ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "the alternate screen is still on"

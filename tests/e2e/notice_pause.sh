@@ -8,11 +8,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
 notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
-pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }
-resize() {
-  e2e_tmux resize-window -t e2e -x "${1%x*}" -y "${1#*x}"
-  e2e_wait_for "a pane of $1" pane_is "$1"
-}
 shows_notice_only() {
   local screen
   screen="$(e2e_screen)"
@@ -26,14 +21,14 @@ e2e_to_first_item
 e2e_next_step
 t0=$E2E_STEP_AT
 v0="$(e2e_countdown)"
-resize 79x25
+e2e_resize 79x25
 e2e_wait_for "the notice alone" shows_notice_only
 e2e_keys Enter Enter Enter
 # 3 s from the shrink, and on to the middle of a step, so that the step
 # after the pause cannot fall due while the screen comes back.
 hold=$((3000 + step_ms / 200 - ($(e2e_now_ms) - t0) % (step_ms / 100)))
 e2e_hold "$hold" "the notice alone while keys are typed" shows_notice_only
-resize 80x25
+e2e_resize 80x25
 tg=$(e2e_now_ms)
 e2e_wait_for "item 1 back" still_item_1
 e2e_wait_row 1 '^.{4}Zbyva casu: '
@@ -51,7 +46,7 @@ e2e_wait_text 1 60 "Otazka cislo: 2═"
 e2e_hold 300 "item 2 after one Enter" e2e_text_at 1 60 "Otazka cislo: 2═"
 
 # Ctrl+C from the notice.
-resize 70x20
+e2e_resize 70x20
 e2e_wait_for "the notice alone at 70x20" shows_notice_only
 e2e_keys C-c
 e2e_wait_exit

@@ -131,11 +131,6 @@ shell_line() {
   e2e_keys -l "$1"
   e2e_keys Enter
 }
-pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }
-resize() {
-  e2e_tmux resize-window -t e2e -x "${1%x*}" -y "${1#*x}"
-  e2e_wait_for "a pane of $1" pane_is "$1"
-}
 lines_of() { [ "$(grep -c "\"record\":\"$2\"" "$1")" = "$3" ]; }
 e2e_start_command "env -u NO_COLOR PS1='$ ' TERM=xterm-256color bash --norc --noprofile -i"
 e2e_wait_row 1 '^\$'
@@ -150,9 +145,9 @@ e2e_wait_screen 'Stopped'
 shell_line "fg"
 e2e_wait_text 1 60 "Otazka cislo: 1"
 e2e_wait_for "the suspension's line" lines_of "$w/pauses.jsonl" pause 2
-resize 70x20
+e2e_resize 70x20
 e2e_wait_screen 'Okno je prilis male'
-resize 80x25
+e2e_resize 80x25
 e2e_wait_text 1 60 "Otazka cislo: 1"
 e2e_wait_for "the notice's line" lines_of "$w/pauses.jsonl" pause 3
 e2e_keys Enter

@@ -14,11 +14,6 @@ shows_notice_only() {
   screen="$(e2e_screen)"
   [ "$(sed -n '1s/ *$//p' <<<"$screen")" = "$notice" ] && ! sed 1d <<<"$screen" | grep -q '[^ ]'
 }
-pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }
-resize() {
-  e2e_tmux resize-window -t e2e -x "${1%x*}" -y "${1#*x}"
-  e2e_wait_for "a pane of $1" pane_is "$1"
-}
 same_as_before() { [ "$(e2e_masked_screen)" = "$before" ]; }
 # The first 80 columns of the first 25 rows, and whether anything stands
 # outside them (bash counts characters where cut counts bytes).
@@ -46,12 +41,12 @@ i=0
 notice_ms=0
 for size in 79x25 80x23 70x20; do
   shrunk_at=$(e2e_now_ms)
-  resize "$size"
+  e2e_resize "$size"
   e2e_wait_for "the notice alone at $size" shows_notice_only
   [ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "the cursor shows beside the notice at $size"
   # The clock goes on underneath, and nothing of the screen comes through.
   e2e_hold "${holds[$i]}" "the notice alone at $size" shows_notice_only
-  resize 80x25
+  e2e_resize 80x25
   notice_ms=$((notice_ms + $(e2e_now_ms) - shrunk_at))
   e2e_wait_for "the screen as before the shrink to $size" same_as_before
   e2e_expect_looks "$before_looks" "after the shrink to $size"
@@ -67,9 +62,9 @@ expected=$(((t1 - t0 - notice_ms) * 100 / 98866 + 1 + ${#holds[@]}))
 e2e_next_step
 
 # From the notice straight to a larger window.
-resize 70x25
+e2e_resize 70x25
 e2e_wait_for "the notice alone at 70x25" shows_notice_only
-resize 100x30
+e2e_resize 100x30
 same_top_left() { [ "$(top_left)" = "$before" ]; }
 e2e_wait_for "the screen at the top left of 100x30" same_top_left
 outside_blank || e2e_fail "something outside the 80x25 screen"
@@ -79,15 +74,15 @@ same_top_left || e2e_fail "the screen changed in the larger window"
 outside_blank || e2e_fail "the countdown drew outside the 80x25 screen"
 
 # Item 11's answer field.
-resize 80x25
+e2e_resize 80x25
 e2e_to_item_11
 e2e_keys -l 12
 e2e_wait_text 15 40 "12 "
 e2e_wait_for "the cursor after the typed answer" e2e_cursor_at 15 42
 before="$(e2e_masked_screen)"
-resize 75x22
+e2e_resize 75x22
 e2e_wait_for "the notice alone" shows_notice_only
-resize 80x25
+e2e_resize 80x25
 e2e_wait_for "the answer field as before the shrink" same_as_before
 e2e_wait_for "the cursor back after the typed answer" e2e_cursor_at 15 42
 e2e_keys -l 3
