@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -343,23 +342,47 @@ TEST_F(RecordedRunTest, EndingsByExitStatus) {
 namespace dozovu::record {
 namespace {
 
+// Whether `s` has `shape`: 'h' stands for a lowercase hex digit, 'd' for a
+// decimal digit, 'v' for the UUID variant digit (8, 9, a or b); any other
+// character for itself.
+bool hasShape(std::string_view s, std::string_view shape) {
+  if (s.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool digit = c >= '0' && c <= '9';
+    switch (shape[i]) {
+      case 'h':
+        if (!digit && !(c >= 'a' && c <= 'f')) return false;
+        break;
+      case 'd':
+        if (!digit) return false;
+        break;
+      case 'v':
+        if (c != '8' && c != '9' && c != 'a' && c != 'b') return false;
+        break;
+      default:
+        if (c != shape[i]) return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::string_view kUuidV4 = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
+
 TEST(RunInfoTest, IdsAreRandomUuidsAndTimesUtc) {
-  const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
   std::set<std::string> seen;
   for (int i = 0; i < 100; ++i) {
     std::string id = randomRunId();
-    EXPECT_TRUE(std::regex_match(id, uuid)) << id;
+    EXPECT_TRUE(hasShape(id, kUuidV4)) << id;
     seen.insert(id);
   }
   EXPECT_EQ(seen.size(), 100u);
   std::string now = utcNow();
-  EXPECT_TRUE(std::regex_match(
-      now, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-6][0-9]Z")))
-      << now;
+  EXPECT_TRUE(hasShape(now, "20dd-dd-ddTdd:dd:ddZ")) << now;
   RunInfo info = RunInfo::ofThisRun("1.2.3", std::string("X"));
   EXPECT_EQ(info.version, "1.2.3");
   EXPECT_EQ(info.candidate, "X");
-  EXPECT_TRUE(std::regex_match(info.runId, uuid));
+  EXPECT_TRUE(hasShape(info.runId, kUuidV4)) << info.runId;
 }
 
 }  // namespace
