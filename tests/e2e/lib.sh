@@ -271,7 +271,7 @@ e2e_to_pause_after_item_10() {
   e2e_text_at 1 60 "Otazka cislo: 10" || e2e_fail "the pause after item 10 is over already"
 }
 
-# From item 1's list on, the keys of the published answers, typed ahead: the
+# From item 1's list on, the keys of every right answer, typed ahead: the
 # program reads them in order, across the pauses after each group.
 e2e_answer_all_right() {
   local k p
