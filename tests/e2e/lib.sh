@@ -18,6 +18,7 @@
 #   e2e_start_command CMD          run the shell command CMD in an 80x25 pane instead
 #   e2e_pane FORMAT                a tmux format of the pane (#{alternate_on}...)
 #   e2e_resize WxH                 resize the window and wait for the pane's new size
+#   e2e_shows_notice_only          only the too-small notice ($E2E_NOTICE) is in the pane
 #   e2e_expect_normal_screen       the alternate screen was left, the cursor is shown
 #   e2e_stop                       end the tmux server (the next e2e_start begins afresh)
 #   e2e_to_first_item              title (colour only), menu, instructions: item 1's list
@@ -170,6 +171,15 @@ e2e_check_tty_restored() {
 }
 
 e2e_pane() { e2e_tmux display-message -p -t "$E2E_TARGET" "$1"; }
+
+# The notice shown in place of the screen while the window is too small.
+E2E_NOTICE="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
+# Only the notice stands in the pane: on row 1, every other row blank.
+e2e_shows_notice_only() {
+  local screen
+  screen="$(e2e_screen)"
+  [ "$(sed -n '1s/ *$//p' <<<"$screen")" = "$E2E_NOTICE" ] && ! sed 1d <<<"$screen" | grep -q '[^ ]'
+}
 
 # Resizes the window to WxH and waits until the pane has that size.
 e2e_pane_is() { [ "$(e2e_pane '#{pane_width}x#{pane_height}')" = "$1" ]; }

@@ -7,12 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
-shows_notice_only() {
-  local screen
-  screen="$(e2e_screen)"
-  [ "$(sed -n '1s/ *$//p' <<<"$screen")" = "$notice" ] && ! sed 1d <<<"$screen" | grep -q '[^ ]'
-}
 still_item_1() { e2e_text_at 1 60 "Otazka cislo: 1═"; }
 step_ms=98866  # hundredths of a millisecond
 
@@ -22,12 +16,12 @@ e2e_next_step
 t0=$E2E_STEP_AT
 v0="$(e2e_countdown)"
 e2e_resize 79x25
-e2e_wait_for "the notice alone" shows_notice_only
+e2e_wait_for "the notice alone" e2e_shows_notice_only
 e2e_keys Enter Enter Enter
 # 3 s from the shrink, and on to the middle of a step, so that the step
 # after the pause cannot fall due while the screen comes back.
 hold=$((3000 + step_ms / 200 - ($(e2e_now_ms) - t0) % (step_ms / 100)))
-e2e_hold "$hold" "the notice alone while keys are typed" shows_notice_only
+e2e_hold "$hold" "the notice alone while keys are typed" e2e_shows_notice_only
 e2e_resize 80x25
 tg=$(e2e_now_ms)
 e2e_wait_for "item 1 back" still_item_1
@@ -47,7 +41,7 @@ e2e_hold 300 "item 2 after one Enter" e2e_text_at 1 60 "Otazka cislo: 2═"
 
 # Ctrl+C from the notice.
 e2e_resize 70x20
-e2e_wait_for "the notice alone at 70x20" shows_notice_only
+e2e_wait_for "the notice alone at 70x20" e2e_shows_notice_only
 e2e_keys C-c
 e2e_wait_exit
 [ "$E2E_STATUS" = 130 ] || e2e_fail "exit status $E2E_STATUS after Ctrl+C at the notice"

@@ -8,12 +8,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
-shows_notice_only() {
-  local screen
-  screen="$(e2e_screen)"
-  [ "$(sed -n '1s/ *$//p' <<<"$screen")" = "$notice" ] && ! sed 1d <<<"$screen" | grep -q '[^ ]'
-}
 same_as_before() { [ "$(e2e_masked_screen)" = "$before" ]; }
 # The first 80 columns of the first 25 rows, and whether anything stands
 # outside them (bash counts characters where cut counts bytes).
@@ -42,10 +36,10 @@ notice_ms=0
 for size in 79x25 80x23 70x20; do
   shrunk_at=$(e2e_now_ms)
   e2e_resize "$size"
-  e2e_wait_for "the notice alone at $size" shows_notice_only
+  e2e_wait_for "the notice alone at $size" e2e_shows_notice_only
   [ "$(e2e_pane '#{cursor_flag}')" = 0 ] || e2e_fail "the cursor shows beside the notice at $size"
   # The clock goes on underneath, and nothing of the screen comes through.
-  e2e_hold "${holds[$i]}" "the notice alone at $size" shows_notice_only
+  e2e_hold "${holds[$i]}" "the notice alone at $size" e2e_shows_notice_only
   e2e_resize 80x25
   notice_ms=$((notice_ms + $(e2e_now_ms) - shrunk_at))
   e2e_wait_for "the screen as before the shrink to $size" same_as_before
@@ -63,7 +57,7 @@ e2e_next_step
 
 # From the notice straight to a larger window.
 e2e_resize 70x25
-e2e_wait_for "the notice alone at 70x25" shows_notice_only
+e2e_wait_for "the notice alone at 70x25" e2e_shows_notice_only
 e2e_resize 100x30
 same_top_left() { [ "$(top_left)" = "$before" ]; }
 e2e_wait_for "the screen at the top left of 100x30" same_top_left
@@ -81,7 +75,7 @@ e2e_wait_text 15 40 "12 "
 e2e_wait_for "the cursor after the typed answer" e2e_cursor_at 15 42
 before="$(e2e_masked_screen)"
 e2e_resize 75x22
-e2e_wait_for "the notice alone" shows_notice_only
+e2e_wait_for "the notice alone" e2e_shows_notice_only
 e2e_resize 80x25
 e2e_wait_for "the answer field as before the shrink" same_as_before
 e2e_wait_for "the cursor back after the typed answer" e2e_cursor_at 15 42

@@ -5,7 +5,6 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-notice="Okno je prilis male. Zvetsete ho prosim alespon na 80 x 24 znaku."
 blank_row() { e2e_row_matches "$1" '^ *$'; }
 
 E2E_SIZE=80x24 e2e_start xterm-256color
@@ -30,7 +29,7 @@ e2e_wait_row 1 '^.{4}Zbyva casu:  39  :  [0-9]+ '
 # One column or one row less: the notice, with the size it needs.
 for size in 79x24 80x23; do
   e2e_resize "$size"
-  e2e_wait_row 1 "^${notice//./\\.} *\$"
+  e2e_wait_row 1 "^${E2E_NOTICE//./\\.} *\$"
   e2e_screen_matches 'Otazka cislo' && e2e_fail "item 1 shows at $size"
   e2e_resize 80x24
   e2e_wait_text 1 60 "Otazka cislo: 1"

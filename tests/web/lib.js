@@ -163,6 +163,15 @@ function outputDir() {
   return dir;
 }
 
+// Plays the headless run's steps 0 to `last` (the title, the menu, the
+// instructions, item 1's list at 3), each checked against its screen.
+async function playSteps(page, run, last) {
+  for (let i = 0; i <= last; ++i) {
+    await sendKeys(page, run.steps[i].keys);
+    await waitScreen(page, run.steps[i], "step " + i);
+  }
+}
+
 // The static server and the browser of one test file, started before its
 // tests and stopped after them: `env.server.url`, `env.browser`.
 function useBrowser() {
@@ -179,5 +188,5 @@ function useBrowser() {
   return env;
 }
 
-module.exports = { SITE, serve, launch, useBrowser, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+module.exports = { SITE, serve, launch, useBrowser, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };

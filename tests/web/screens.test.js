@@ -45,10 +45,7 @@ test("title, menu, instructions and the first item are the headless screens", as
 test("the item screen as a picture", async () => {
   const page = await openPage();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 4; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 4);
   // Item 2 with its countdown on the top line.
   await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
   const file = path.join(lib.outputDir(), "item.png");
@@ -62,10 +59,7 @@ test("a pause holds the countdown and swallows the key that ends it", async () =
   const page = await openPage();
   await page.clock.install();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 3; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 3);
   await page.clock.pauseAt(Date.now() + 1000);
   await page.clock.runFor(3000);
   const before = countdownOf(await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown"));
@@ -89,10 +83,7 @@ test("a hidden tab holds the program until it is shown again", async () => {
   const page = await openPage();
   await page.clock.install();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 3; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 3);
   await page.clock.pauseAt(Date.now() + 1000);
   await page.clock.runFor(2000);
   const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
@@ -115,10 +106,7 @@ test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the progra
   const page = await openPage();
   await page.clock.install();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 3; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 3);
   await page.clock.pauseAt(Date.now() + 1000);
   await page.clock.runFor(2000);
   const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
@@ -155,10 +143,7 @@ test("?mono: the headless backend's monochrome screens, drawn in two looks", asy
 test("Ctrl+C ends the program at once and the page offers to start again", async () => {
   const page = await openPage();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 1; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 1);
   await page.keyboard.press("Control+c");
   const end = await lib.waitFor(page, (s) => s.ended !== null, "the end without a further key");
   assert.strictEqual(end.ended, 130);
@@ -172,10 +157,7 @@ test("Ctrl+C ends the program at once and the page offers to start again", async
 test("keys: the terminal's key set, defaults prevented, others left to the browser", async () => {
   const page = await openPage();
   await page.goto(env.server.url);
-  for (let i = 0; i <= 3; ++i) {  // in the items, where no key ends the program
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 3);  // in the items, where no key ends the program
   await page.evaluate(() => {
     window.__keys = [];
     window.addEventListener("keydown", (e) => {

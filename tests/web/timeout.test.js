@@ -27,10 +27,7 @@ test("forty minutes run out", async () => {
     };
   });
   await page.goto(env.server.url);
-  for (let i = 0; i <= 3; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(page, right.steps[i], "step " + i);
-  }
+  await lib.playSteps(page, right, 3);
   await page.clock.pauseAt(Date.now() + 1000);
   // runFor fires every timer on the way, so every second of the countdown
   // is drawn: a minute at a time, then a second at a time near the end,
