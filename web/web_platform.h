@@ -24,6 +24,8 @@ class WebPlatform : public Platform {
   void bell() override;
   bool monochrome() const override { return monochrome_; }
   void flush() override { present(); }
+  // The page keeps the last screen, which holds the line.
+  void reportAtEnd(std::string_view) override {}
 
   // Tells the page that the program has ended with `status`.
   void finish(int status);

@@ -76,7 +76,7 @@ class Platform {
 
   // A line the person must still be able to read once the program is gone
   // (the error stop's), written out after the terminal is given back.
-  virtual void reportAtEnd(std::string_view line) { (void)line; }
+  virtual void reportAtEnd(std::string_view line) = 0;
 };
 
 }  // namespace dozovu

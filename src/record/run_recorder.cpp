@@ -174,6 +174,7 @@ class RunRecorder::Recording final : public Platform {
   std::vector<PauseReport> takePauseReports() override { return {}; }
   void bell() override { inner_.bell(); }
   bool monochrome() const override { return inner_.monochrome(); }
+  void reportAtEnd(std::string_view line) override { inner_.reportAtEnd(line); }
   void flush() override {
     inner_.flush();
     recorder_.writeWaiting();

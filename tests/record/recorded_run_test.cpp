@@ -306,6 +306,16 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
   EXPECT_EQ(lines().size(), 6u);
 }
 
+TEST_F(RecordedRunTest, TheErrorStopLineStillReachesTheBackend) {
+  HeadlessPlatform p;
+  RunRecorder recorder(*file_, info(), p);
+  recorder.begin();
+  Program program(recorder.platform(), &recorder);
+  std::optional<int> status = program.run([](Context& ctx) { ctx.console.placeCursor(99, 1); });
+  ASSERT_EQ(status, 3);
+  EXPECT_EQ(p.reported().rfind("Error 5  at pgm-ctr: ", 0), 0u) << p.reported();
+}
+
 TEST_F(RecordedRunTest, EndingsByExitStatus) {
   struct Case {
     int status;
