@@ -88,17 +88,16 @@ std::optional<Nanos> ClockService::nextWake() {
 }
 
 void ClockService::blockUntilTick(std::int64_t target, bool stopOnPause,
-                                  std::optional<Nanos>* pauseStart,
-                                  std::optional<Nanos> breaksFrom) {
+                                  std::optional<Nanos>* pauseStart, Nanos breaksFrom) {
   while (ticks() < target) {
     Nanos deadline = timeOfTick(target);
     if (!toneStarts_.empty()) deadline = std::min(deadline, toneStarts_.front());
-    if (breaksFrom && *breaksFrom > platform_.now()) deadline = std::min(deadline, *breaksFrom);
+    if (breaksFrom > platform_.now()) deadline = std::min(deadline, breaksFrom);
     platform_.wait(deadline);
     ringDueTones();
     // The platform's wait returns as soon as a break comes in, so it is
     // taken within a moment, not only once the step is over.
-    if (breaksFrom && platform_.now() >= *breaksFrom) takeBreak();
+    if (platform_.now() >= breaksFrom) takeBreak();
     if (auto p = platform_.takePauseStart()) {
       if (pauseStart && !*pauseStart) *pauseStart = p;
       if (stopOnPause) return;

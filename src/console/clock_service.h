@@ -67,7 +67,7 @@ class ClockService {
   // Blocks until clock tick `target`; from `breaksFrom` on, every wake-up
   // takes a break request.
   void blockUntilTick(std::int64_t target, bool stopOnPause, std::optional<Nanos>* pauseStart,
-                      std::optional<Nanos> breaksFrom);
+                      Nanos breaksFrom);
   void takeBreak() {
     if (breakCheck_) breakCheck_();
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/glyphs.h"
+
 namespace dozovu {
 
 Fit fitOf(int lines, int columns, bool row24Blank) {
@@ -17,9 +19,7 @@ int terminalRowOf(int row, Fit fit) {
 }
 
 bool showsBlank(const Cell& cell) {
-  // 0 and 255 show as blanks too.
-  bool blankGlyph = cell.ch == ' ' || cell.ch == 0 || cell.ch == 255;
-  return blankGlyph && backgroundOf(cell.attr) == 0;
+  return asciiGlyphOf(cell.ch) == ' ' && backgroundOf(cell.attr) == 0;
 }
 
 bool rowShowsBlank(const Screen& screen, int row) {

@@ -54,9 +54,7 @@ void TextConsole::setWidth(int columns, CallSite where) {
 }
 
 void TextConsole::checkBreak() {
-  if (platform_.takeBreak()) breakRequest_ = true;
-  if (!breakRequest_) return;
-  breakRequest_ = false;
+  if (!platform_.takeBreak()) return;
   holder_.reset();
   while (platform_.readKey()) {
   }

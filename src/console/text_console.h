@@ -71,7 +71,6 @@ class TextConsole {
   ClockService& clock_;
   Screen screen_;
   std::optional<Key> holder_;
-  bool breakRequest_ = false;
   // The last key poll found nothing: the next one may block until something
   // can change, which looks the same as polling without pause.
   bool lastPollEmpty_ = false;

@@ -188,7 +188,7 @@ void CursesView::finishStart() {
   }
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  prepareGlyphs();
+  prepareGlyphs(fullwidthTitle(term_, utf8_));
   showCursor(false);
   checkSize();
 }
@@ -235,7 +235,7 @@ void CursesView::writeAll(std::string_view text) const {
   }
 }
 
-void CursesView::prepareGlyphs() {
+void CursesView::prepareGlyphs(bool wideTitle) {
   const char* acsc = tigetstr("acsc");
   // What curses makes of a piece: the terminal's own character for it, in
   // the line set only where the terminal has one.
@@ -263,7 +263,7 @@ void CursesView::prepareGlyphs() {
       lineSetGlyph(*choice.line, ch);
       g = Glyph{ch, A_ALTCHARSET};
     }
-    if (fullwidthTitle(term_, utf8_)) {
+    if (wideTitle) {
       if (auto wide = fullwidthGlyphOf(byte); wide && wcwidth(static_cast<wchar_t>(*wide)) == 2) {
         wideGlyphs_[b] = Glyph{static_cast<wchar_t>(*wide), A_NORMAL};
       }

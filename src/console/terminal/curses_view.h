@@ -77,7 +77,9 @@ class CursesView {
     std::uint32_t attrs;
   };
 
-  void prepareGlyphs();
+  // `wideTitle`: the 40-column title in fullwidth letters.
+  void prepareGlyphs(bool wideTitle);
+  std::string term_;  // TERM, for the form of the title
   // Model cell (`column`) on terminal row `y` (0-based).
   void drawCell(int y, int column, const Cell& cell);
   void putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pair);
@@ -96,7 +98,6 @@ class CursesView {
   int out_;
   void* screen_ = nullptr;  // SCREEN*
   std::string sgr0_, cnorm_, cup_;
-  std::string term_;
 
   bool utf8_ = false;
   bool monochrome_ = false;

@@ -30,18 +30,15 @@ std::string shownName(const char* name) {
   return out;
 }
 
-constexpr const char* kNoDescriptors =
-    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
-
 // Whether a failure to read terminfo or to start curses was in truth a lack
 // of file descriptors, which both would report as an unknown terminal.
-bool outOfDescriptors() {
+bool descriptorsRunOut() {
   int fd = dup(kInFd);
   if (fd >= 0) {
     close(fd);
     return false;
   }
-  return errno == EMFILE || errno == ENFILE;
+  return outOfDescriptors(errno);
 }
 
 // A terminfo entry is a file named after TERM: a longer name cannot exist,
@@ -107,8 +104,8 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 bool CursesTerminal::start(const char* term, std::string& error) {
   if (!view_.start(term)) {
     tty_->release();
-    error = outOfDescriptors() ? kNoDescriptors
-                               : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
+    error = descriptorsRunOut() ? kNoDescriptors
+                                : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;
@@ -198,7 +195,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
     return nullptr;
   }
   Terminfo entry = checkTerminfo(term, kOutFd);
-  if (entry != Terminfo::kUsable && outOfDescriptors()) {
+  if (entry != Terminfo::kUsable && descriptorsRunOut()) {
     error = kNoDescriptors;
     return nullptr;
   }

@@ -117,13 +117,6 @@ void putNonBlockingBack(int fd, int flags) {
   if (now >= 0) fcntl(fd, F_SETFL, now | O_NONBLOCK);
 }
 
-bool outOfDescriptors(int err) {
-  return err == EMFILE || err == ENFILE;
-}
-
-constexpr const char* kNoDescriptors =
-    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
-
 }  // namespace
 
 bool RestoreText::add(std::string_view sequence) {

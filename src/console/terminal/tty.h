@@ -4,6 +4,7 @@
 // dies of a signal, and stopping like a job on Ctrl+Z. No curses here.
 #include <termios.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,14 @@
 #include <vector>
 
 namespace dozovu {
+
+// The start-up message for a process that has no file descriptor left.
+inline constexpr const char* kNoDescriptors =
+    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
+// Whether `err` (an errno value) says that no file descriptor is left.
+inline bool outOfDescriptors(int err) {
+  return err == EMFILE || err == ENFILE;
+}
 
 // What the signals asked for since the last look, each once.
 struct SignalNews {
