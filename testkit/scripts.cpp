@@ -1,6 +1,8 @@
 #include "testkit/scripts.h"
 
 #include <cstdio>
+#include <string_view>
+#include <variant>
 
 #include "items/item.h"
 
@@ -11,28 +13,47 @@ void scriptToFirstItem(HeadlessPlatform& p) {
   p.keys("\r");  // instructions
 }
 
+std::vector<Key> pickKeys(int n) {
+  std::vector<Key> keys{extendedKey(scan::kHome)};
+  for (int i = 1; i < n; ++i) keys.push_back(extendedKey(scan::kDown));
+  keys.push_back(charKey(13));
+  return keys;
+}
+
 void pick(HeadlessPlatform& p, int n) {
-  p.key(extendedKey(scan::kHome));
-  for (int i = 1; i < n; ++i) p.key(extendedKey(scan::kDown));
-  p.keys("\r");
+  for (const Key& k : pickKeys(n)) p.key(k);
+}
+
+namespace {
+
+std::vector<Key> typedKeys(std::string_view text) {
+  std::vector<Key> keys;
+  for (char ch : text) keys.push_back(charKey(static_cast<std::uint8_t>(ch)));
+  keys.push_back(charKey(13));
+  return keys;
+}
+
+}  // namespace
+
+std::vector<Key> rightKeys(int n) {
+  const AnswerRule& rule = itemByNumber(n).rule;
+  if (const auto* r = std::get_if<PickIndex>(&rule)) return pickKeys(r->key);
+  if (const auto* r = std::get_if<PickPair>(&rule)) {
+    std::vector<Key> keys = pickKeys(r->first);
+    for (const Key& k : pickKeys(r->second)) keys.push_back(k);
+    return keys;
+  }
+  if (const auto* r = std::get_if<NumberEquals>(&rule)) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", r->keys[0]);
+    return typedKeys(buf);
+  }
+  if (const auto* r = std::get_if<TextEquals>(&rule)) return typedKeys(r->keys[0]);
+  return typedKeys(std::get<UpperTextEquals>(rule).keys[0]);
 }
 
 void answerRight(HeadlessPlatform& p, int n) {
-  const AnswerRule& rule = itemByNumber(n).rule;
-  if (const auto* r = std::get_if<PickIndex>(&rule)) {
-    pick(p, r->key);
-  } else if (const auto* r = std::get_if<PickPair>(&rule)) {
-    pick(p, r->first);
-    pick(p, r->second);
-  } else if (const auto* r = std::get_if<NumberEquals>(&rule)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g\r", r->keys[0]);
-    p.keys(buf);
-  } else if (const auto* r = std::get_if<TextEquals>(&rule)) {
-    p.keys(r->keys[0] + "\r");
-  } else {
-    p.keys(std::get<UpperTextEquals>(rule).keys[0] + "\r");
-  }
+  for (const Key& k : rightKeys(n)) p.key(k);
 }
 
 void scriptRightUpTo(HeadlessPlatform& p, int n) {

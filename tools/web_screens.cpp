@@ -11,50 +11,18 @@
 // row's attributes in hexadecimal, the cursor, and the exit status once the
 // program has ended.
 #include <cstdio>
-#include <cstring>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "console/glyphs.h"
 #include "console/headless_platform.h"
 #include "items/item.h"
 #include "run/program.h"
+#include "testkit/scripts.h"
 
 namespace {
 
 using dozovu::Key;
-
-std::vector<Key> pickKeys(int n) {
-  std::vector<Key> keys{dozovu::extendedKey(dozovu::scan::kHome)};
-  for (int i = 1; i < n; ++i) keys.push_back(dozovu::extendedKey(dozovu::scan::kDown));
-  keys.push_back(dozovu::charKey(13));
-  return keys;
-}
-
-std::vector<Key> textKeys(const std::string& text) {
-  std::vector<Key> keys;
-  for (char ch : text) keys.push_back(dozovu::charKey(static_cast<std::uint8_t>(ch)));
-  keys.push_back(dozovu::charKey(13));
-  return keys;
-}
-
-std::vector<Key> rightKeys(int n) {
-  const dozovu::AnswerRule& rule = dozovu::itemByNumber(n).rule;
-  if (const auto* r = std::get_if<dozovu::PickIndex>(&rule)) return pickKeys(r->key);
-  if (const auto* r = std::get_if<dozovu::PickPair>(&rule)) {
-    std::vector<Key> keys = pickKeys(r->first);
-    for (const Key& k : pickKeys(r->second)) keys.push_back(k);
-    return keys;
-  }
-  if (const auto* r = std::get_if<dozovu::NumberEquals>(&rule)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", r->keys[0]);
-    return textKeys(buf);
-  }
-  if (const auto* r = std::get_if<dozovu::TextEquals>(&rule)) return textKeys(r->keys[0]);
-  return textKeys(std::get<dozovu::UpperTextEquals>(rule).keys[0]);
-}
 
 std::vector<Key> enterKeys(int n) {
   // A pair takes two picks.
@@ -69,7 +37,7 @@ std::vector<std::vector<Key>> steps(bool right) {
   s.push_back({dozovu::charKey(' ')});  // the menu
   s.push_back({dozovu::charKey(13)});   // the instructions
   s.push_back({dozovu::charKey(13)});   // item 1
-  for (int n = 1; n <= 80; ++n) s.push_back(right ? rightKeys(n) : enterKeys(n));
+  for (int n = 1; n <= 80; ++n) s.push_back(right ? dozovu::testing::rightKeys(n) : enterKeys(n));
   s.push_back({dozovu::charKey(' ')});  // the farewell
   s.push_back({dozovu::charKey('x')});  // the end
   return s;

@@ -32,26 +32,24 @@ AnswerRule upperTextEquals(std::vector<std::string> keys) {
 }
 
 bool PickIndex::judge(const Answer& answer) const {
-  return answer.picks.size() == 1 && answer.picks[0] == key;
+  return answer.picks[0] == key;
 }
 
 bool PickPair::judge(const Answer& answer) const {
-  if (answer.picks.size() != 2) return false;
   int a = answer.picks[0], b = answer.picks[1];
   return (a == first && b == second) || (a == second && b == first);
 }
 
 bool NumberEquals::judge(const Answer& answer) const {
-  if (!answer.picks.empty()) return false;
   return std::find(keys.begin(), keys.end(), numericValue(answer.typed)) != keys.end();
 }
 
 bool TextEquals::judge(const Answer& answer) const {
-  return answer.picks.empty() && anyTextEquals(keys, answer.typed);
+  return anyTextEquals(keys, answer.typed);
 }
 
 bool UpperTextEquals::judge(const Answer& answer) const {
-  return answer.picks.empty() && anyTextEquals(keys, upperCase(answer.typed));
+  return anyTextEquals(keys, upperCase(answer.typed));
 }
 
 int listsFor(const AnswerRule& rule) {
@@ -59,7 +57,13 @@ int listsFor(const AnswerRule& rule) {
 }
 
 bool isRight(const AnswerRule& rule, const Answer& answer) {
-  return std::visit([&](const auto& r) { return r.judge(answer); }, rule);
+  // An answer of another shape (picks for a typed item, one pick for two
+  // lists) is wrong before any key is looked at.
+  return std::visit(
+      [&](const auto& r) {
+        return answer.picks.size() == static_cast<std::size_t>(r.kLists) && r.judge(answer);
+      },
+      rule);
 }
 
 const Item& itemByNumber(int number) {

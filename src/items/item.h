@@ -33,7 +33,8 @@ struct Answer {
 };
 
 // The answer rules, one type per kind with its keys. `kLists` is how many
-// choice lists the answer takes (0: the answer is typed).
+// choice lists the answer takes (0: the answer is typed); `judge` sees only
+// answers of that shape (isRight checks it).
 struct PickIndex {
   static constexpr int kLists = 1;
   int key;

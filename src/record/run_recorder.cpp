@@ -231,7 +231,7 @@ void RunRecorder::testStarted() {
 }
 
 void RunRecorder::keyPolled(Nanos at) {
-  if (testFrom_ && !testTo_ && !itemFrom_) itemFrom_ = at;
+  itemFrom_ = at;  // asked for only while wantsPollTime()
 }
 
 void RunRecorder::keyTaken(Nanos at) {

@@ -7,10 +7,7 @@
 namespace dozovu {
 
 Program::Program(Platform& platform, RunObserver* observer)
-    : platform_(platform),
-      clock_(platform),
-      console_(platform, clock_),
-      ctx_{console_, clock_, state_, observer} {}
+    : clock_(platform), console_(platform, clock_), ctx_{console_, clock_, state_, observer} {}
 
 int Program::run() {
   // TestRun::run never returns; the status always comes from the end.

@@ -30,7 +30,6 @@ class Program {
   // exit status if the program ended in it, nothing if `body` returned.
   std::optional<int> run(const std::function<void(Context&)>& body);
 
-  Platform& platform() { return platform_; }
   ClockService& clock() { return clock_; }
   TextConsole& console() { return console_; }
   const TextConsole& console() const { return console_; }
@@ -38,7 +37,6 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
-  Platform& platform_;
   ClockService clock_;
   TextConsole console_;
   TestState state_;

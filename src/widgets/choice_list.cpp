@@ -30,7 +30,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
   }
 
   // The sides stop above the bottom edge, unlike drawFrame's.
-  drawFrameCells(ctx_, left - 1, top - 1, left + width, top + count, top, top + count - 1);
+  drawFrameCells(ctx_, left - 1, top - 1, left + width, top + count, top + count - 1);
 
   if (state.selection <= 0) state.selection = 1;
   // A selection carried from a longer list starts on the last entry.

@@ -15,13 +15,12 @@ void blanks(Context& ctx, int row, int column, int count) {
 
 }  // namespace
 
-void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop,
-                    int sideBottom) {
+void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideBottom) {
   for (int c = left; c <= right - 1; ++c) {
     piece(ctx, top, c, kHorizontal);
     piece(ctx, bottom, c, kHorizontal);
   }
-  for (int r = sideTop; r <= sideBottom; ++r) {
+  for (int r = top + 1; r <= sideBottom; ++r) {
     piece(ctx, r, left, kVertical);
     piece(ctx, r, right, kVertical);
   }
@@ -33,7 +32,7 @@ void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int 
 
 void drawFrame(Context& ctx, int left, int top, int width, int height) {
   ctx.state.busy = 1;
-  drawFrameCells(ctx, left, top, left + width, top + height, top + 1, top + height);
+  drawFrameCells(ctx, left, top, left + width, top + height, top + height);
   ctx.state.busy = 0;
 }
 

@@ -9,11 +9,10 @@ namespace dozovu {
 // Right edge in column left + width, bottom edge on row top + height.
 void drawFrame(Context& ctx, int left, int top, int width, int height);
 // The cells of a frame with its corners on rows top and bottom, columns left
-// and right: the top and bottom edges, then the sides on rows sideTop to
-// sideBottom, then the corners. Leaves TestState.busy as it is, so that each
+// and right: the top and bottom edges, then the sides on the rows below the
+// top one to sideBottom, then the corners. Leaves TestState.busy as it is, so that each
 // caller keeps its own order around it.
-void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideTop,
-                    int sideBottom);
+void drawFrameCells(Context& ctx, int left, int top, int right, int bottom, int sideBottom);
 // Rows 1 to 23, columns 1 to 79.
 void drawScreenFrame(Context& ctx);
 // Blank the previous answer, then the box around the answer field.
