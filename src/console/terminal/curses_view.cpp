@@ -423,16 +423,11 @@ void CursesView::checkSize() {
   fullRedraw_ = true;
 }
 
-void CursesView::repaint() {
-  garbled_ = true;
-}
-
 void CursesView::resume() {
   cursorShown_ = -1;
   doupdate();
   checkSize();
   garbled_ = true;
-  present();
 }
 
 void CursesView::continued() {
@@ -440,7 +435,6 @@ void CursesView::continued() {
   reset_prog_mode();
   checkSize();
   garbled_ = true;
-  present();
 }
 
 void CursesView::leave() {

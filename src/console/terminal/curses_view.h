@@ -47,11 +47,10 @@ class CursesView {
   void presentLast();
   // The window may have changed size: takes it from the terminal.
   void checkSize();
-  // The terminal's contents are unknown (after a stop): paints all of it.
-  void repaint();
-  // Back from a stop: the modes curses keeps, the size, all of the screen.
+  // Back from a stop: the modes curses keeps, the size; the next present
+  // paints all of the screen.
   void resume();
-  // Continued after a stop we did not ask for.
+  // Continued after a stop we did not ask for: as resume.
   void continued();
   // Cursor shown, curses out of the way; before a stop.
   void leave();
@@ -63,7 +62,6 @@ class CursesView {
   bool hidden() const { return fit_ == Fit::kTooSmall; }
   bool monochrome() const { return monochrome_; }
   bool utf8() const { return utf8_; }
-  bool started() const { return screen_ != nullptr; }
 
  private:
   struct Look {

@@ -84,7 +84,10 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   void present() override;
   bool screenHidden() override { return view_.hidden(); }
   void suspend() override;
-  void continued() override { view_.continued(); }
+  void continued() override {
+    view_.continued();
+    present();
+  }
   void resized() override {
     view_.checkSize();
     present();
@@ -160,8 +163,10 @@ void CursesTerminal::restore() {
 void CursesTerminal::suspend() {
   view_.leave();
   tty_->stopLikeAJob();
-  // Back (fg): take the terminal again and paint all of it.
+  // Back (fg): take the terminal again and paint all of it, as every
+  // present does (blocking output, the restore text prepared anew).
   view_.resume();
+  present();
 }
 
 void CursesTerminal::lost() {
