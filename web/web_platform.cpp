@@ -156,15 +156,12 @@ void WebPlatform::beginPause(PauseCause cause) {
 void WebPlatform::endPause() {
   if (!open_) return;
   open_->end = now();
-  if (pauses_.size() == kPauseReportsKept) pauses_.pop_front();
-  pauses_.push_back(*open_);
+  pauses_.add(*open_);
   open_.reset();
 }
 
 std::vector<PauseReport> WebPlatform::takePauseReports() {
-  std::vector<PauseReport> out(pauses_.begin(), pauses_.end());
-  pauses_.clear();
-  return out;
+  return pauses_.take();
 }
 
 }  // namespace dozovu

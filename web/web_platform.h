@@ -49,7 +49,7 @@ class WebPlatform : public Platform {
   bool monochrome_ = false;
   std::optional<Nanos> pauseStart_;  // for takePauseStart
   std::optional<PauseReport> open_;  // the pause under way (a hidden tab counts as a suspension)
-  std::deque<PauseReport> pauses_;   // ended, not yet taken
+  PauseLog pauses_;                  // ended, not yet taken
 };
 
 }  // namespace dozovu

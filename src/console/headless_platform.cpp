@@ -62,8 +62,7 @@ bool HeadlessPlatform::takeDueEvents() {
       case Kind::kPause:
         // The whole program stands still while the clock goes on.
         if (!pauseStart_) pauseStart_ = now_;
-        if (pauseReports_.size() == kPauseReportsKept) pauseReports_.pop_front();
-        pauseReports_.push_back(PauseReport{e.cause, now_, now_ + e.length});
+        pauseLog_.add(PauseReport{e.cause, now_, now_ + e.length});
         now_ += e.length;
         break;
     }
@@ -106,9 +105,7 @@ std::optional<Nanos> HeadlessPlatform::takePauseStart() {
 }
 
 std::vector<PauseReport> HeadlessPlatform::takePauseReports() {
-  std::vector<PauseReport> out(pauseReports_.begin(), pauseReports_.end());
-  pauseReports_.clear();
-  return out;
+  return pauseLog_.take();
 }
 
 }  // namespace dozovu

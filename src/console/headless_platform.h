@@ -75,7 +75,7 @@ class HeadlessPlatform : public Platform {
   std::deque<Key> queue_;
   bool break_ = false;
   std::optional<Nanos> pauseStart_;
-  std::deque<PauseReport> pauseReports_;
+  PauseLog pauseLog_;
   std::vector<Nanos> bells_;
   bool monochrome_ = false;
   int waits_ = 0;

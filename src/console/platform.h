@@ -3,6 +3,7 @@
 // terminal backend (ncursesw) and the headless backend for tests.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,24 @@ class Platform {
   // A line the person must still be able to read once the program is gone
   // (the error stop's), written out after the terminal is given back.
   virtual void reportAtEnd(std::string_view line) = 0;
+};
+
+// The pauses a backend has seen end and nobody has taken yet, the newest
+// Platform::kPauseReportsKept of them.
+class PauseLog {
+ public:
+  void add(const PauseReport& report) {
+    if (reports_.size() == Platform::kPauseReportsKept) reports_.pop_front();
+    reports_.push_back(report);
+  }
+  std::vector<PauseReport> take() {
+    std::vector<PauseReport> out(reports_.begin(), reports_.end());
+    reports_.clear();
+    return out;
+  }
+
+ private:
+  std::deque<PauseReport> reports_;
 };
 
 }  // namespace dozovu

@@ -189,14 +189,11 @@ void TerminalInput::endKeyPause() {
 }
 
 void TerminalInput::reportPause(PauseCause cause, Nanos start) {
-  if (pauseReports_.size() == Platform::kPauseReportsKept) pauseReports_.pop_front();
-  pauseReports_.push_back(PauseReport{cause, start, host_->now()});
+  pauseLog_.add(PauseReport{cause, start, host_->now()});
 }
 
 std::vector<PauseReport> TerminalInput::takePauseReports() {
-  std::vector<PauseReport> out(pauseReports_.begin(), pauseReports_.end());
-  pauseReports_.clear();
-  return out;
+  return pauseLog_.take();
 }
 
 }  // namespace dozovu

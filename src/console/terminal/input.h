@@ -83,7 +83,7 @@ class TerminalInput {
   bool newInput_ = false;
   std::optional<Nanos> pauseStart_;
   // Pauses that ended, for the run's record, and when the pause key's began.
-  std::deque<PauseReport> pauseReports_;
+  PauseLog pauseLog_;
   Nanos keyPauseSince_ = 0;
   std::vector<KeyEvent> events_;  // reused from look to look
 };
