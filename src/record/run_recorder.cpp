@@ -327,7 +327,7 @@ std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
                {"run", info_.runId},
                {"how", endingName(ending)},
                {"score", score},
-               {"percentage", score * 100.0 / 80.0}};
+               {"percentage", Evaluation::percentage(score)}};
   // A run that never reached the test has no rating.
   if (testFrom_) {
     line["band"] = bandNumber(score);

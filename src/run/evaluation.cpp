@@ -68,7 +68,7 @@ void Evaluation::run() {
 
   con.placeCursor(11, 5);
   con.writeText("                                to je :");
-  con.writeNumber(score * 100.0 / 80.0);
+  con.writeNumber(percentage(score));
   con.writeText(" %");
   con.endLine();
 

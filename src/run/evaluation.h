@@ -24,6 +24,8 @@ class Evaluation {
   // The band for a score 0..80 (70 belongs to band 7).
   static const RatingBand& bandFor(int score);
   static const std::vector<RatingBand>& bands();
+  // The score as a percentage of the 80 items.
+  static double percentage(int score) { return score * 100.0 / 80.0; }
 
  private:
   Context& ctx_;
