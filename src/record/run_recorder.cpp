@@ -22,6 +22,9 @@ namespace {
 
 using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the library's name
 
+// The lines written are still those of the first format.
+constexpr int kWrittenFormat = 1;
+
 // Seconds to the millisecond.
 double seconds(Nanos nanos) {
   return std::round(static_cast<double>(nanos) / 1e6) / 1000.0;
@@ -71,26 +74,6 @@ const ItemGroup& groupOf(int item) {
 }
 
 }  // namespace
-
-const char* endingName(Ending ending) {
-  switch (ending) {
-    case Ending::kFinished:
-      return "finished";
-    case Ending::kTimeOut:
-      return "time-out";
-    case Ending::kQuit:
-      return "quit";
-    case Ending::kBreak:
-      return "break";
-    case Ending::kErrorStop:
-      return "error-stop";
-    case Ending::kLostTerminal:
-      return "lost-terminal";
-    case Ending::kSignal:
-      return "signal";
-  }
-  return "error-stop";
-}
 
 std::string randomRunId() {
   std::random_device source;
@@ -212,7 +195,7 @@ void RunRecorder::begin() {
   startedAt_ = inner_.now();
   inner_.takePauseReports();  // from before this run
   json line = {{"record", "start"},
-               {"format", kFormatVersion},
+               {"format", kWrittenFormat},
                {"run", info_.runId},
                {"version", info_.version},
                {"candidate", info_.candidate ? json(*info_.candidate) : json(nullptr)},
@@ -325,7 +308,7 @@ double RunRecorder::testSeconds(Nanos at) const {
 std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
   json line = {{"record", "end"},
                {"run", info_.runId},
-               {"how", endingName(ending)},
+               {"how", nameOf(ending)},
                {"score", score},
                {"percentage", Evaluation::percentage(score)}};
   // A run that never reached the test has no rating.

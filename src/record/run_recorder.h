@@ -14,11 +14,10 @@
 
 #include "console/platform.h"
 #include "record/record_file.h"
+#include "record/record_schema.h"
 #include "widgets/run_observer.h"
 
 namespace dozovu::record {
-
-inline constexpr int kFormatVersion = 1;
 
 // What the start line tells besides the time of the run.
 struct RunInfo {
@@ -38,10 +37,6 @@ struct RunInfo {
 std::string randomRunId();
 // The current time as ISO 8601 UTC to the second.
 std::string utcNow();
-
-// The ending kinds, as the end line names them.
-enum class Ending { kFinished, kTimeOut, kQuit, kBreak, kErrorStop, kLostTerminal, kSignal };
-const char* endingName(Ending ending);
 
 class RunRecorder final : public RunObserver {
  public:
