@@ -33,6 +33,8 @@ constexpr int kBreak = 1000;
 constexpr int kPauseKey = 1001;
 constexpr int kHidden = 1002;
 constexpr int kVisible = 1003;
+constexpr int kTooSmall = 1004;  // the grid cannot be shown legibly
+constexpr int kFits = 1005;
 
 }  // namespace
 
@@ -120,14 +122,20 @@ void WebPlatform::process(int event) {
       beginPause(PauseCause::kSuspend);
       return;
     case kVisible:
+    case kFits:
       hidden_ = false;
       if (!pausing_) endPause();
       present();
       newInput_ = true;
       return;
+    case kTooSmall:
+      hidden_ = true;
+      beginPause(PauseCause::kTooSmall);
+      return;
     default:
       break;
   }
+  if (event < 0 || event >= kExtended + 256) return;  // nothing the program knows
   if (pausing_) {
     pausing_ = false;  // the key that ends a pause is swallowed
     if (!hidden_) endPause();
