@@ -1,0 +1,203 @@
+#include "report/record_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "report/record_line.h"
+#include "report/report_text.h"
+
+namespace dozovu::report {
+namespace {
+
+ssize_t readSome(int fd, char* to, std::size_t n) {
+  for (;;) {
+    ssize_t got = ::read(fd, to, n);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool writeAll(int fd, const char* from, std::size_t n) {
+  while (n > 0) {
+    ssize_t put = ::write(fd, from, n);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    from += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// An unnamed file for a copy: gone when closed, whatever happens.
+int temporaryFile(std::string& why) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string folder = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC | O_EXCL, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = folder + "/dozovu-report-XXXXXX";
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    why = "docasny soubor v '" + terminalText(folder) + "' nelze vytvorit: " + std::strerror(errno);
+    return -1;
+  }
+  ::unlink(pattern.c_str());
+  return fd;
+}
+
+}  // namespace
+
+InputFile::~InputFile() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::string& why) {
+  std::unique_ptr<InputFile> in;
+  if (name == "-") {
+    in.reset(new InputFile(STDIN_FILENO, false, "standardni vstup"));
+  } else {
+    std::string shown = "zaznam '" + terminalText(name) + "'";
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return nullptr;
+    }
+    in.reset(new InputFile(fd, true, shown));
+  }
+  struct stat st {};
+  if (::fstat(in->fd_, &st) != 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    why = "je to slozka, ne soubor";
+    return nullptr;
+  }
+  // A device never ends (/dev/zero) or is not a record at all; standard
+  // input is read whatever it is.
+  if (name != "-" && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    why = "je to zarizeni, ne soubor";
+    return nullptr;
+  }
+  in->seekable_ = S_ISREG(st.st_mode) && ::lseek(in->fd_, 0, SEEK_CUR) == 0;
+  in->device_ = st.st_dev;
+  in->inode_ = st.st_ino;
+  return in;
+}
+
+bool InputFile::makeRereadable(std::string& why) {
+  if (seekable_) return true;
+  int copy = temporaryFile(why);
+  if (copy < 0) return false;
+  std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
+  for (;;) {
+    ssize_t got = readSome(fd_, buffer.get(), kChunkBytes);
+    if (got == 0) break;
+    if (got < 0 || !writeAll(copy, buffer.get(), static_cast<std::size_t>(got))) {
+      why = std::string(got < 0 ? "cteni selhalo: " : "docasnou kopii nelze zapsat: ") +
+            std::strerror(errno);
+      ::close(copy);
+      return false;
+    }
+  }
+  if (::lseek(copy, 0, SEEK_SET) != 0) {
+    why = std::string("docasnou kopii nelze cist: ") + std::strerror(errno);
+    ::close(copy);
+    return false;
+  }
+  if (owned_) ::close(fd_);
+  fd_ = copy;
+  owned_ = true;
+  seekable_ = true;
+  return true;
+}
+
+bool InputFile::begin(std::string& why) {
+  if (!read_) {
+    read_ = true;
+    return true;
+  }
+  if (seekable_ && ::lseek(fd_, 0, SEEK_SET) == 0) return true;
+  why = seekable_ ? std::strerror(errno) : "nelze cist podruhe";
+  return false;
+}
+
+LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes]) {}
+
+bool LineReader::fill() {
+  ssize_t got = readSome(fd_, buffer_.get(), kChunkBytes);
+  if (got < 0) {
+    error_ = errno;
+    return false;
+  }
+  pos_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  atEnd_ = got == 0;
+  return true;
+}
+
+LineReader::Result LineReader::next(std::string_view& line) {
+  if (carryOut_) {
+    carry_.clear();
+    carryOut_ = false;
+  }
+  auto finished = [&](std::string_view text) {
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    line = text;
+    ++lineNumber_;
+    return Result::kLine;
+  };
+  for (;;) {
+    if (pos_ < end_) {
+      const char* from = buffer_.get() + pos_;
+      std::size_t rest = end_ - pos_;
+      const void* newline = std::memchr(from, '\n', rest);
+      if (newline != nullptr) {
+        std::size_t length = static_cast<const char*>(newline) - from;
+        pos_ += length + 1;
+        if (skipping_ || carry_.size() + length > kMaxLineBytes) {
+          skipping_ = false;
+          carry_.clear();
+          ++lineNumber_;
+          return Result::kOverlong;
+        }
+        if (carry_.empty()) return finished({from, length});
+        carry_.append(from, length);
+        carryOut_ = true;
+        return finished(carry_);
+      }
+      // The line goes on in the next chunk: keep it, unless it is already
+      // too long to be a record's.
+      if (!skipping_) {
+        if (carry_.size() + rest > kMaxLineBytes) {
+          skipping_ = true;
+          carry_.clear();
+          carry_.shrink_to_fit();
+        } else {
+          carry_.append(from, rest);
+        }
+      }
+      pos_ = end_;
+    }
+    if (atEnd_) {
+      if (skipping_) {
+        skipping_ = false;
+        ++lineNumber_;
+        return Result::kOverlong;
+      }
+      if (!carry_.empty()) {
+        carryOut_ = true;
+        return finished(carry_);
+      }
+      return Result::kEnd;
+    }
+    if (!fill()) return Result::kError;
+  }
+}
+
+}  // namespace dozovu::report

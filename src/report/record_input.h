@@ -1,0 +1,86 @@
+#pragma once
+// The inputs of a report: record files by name, "-" for standard input, read
+// line by line in chunks of a fixed size, so that memory never grows with a
+// line or a file.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dozovu::report {
+
+inline constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
+
+// One input, open for reading.
+class InputFile {
+ public:
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opens `name` ("-": standard input). Regular files and FIFOs are read;
+  // folders and devices are refused. Null with the reason in `why`.
+  static std::unique_ptr<InputFile> open(const std::string& name, std::string& why);
+
+  // The input for messages: "zaznam 'path'" (cleaned for the terminal) or
+  // "standardni vstup".
+  const std::string& shown() const { return shown_; }
+  int fd() const { return fd_; }
+  bool seekable() const { return seekable_; }
+  dev_t device() const { return device_; }
+  ino_t inode() const { return inode_; }
+
+  // Makes the input readable twice: a pipe, a FIFO or a terminal is copied
+  // to a temporary file (unnamed, in $TMPDIR or /tmp) and read from there.
+  bool makeRereadable(std::string& why);
+  // Before each pass: back to the first byte when read before.
+  bool begin(std::string& why);
+
+ private:
+  InputFile(int fd, bool owned, std::string shown)
+      : fd_(fd), owned_(owned), shown_(std::move(shown)) {}
+
+  int fd_;
+  bool owned_;
+  std::string shown_;
+  bool seekable_ = false;
+  bool read_ = false;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+// The lines of one input, without their line ends (LF, or CR LF).
+class LineReader {
+ public:
+  enum class Result {
+    kLine,      // `line` holds it, valid until the next call
+    kOverlong,  // a line of more than kMaxLineBytes, skipped unread
+    kEnd,       // the end of the input
+    kError,     // a read failed; error() says why
+  };
+
+  explicit LineReader(int fd);
+  Result next(std::string_view& line);
+  // The number of the line last returned, from 1.
+  std::uint64_t lineNumber() const { return lineNumber_; }
+  int error() const { return error_; }
+
+ private:
+  bool fill();
+
+  int fd_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  std::string carry_;  // a line begun in an earlier chunk
+  bool carryOut_ = false;
+  bool skipping_ = false;  // inside an overlong line
+  bool atEnd_ = false;
+  std::uint64_t lineNumber_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace dozovu::report

@@ -1,0 +1,120 @@
+#include "report/record_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "report/report_text.h"
+
+namespace dozovu::report {
+
+void Messages::say(const std::string& text) {
+  // Nothing better can be done when standard error itself fails.
+  std::fprintf(err_, "dozovu: %s\n", text.c_str());
+}
+
+void Messages::damaged(const std::string& text) {
+  if (++damaged_ <= kNamedDamaged) say(text);
+}
+
+void Messages::finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (damaged_ > kNamedDamaged)
+    say("dalsich " + integerText(damaged_ - kNamedDamaged) + " poskozenych radku nevypsano.");
+  std::fflush(err_);
+}
+
+std::string runShown(std::string_view id) {
+  return terminalText(id);
+}
+
+bool AllRuns::damaged(const std::string&, const std::vector<std::string_view>& runs) {
+  for (std::string_view id : runs) store_.runFor(id).damaged = true;
+  return true;
+}
+
+bool RecordReader::pass(LineSink& sink, bool first) {
+  bool whole = true;
+  if (!first) store_.clearLedgers();
+  for (auto& input : inputs_) {
+    std::string why;
+    if (!input->begin(why)) {
+      messages_.say(input->shown() + " nelze cist znovu: " + why + ".");
+      whole = false;
+      continue;
+    }
+    LineReader reader(input->fd());
+    std::string_view text;
+    for (;;) {
+      LineReader::Result got = reader.next(text);
+      if (got == LineReader::Result::kEnd) break;
+      if (got == LineReader::Result::kError) {
+        messages_.say(input->shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+        whole = false;
+        break;
+      }
+      auto where = [&] {
+        return input->shown() + ", radek " +
+               integerText(static_cast<std::int64_t>(reader.lineNumber()));
+      };
+      if (got == LineReader::Result::kOverlong) {
+        if (first) {
+          ++damaged_;
+          messages_.damaged(where() + ": radek je delsi nez 1 MiB, preskocen.");
+        }
+        continue;
+      }
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+
+      RawHead head;
+      bool known = readRawHead(text, head);
+      if (!sink.wants(known ? &head : nullptr, text)) {
+        ++passed_;
+        continue;
+      }
+      if (!parser_.parse(text, line_, problem_)) {
+        if (!first) continue;
+        ++damaged_;
+        std::vector<std::string_view> runs;
+        forEachRawRunId(text, [&](std::string_view id) {
+          if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
+          return runs.size() < 8;
+        });
+        std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
+        std::string message = where() + ": " + problem_.why + named + ", preskocen.";
+        if (sink.damaged(message, runs)) messages_.damaged(message);
+        continue;
+      }
+      if (!sink.accepts(line_)) {
+        ++passed_;
+        continue;
+      }
+      RunSummary& run = store_.runFor(line_.run);
+      switch (run.ledger.take(line_, std::hash<std::string_view>{}(text))) {
+        case LineLedger::Taken::kRepeat:
+          if (first) ++repeats_;
+          continue;
+        case LineLedger::Taken::kConflict:
+          if (first && !run.conflict) {
+            messages_.say(where() + ": beh " + runShown(run.id) +
+                          " tu ma jiny radek nez na stejnem miste drive (stejne poradi, druhy"
+                          " zacatek, konec nebo odpoved); plati prvni precteny.");
+          }
+          run.conflict = true;
+          continue;
+        case LineLedger::Taken::kNew:
+          break;
+      }
+      if (first) {
+        store_.absorb(run, line_);
+        ++read_;
+      }
+      sink.take(run, line_);
+    }
+  }
+  return whole;
+}
+
+}  // namespace dozovu::report

@@ -1,0 +1,102 @@
+#pragma once
+// Passes over a report's inputs: every line read, checked, matched with the
+// lines of its run seen before and handed on, and what is wrong with the
+// record said on standard error, one line each.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/record_input.h"
+#include "report/record_line.h"
+#include "report/run_store.h"
+
+namespace dozovu::report {
+
+// Lines on standard error, "dozovu: " before each. Damaged lines are named
+// up to a hundred; the rest are counted at the end.
+class Messages {
+ public:
+  static constexpr int kNamedDamaged = 100;
+
+  explicit Messages(std::FILE* err) : err_(err) {}
+  // `text` is clean for the terminal already.
+  void say(const std::string& text);
+  void damaged(const std::string& text);
+  // The count of damaged lines not named, if any.
+  void finish();
+
+ private:
+  std::FILE* err_;
+  int damaged_ = 0;
+  bool finished_ = false;
+};
+
+// A run id for messages.
+std::string runShown(std::string_view id);
+
+// What a pass hands its lines to.
+class LineSink {
+ public:
+  LineSink() = default;
+  LineSink(const LineSink&) = delete;
+  LineSink& operator=(const LineSink&) = delete;
+  virtual ~LineSink() = default;
+
+  // Before a line is parsed, from its front alone (`head` null when the line
+  // does not begin in the writer's key order): false skips it unread.
+  virtual bool wants(const RawHead* /*head*/, std::string_view /*text*/) { return true; }
+  // A line read, before it is matched with its run: false passes it by.
+  virtual bool accepts(const RecordLine& /*line*/) { return true; }
+  // A line new to its run (in the first pass already in its summary).
+  virtual void take(RunSummary& /*run*/, const RecordLine& /*line*/) {}
+  // In the first pass: a damaged line, with the runs its text names
+  // (`"run":"ID"`). True to have `message` said now.
+  virtual bool damaged(const std::string& message, const std::vector<std::string_view>& runs) = 0;
+};
+
+// A sink for every run: the runs a damaged line names are marked so.
+class AllRuns : public LineSink {
+ public:
+  explicit AllRuns(RunStore& store) : store_(store) {}
+  bool damaged(const std::string& message, const std::vector<std::string_view>& runs) override;
+
+ protected:
+  RunStore& store_;
+};
+
+class RecordReader {
+ public:
+  RecordReader(std::vector<std::unique_ptr<InputFile>>& inputs, RunStore& store, Messages& messages)
+      : inputs_(inputs), store_(store), messages_(messages) {}
+
+  // One pass over every input, in order. The first fills the store and says
+  // what it finds; a later one takes the same lines again (the ledgers
+  // emptied first, so that the same lines are new and the same repeated)
+  // and only feeds the sink. False when an input could not be read to its
+  // end (said on standard error). Inputs read before are read again from
+  // their start.
+  bool pass(LineSink& sink, bool first);
+
+  // Counts of the first pass.
+  std::uint64_t linesRead() const { return read_; }        // taken into a run
+  std::uint64_t linesDamaged() const { return damaged_; }  // skipped as unreadable
+  std::uint64_t repeats() const { return repeats_; }       // skipped as seen before
+  std::uint64_t linesPassed() const { return passed_; }    // left unread or passed by
+
+ private:
+  std::vector<std::unique_ptr<InputFile>>& inputs_;
+  RunStore& store_;
+  Messages& messages_;
+  LineParser parser_;
+  RecordLine line_;
+  LineProblem problem_;
+  std::uint64_t read_ = 0;
+  std::uint64_t damaged_ = 0;
+  std::uint64_t repeats_ = 0;
+  std::uint64_t passed_ = 0;
+};
+
+}  // namespace dozovu::report

@@ -1,0 +1,46 @@
+#pragma once
+// Text as the report prints it. Outside text (a record can be edited by
+// anyone) reaches a terminal only through terminalText; CSV and workbook
+// cells keep the record's text exactly, except control characters.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dozovu::report {
+
+// Whether a code point is a control character: C0, DEL or C1.
+bool isControl(char32_t c);
+// Whether a code point changes the direction of the text around it: the
+// embeddings, overrides and isolates, and the direction marks.
+bool isBidiControl(char32_t c);
+
+// The one cleaning function for text printed to a terminal: control
+// characters, bidirectional controls and bytes that are not UTF-8 become '?'.
+std::string terminalText(std::string_view text);
+// The columns terminalText(text) takes (one per code point).
+std::size_t terminalWidth(std::string_view text);
+
+// The record's text for a CSV or workbook cell: exactly as it is, except
+// that C0 and C1 controls (which no writer produces) become '?'.
+std::string cellText(std::string_view text);
+
+// RFC 4180: quoted when the field holds a comma, a quote or a line break.
+void appendCsvField(std::string& out, std::string_view field);
+
+// Numbers as text, every conversion checked: a value that cannot be
+// written (not finite, or a conversion error) throws std::range_error. The
+// readers check values finite and in range before they are stored, so this
+// is a fault of the program, never of the record.
+std::string shortestText(double value);  // the shortest text that reads back, "2331.2"
+std::string fixedText(double value, int decimals);
+std::string integerText(std::int64_t value);
+// Seconds of test time as minutes and seconds, "38:51" (rounded to the
+// second); values beyond 10^7 seconds throw std::range_error.
+std::string clockText(double seconds);
+
+// A UTF-8 text from CP437 screen bytes, each byte through the screen's glyph
+// table.
+std::string utf8OfCp437(std::string_view cp437);
+
+}  // namespace dozovu::report

@@ -1,0 +1,202 @@
+#include "report/run_store.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace dozovu::report {
+
+int ItemSet::count() const {
+  return std::popcount(bits[0]) + std::popcount(bits[1]);
+}
+
+int ItemSet::countIn(int firstItem, int lastItem) const {
+  int n = 0;
+  for (int i = firstItem; i <= lastItem; ++i) n += has(i) ? 1 : 0;
+  return n;
+}
+
+std::uint8_t* LineLedger::slot(std::uint32_t index) {
+  if (index < kInline) return &slots_[index];
+  if (!extra_) extra_ = std::make_unique<Extra>();
+  auto& slots = extra_->slots;
+  auto at = std::lower_bound(slots.begin(), slots.end(), index,
+                             [](const auto& s, std::uint32_t i) { return s.first < i; });
+  if (at == slots.end() || at->first != index) at = slots.insert(at, {index, 0});
+  return &at->second;
+}
+
+LineLedger::Taken LineLedger::take(const RecordLine& line, std::uint64_t hash) {
+  auto fingerprint = static_cast<std::uint8_t>(hash >> 56);
+  if (fingerprint == 0) fingerprint = 1;  // 0 marks a free place
+  auto numbered = static_cast<std::int8_t>(line.hasSeq ? 1 : 0);
+  if (numbered_ < 0) numbered_ = numbered;
+  // A run's lines either all carry their number or none does.
+  if (numbered_ != numbered) return Taken::kConflict;
+
+  // A run has one start, one end and one line per item.
+  auto single = [&] {
+    switch (line.kind) {
+      case Kind::kStart:
+        return !seenStart_;
+      case Kind::kEnd:
+        return !seenEnd_;
+      case Kind::kItem:
+        return !seenItems_.has(line.item);
+      case Kind::kCountdown:
+      case Kind::kPause:
+        break;
+    }
+    return true;
+  };
+  auto mark = [&] {
+    if (line.kind == Kind::kStart) seenStart_ = true;
+    if (line.kind == Kind::kEnd) seenEnd_ = true;
+    if (line.kind == Kind::kItem) seenItems_.add(line.item);
+  };
+
+  if (numbered != 0) {
+    std::uint8_t* s = slot(line.seq);
+    if (*s != 0) return *s == fingerprint ? Taken::kRepeat : Taken::kConflict;
+    *s = fingerprint;
+    ++seqCount_;
+    maxSeq_ = std::max(maxSeq_, line.seq);
+    if (!single()) return Taken::kConflict;
+    mark();
+    return Taken::kNew;
+  }
+  if (line.kind == Kind::kPause || line.kind == Kind::kCountdown) {
+    if (!extra_) extra_ = std::make_unique<Extra>();
+    auto& hashes = extra_->hashes;
+    if (std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) return Taken::kRepeat;
+    hashes.push_back(hash);
+    return Taken::kNew;
+  }
+  // Format 1: the place of a line is its kind (and item).
+  std::uint32_t place = line.kind == Kind::kStart ? 0 : line.kind == Kind::kEnd ? 81 : line.item;
+  std::uint8_t* s = slot(place);
+  if (*s != 0) return *s == fingerprint ? Taken::kRepeat : Taken::kConflict;
+  *s = fingerprint;
+  mark();
+  return Taken::kNew;
+}
+
+void LineLedger::clear() {
+  slots_.fill(0);
+  extra_.reset();
+  maxSeq_ = 0;
+  seqCount_ = 0;
+  numbered_ = -1;
+  seenStart_ = false;
+  seenEnd_ = false;
+  seenItems_ = ItemSet{};
+}
+
+std::string_view RunStore::keep(std::string_view text) {
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  if (text.size() > kBlock / 4) {
+    large_.emplace_back(new char[text.size()]);
+    std::memcpy(large_.back().get(), text.data(), text.size());
+    return {large_.back().get(), text.size()};
+  }
+  if (blocks_.empty() || blockUsed_ + text.size() > blockSize_) {
+    blocks_.emplace_back(new char[kBlock]);
+    blockUsed_ = 0;
+    blockSize_ = kBlock;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, text.data(), text.size());
+  blockUsed_ += text.size();
+  return {at, text.size()};
+}
+
+std::uint32_t RunStore::intern(std::string_view text) {
+  auto it = textIndex_.find(text);
+  if (it != textIndex_.end()) return it->second;
+  texts_.emplace_back(text);
+  auto index = static_cast<std::uint32_t>(texts_.size() - 1);
+  textIndex_.emplace(texts_.back(), index);
+  return index;
+}
+
+RunSummary& RunStore::runFor(std::string_view id) {
+  auto it = byId_.find(id);
+  if (it != byId_.end()) return runs_[it->second];
+  RunSummary& run = runs_.emplace_back();
+  run.id = keep(id);
+  run.order = static_cast<std::uint32_t>(runs_.size() - 1);
+  byId_.emplace(run.id, run.order);
+  return run;
+}
+
+RunSummary* RunStore::find(std::string_view id) {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : &runs_[it->second];
+}
+
+void RunStore::absorb(RunSummary& run, const RecordLine& line) {
+  switch (line.kind) {
+    case Kind::kStart:
+      run.hasStart = true;
+      run.format = static_cast<std::uint8_t>(line.format);
+      run.hasCandidate = line.hasCandidate;
+      run.candidate = line.hasCandidate ? keep(line.candidate) : std::string_view();
+      run.version = intern(line.version);
+      run.host = line.hasHost ? intern(line.host) : 0;
+      run.term = line.hasTerm ? intern(line.term) : 0;
+      run.columns = static_cast<std::uint16_t>(std::min(line.columns, 65535));
+      run.rows = static_cast<std::uint16_t>(std::min(line.rows, 65535));
+      run.started = line.started;
+      run.hasLocal = line.hasLocal;
+      run.local = line.local;
+      break;
+    case Kind::kCountdown:
+      break;
+    case Kind::kItem:
+      ++run.itemLines;
+      run.reached.add(line.item);
+      if (line.correct) {
+        ++run.rightLines;
+        run.right.add(line.item);
+      }
+      break;
+    case Kind::kPause:
+      ++run.pauseLines;
+      // Each pause is finite; so many long ones stand at the largest number.
+      run.pauseLineSeconds =
+          std::min(run.pauseLineSeconds + line.seconds, std::numeric_limits<double>::max());
+      break;
+    case Kind::kEnd:
+      run.hasEnd = true;
+      run.how = line.how;
+      run.hasScore = line.hasScore;
+      run.score = static_cast<std::uint8_t>(line.score);
+      run.percentage = line.percentage;
+      run.hasBand = line.hasBand;
+      run.band = static_cast<std::uint8_t>(line.band);
+      run.rating = line.hasRating ? intern(line.rating) : 0;
+      run.hasCounts = line.hasCounts;
+      run.answered = static_cast<std::uint8_t>(line.answered);
+      run.pauses = static_cast<std::uint32_t>(line.pauses);
+      run.pausedSeconds = line.pausedSeconds;
+      run.testSeconds = line.testSeconds;
+      run.hasEnded = line.hasEnded;
+      run.ended = line.ended;
+      break;
+  }
+}
+
+void RunStore::clearLedgers() {
+  for (RunSummary& run : runs_) run.ledger.clear();
+}
+
+void RunStore::settle() {
+  for (RunSummary& run : runs_) {
+    run.missing = run.ledger.maxSeq() - run.ledger.seqCount();
+    run.gap = run.missing > 0;
+  }
+}
+
+}  // namespace dozovu::report

@@ -1,0 +1,208 @@
+#include "report/record_reader.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+
+#include "record_fixture.h"
+
+namespace dozovu::report {
+namespace {
+
+using fixture::Run2;
+
+// The first pass over some files: the store and what was said.
+struct Read {
+  RunStore store;
+  std::string said;
+  std::uint64_t repeats = 0;
+  std::uint64_t read = 0;
+  std::uint64_t damaged = 0;
+};
+
+class RecordReaderTest : public fixture::RecordFiles {
+ protected:
+  void readFiles(const std::vector<std::string>& texts, Read& r) {
+    std::vector<std::unique_ptr<InputFile>> inputs;
+    int n = 0;
+    for (const std::string& text : texts) {
+      std::string why;
+      inputs.push_back(InputFile::open(file("f" + std::to_string(++n) + ".jsonl", text), why));
+      ASSERT_NE(inputs.back(), nullptr) << why;
+    }
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    {
+      Messages messages(err);
+      RecordReader reader(inputs, r.store, messages);
+      AllRuns sink(r.store);
+      EXPECT_TRUE(reader.pass(sink, true));
+      r.store.settle();
+      r.repeats = reader.repeats();
+      r.read = reader.linesRead();
+      r.damaged = reader.linesDamaged();
+      messages.finish();
+    }
+    std::fclose(err);
+    r.said.assign(buffer, size);
+    std::free(buffer);
+  }
+};
+
+// One whole run of format 2: start, countdown, items 1 to 3 (two right), a
+// pause, the end.
+std::vector<std::string> wholeRun(const std::string& id) {
+  Run2 r(id);
+  return {r.start(),        r.countdown(),   r.item(1, true), r.pause(),
+          r.item(2, false), r.item(3, true), r.end()};
+}
+
+TEST_F(RecordReaderTest, FilesAreJoinedAndRepeatsCountedOnce) {
+  std::vector<std::string> a = wholeRun("aaaa");
+  std::vector<std::string> b = wholeRun("bbbb");
+  // A copy taken during run bbbb: its first three lines.
+  std::vector<std::string> bEarly(b.begin(), b.begin() + 3);
+  // Run cccc in format 1: equal lines repeat, two different pauses do not.
+  std::vector<std::string> c = {
+      R"({"record":"start","format":1,"run":"cccc","version":"1.0.0","candidate":null,"started":"2026-12-01T08:00:00Z","columns":80,"rows":25,"term":null})",
+      R"({"record":"item","run":"cccc","item":1,"group":1,"picks":[{"entry":3,"text":"spesne"}],"correct":true,"seconds":3})",
+      R"({"record":"pause","run":"cccc","cause":"suspend","at":10,"seconds":4})",
+      R"({"record":"pause","run":"cccc","cause":"suspend","at":20,"seconds":4})",
+      R"({"record":"end","run":"cccc","how":"break","score":1,"percentage":1.25,"band":1,"rating":"x","testSeconds":30})",
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    std::uint64_t repeats;
+    std::size_t runs;
+  };
+  const Case cases[] = {
+      {"one file", {joined(a)}, 0, 1},
+      {"the same file twice", {joined(a), joined(a)}, 7, 1},
+      {"a file with itself appended", {joined(a) + joined(a)}, 7, 1},
+      {"an early copy and the whole", {joined(bEarly), joined(b)}, 3, 1},
+      {"the whole and an early copy", {joined(b), joined(bEarly)}, 3, 1},
+      {"two runs in two files, each twice", {joined(a) + joined(b), joined(b) + joined(a)}, 14, 2},
+      {"format 1 twice", {joined(c), joined(c)}, 5, 1},
+      {"a run split over files",
+       {joined({b[3], b[4], b[5], b[6]}), joined({b[0], b[1], b[2]})},
+       0,
+       1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Read r;
+    readFiles(k.files, r);
+    EXPECT_EQ(r.repeats, k.repeats);
+    ASSERT_EQ(r.store.runs().size(), k.runs);
+    for (const RunSummary& run : r.store.runs()) {
+      SCOPED_TRACE(std::string(run.id));
+      EXPECT_TRUE(run.complete());
+      EXPECT_FALSE(run.conflict);
+      EXPECT_TRUE(run.hasEnd);
+      EXPECT_EQ(run.itemLines, run.id == "cccc" ? 1 : 3);
+      EXPECT_EQ(run.rightLines, run.id == "cccc" ? 1 : 2);
+      EXPECT_EQ(run.pauseLines, run.id == "cccc" ? 2u : 1u);
+    }
+    EXPECT_EQ(r.said, "") << "read alone: nothing to say";
+  }
+}
+
+TEST_F(RecordReaderTest, DifferentLinesInOnePlaceKeepTheFirst) {
+  Run2 one("dddd");
+  std::vector<std::string> first = {one.start(), one.item(1, true), one.end()};
+  Run2 other("dddd");
+  std::vector<std::string> second = {other.start("B-2"), other.item(1, false), other.end()};
+  Read r;
+  readFiles({joined(first), joined(second)}, r);
+  ASSERT_EQ(r.store.runs().size(), 1u);
+  const RunSummary& run = r.store.runs()[0];
+  EXPECT_TRUE(run.conflict);
+  EXPECT_EQ(run.candidate, "A-1");
+  EXPECT_EQ(run.rightLines, 1);
+  EXPECT_EQ(run.score, 1);
+  EXPECT_EQ(r.repeats, 0u);
+  // Said once, with the run, where the first difference is.
+  EXPECT_EQ(
+      r.said,
+      "dozovu: zaznam '" + dir_ +
+          "/f2.jsonl', radek 1: beh dddd tu ma jiny radek nez na "
+          "stejnem miste drive (stejne poradi, druhy zacatek, konec nebo odpoved); plati prvni "
+          "precteny.\n");
+}
+
+TEST_F(RecordReaderTest, TornAndDamagedLinesMakeTheirRunIncomplete) {
+  Run2 e("eeee");
+  std::string start = e.start();
+  std::string item1 = e.item(1, true);
+  std::string item2 = e.item(2, true);
+  Run2 f("ffff");
+  std::vector<std::string> lines = {
+      start, f.start(), item1, item2.substr(0, 50), f.item(1, true), "", "   ", f.end(), "junk"};
+  Read r;
+  readFiles({joined(lines)}, r);
+  ASSERT_EQ(r.store.runs().size(), 2u);
+  const RunSummary& torn = *r.store.find("eeee");
+  EXPECT_TRUE(torn.damaged);
+  EXPECT_FALSE(torn.complete());
+  EXPECT_FALSE(torn.hasEnd);
+  const RunSummary& whole = *r.store.find("ffff");
+  EXPECT_TRUE(whole.complete());
+  EXPECT_EQ(r.damaged, 2u);
+  EXPECT_EQ(r.read, 5u);
+  std::string at = "dozovu: zaznam '" + dir_ + "/f1.jsonl', radek ";
+  EXPECT_EQ(r.said, at + "4: radek je useknuty (beh eeee, zaznam neuplny), preskocen.\n" + at +
+                        "9: neni platny JSON, preskocen.\n");
+}
+
+TEST_F(RecordReaderTest, HolesInTheNumberingAreMissingLines) {
+  Run2 g("gggg");
+  std::vector<std::string> lines = {g.start(), g.item(1, true)};
+  g.lose();
+  g.lose();
+  lines.push_back(g.item(3, true));
+  lines.push_back(g.end());
+  Run2 h("hhhh");
+  h.lose();  // its start line never arrived
+  std::vector<std::string> noStart = {h.item(1, true), h.end()};
+  Read r;
+  readFiles({joined(lines) + joined(noStart)}, r);
+  const RunSummary& gap = *r.store.find("gggg");
+  EXPECT_TRUE(gap.gap);
+  EXPECT_EQ(gap.missing, 2u);
+  EXPECT_FALSE(gap.complete());
+  const RunSummary& headless = *r.store.find("hhhh");
+  EXPECT_TRUE(headless.gap);
+  EXPECT_FALSE(headless.hasStart);
+  EXPECT_FALSE(headless.complete());
+}
+
+TEST_F(RecordReaderTest, SecondStartsEndsAndAnswersAreConflicts) {
+  Run2 k("kkkk");
+  std::vector<std::string> lines = {k.start(),    k.item(1, true), k.item(1, false),
+                                    k.start("X"), k.end(),         k.end("break")};
+  Read r;
+  readFiles({joined(lines)}, r);
+  const RunSummary& run = *r.store.find("kkkk");
+  EXPECT_TRUE(run.conflict);
+  EXPECT_EQ(run.itemLines, 1);
+  EXPECT_EQ(run.rightLines, 1);
+  EXPECT_EQ(run.candidate, "A-1");
+  EXPECT_EQ(run.how, record::Ending::kFinished);
+  EXPECT_FALSE(run.gap) << "the conflicting lines still hold their numbers";
+}
+
+TEST_F(RecordReaderTest, ManyDamagedLinesAreCountedNotAllNamed) {
+  std::string junk;
+  for (int i = 0; i < Messages::kNamedDamaged + 5; ++i) junk += "x\n";
+  Read r;
+  readFiles({junk}, r);
+  EXPECT_EQ(r.damaged, static_cast<std::uint64_t>(Messages::kNamedDamaged + 5));
+  EXPECT_NE(r.said.find("dozovu: dalsich 5 poskozenych radku nevypsano.\n"), std::string::npos);
+  std::size_t lines = 0;
+  for (char ch : r.said) lines += ch == '\n';
+  EXPECT_EQ(lines, static_cast<std::size_t>(Messages::kNamedDamaged + 1));
+}
+
+}  // namespace
+}  // namespace dozovu::report
