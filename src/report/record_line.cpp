@@ -1,6 +1,7 @@
 #include "report/record_line.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -72,7 +73,7 @@ enum class F : std::uint8_t {
   kCount,
   kNone = kCount,
 };
-constexpr std::array<const char*, static_cast<std::size_t>(F::kCount)> kFieldNames = {
+constexpr std::array<std::string_view, static_cast<std::size_t>(F::kCount)> kFieldNames = {
     fld::kRecord,        fld::kRun,         fld::kSeq,      fld::kFormat,
     fld::kVersion,       fld::kCandidate,   fld::kStarted,  fld::kLocal,
     fld::kHost,          fld::kColumns,     fld::kRows,     fld::kTerm,
@@ -238,7 +239,7 @@ struct LineParser::Fields {
   bool string(std::string& s) {
     if (Value* v = take()) {
       v->type = Value::kString;
-      v->s.swap(s);
+      v->s.assign(s);  // the parser's buffer stays its own, and keeps its size
     }
     return failure.empty();
   }
@@ -257,13 +258,13 @@ struct LineParser::Fields {
         break;
       case Ctx::kPick: {
         PickValues& p = picks[static_cast<std::size_t>(pickCount - 1)];
-        if (name == fld::kEntry) v = &p.entry;
-        if (name == fld::kText) v = &p.text;
+        if (name == std::string_view(fld::kEntry)) v = &p.entry;
+        if (name == std::string_view(fld::kText)) v = &p.text;
         break;
       }
       case Ctx::kViewport:
-        if (name == fld::kWidth) v = &width;
-        if (name == fld::kHeight) v = &height;
+        if (name == std::string_view(fld::kWidth)) v = &width;
+        if (name == std::string_view(fld::kHeight)) v = &height;
         break;
       case Ctx::kPicks:
       case Ctx::kSkip:
@@ -291,14 +292,14 @@ class Checker {
 
   const Value& present(F f) {
     const Value& v = f_.field(f);
-    if (v.type == Value::kAbsent) throw Damaged{std::string("chybi pole \"") + name(f) + "\""};
+    if (v.type == Value::kAbsent) throw Damaged{"chybi pole \"" + name(f) + "\""};
     return v;
   }
   [[noreturn]] static void wrong(F f) {
-    throw Damaged{std::string("pole \"") + name(f) + "\" ma spatnou hodnotu"};
+    throw Damaged{"pole \"" + name(f) + "\" ma spatnou hodnotu"};
   }
   [[noreturn]] static void outOfRange(F f) {
-    throw Damaged{std::string("pole \"") + name(f) + "\" ma hodnotu mimo rozsah"};
+    throw Damaged{"pole \"" + name(f) + "\" ma hodnotu mimo rozsah"};
   }
   bool has(F f) const { return f_.field(f).type != Value::kAbsent; }
   bool isNull(F f) const { return f_.field(f).type == Value::kNull; }
@@ -347,7 +348,7 @@ class Checker {
     return *t;
   }
 
-  static const char* name(F f) { return kFieldNames[static_cast<std::size_t>(f)]; }
+  static std::string name(F f) { return std::string(kFieldNames[static_cast<std::size_t>(f)]); }
 
  private:
   LineParser::Fields& f_;
@@ -519,29 +520,36 @@ bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& pro
 }
 
 bool readRawHead(std::string_view text, RawHead& head) {
+  // Looked at for every line a --run skips: plain loops, no searching of
+  // character sets.
   constexpr std::string_view kOpen = R"({"record":")";
   constexpr std::string_view kFormat = R"("format":)";
   constexpr std::string_view kRun = R"("run":")";
-  if (text.substr(0, kOpen.size()) != kOpen) return false;
-  std::size_t at = kOpen.size();
-  std::size_t end = at;
-  while (end < text.size() && text[end] >= 'a' && text[end] <= 'z') ++end;
-  if (end == at || end >= text.size() || text[end] != '"') return false;
-  head.kind = text.substr(at, end - at);
-  at = end + 1;
-  if (at >= text.size() || text[at] != ',') return false;
-  ++at;
-  if (text.compare(at, kFormat.size(), kFormat) == 0) {
-    at += kFormat.size();
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    if (at >= text.size() || text[at] != ',') return false;
-    ++at;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto follows = [&](std::string_view what) {
+    if (static_cast<std::size_t>(end - p) < what.size() ||
+        std::memcmp(p, what.data(), what.size()) != 0)
+      return false;
+    p += what.size();
+    return true;
+  };
+  if (!follows(kOpen)) return false;
+  const char* kind = p;
+  while (p < end && *p >= 'a' && *p <= 'z') ++p;
+  if (p == kind || end - p < 2 || p[0] != '"' || p[1] != ',') return false;
+  head.kind = std::string_view(kind, static_cast<std::size_t>(p - kind));
+  p += 2;
+  if (follows(kFormat)) {
+    while (p < end && *p >= '0' && *p <= '9') ++p;
+    if (p == end || *p != ',') return false;
+    ++p;
   }
-  if (text.compare(at, kRun.size(), kRun) != 0) return false;
-  at += kRun.size();
-  end = text.find_first_of("\"\\", at);
-  if (end == std::string_view::npos || text[end] != '"' || end == at) return false;
-  head.run = text.substr(at, end - at);
+  if (!follows(kRun)) return false;
+  const char* id = p;
+  while (p < end && *p != '"' && *p != '\\') ++p;
+  if (p == end || *p != '"' || p == id) return false;
+  head.run = std::string_view(id, static_cast<std::size_t>(p - id));
   return true;
 }
 

@@ -184,6 +184,7 @@ void RunStore::absorb(RunSummary& run, const RecordLine& line) {
       run.testSeconds = line.testSeconds;
       run.hasEnded = line.hasEnded;
       run.ended = line.ended;
+      run.endSeq = line.hasSeq ? line.seq : 0;
       break;
   }
 }
@@ -196,6 +197,9 @@ void RunStore::settle() {
   for (RunSummary& run : runs_) {
     run.missing = run.ledger.maxSeq() - run.ledger.seqCount();
     run.gap = run.missing > 0;
+    bool wholeByNumbers = run.hasStart && run.hasEnd && run.endSeq > 0 && !run.gap &&
+                          run.ledger.maxSeq() == run.endSeq;
+    if (wholeByNumbers) run.damaged = false;
   }
 }
 

@@ -98,6 +98,7 @@ struct RunSummary {
   double pausedSeconds = 0;
   double testSeconds = 0;
   Timestamp ended;
+  std::uint32_t endSeq = 0;  // format 2: the end line's number, the run's last
 
   // The other lines, as read.
   std::uint8_t itemLines = 0;
@@ -145,7 +146,10 @@ class RunStore {
   void absorb(RunSummary& run, const RecordLine& line);
   // Every run's ledger emptied, to take the same lines again.
   void clearLedgers();
-  // At the end of the first pass: the holes in each run's numbering.
+  // At the end of the first pass: the holes in each run's numbering. A
+  // damaged line does not make a run incomplete when the run is whole by
+  // its numbering, from its start to its end line (a torn copy of a line
+  // read whole from another file).
   void settle();
 
   std::deque<RunSummary>& runs() { return runs_; }

@@ -155,6 +155,30 @@ TEST_F(RecordReaderTest, TornAndDamagedLinesMakeTheirRunIncomplete) {
                         "9: neni platny JSON, preskocen.\n");
 }
 
+TEST_F(RecordReaderTest, ATornCopyOfALineReadWholeElsewhereMissesNothing) {
+  std::vector<std::string> whole = wholeRun("mmmm");
+  std::vector<std::string> copy(whole.begin(), whole.begin() + 3);
+  copy.push_back(whole[3].substr(0, 40));  // the copy was taken as the line was written
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"the torn copy first", {joined(copy), joined(whole)}, true},
+      {"the torn copy last", {joined(whole), joined(copy)}, true},
+      {"the torn copy alone", {joined(copy)}, false},
+      {"no end line after it", {joined(copy), joined({whole[3], whole[4]})}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read r;
+    readFiles(c.files, r);
+    EXPECT_EQ(r.damaged, 1u);
+    EXPECT_EQ(r.store.find("mmmm")->complete(), c.complete);
+  }
+}
+
 TEST_F(RecordReaderTest, HolesInTheNumberingAreMissingLines) {
   Run2 g("gggg");
   std::vector<std::string> lines = {g.start(), g.item(1, true)};
