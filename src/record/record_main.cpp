@@ -1,11 +1,10 @@
 #include "record/record_main.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "console/program_end.h"
 #include "record/record_options.h"
-#include "record/record_report.h"
+#include "report/report.h"
 
 namespace dozovu::record {
 
@@ -19,11 +18,8 @@ std::optional<int> handleRecordOptions(int argc, const char* const* argv, Record
   switch (o.mode) {
     case RecordOptions::Mode::kNone:
       return std::nullopt;
-    case RecordOptions::Mode::kReport: {
-      int status = runReport(o.file, o.run, o.csv, std::cout, std::cerr);
-      std::cout.flush();
-      return status;
-    }
+    case RecordOptions::Mode::kReport:
+      return report::runReport(o.report, stdout, stderr);
     case RecordOptions::Mode::kRecord:
       break;
   }

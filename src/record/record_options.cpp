@@ -7,8 +7,16 @@
 namespace dozovu::record {
 namespace {
 
-constexpr std::array<std::string_view, 5> kNames = {"--record", "--candidate", "--report", "--run",
-                                                    "--csv"};
+constexpr std::array<std::string_view, 7> kNames = {"--record", "--candidate", "--report", "--run",
+                                                    "--csv",    "--answers",   "--groups"};
+
+// The report's flags without a value.
+bool* flagSlot(std::string_view name, report::ReportRequest& r) {
+  if (name == "--csv") return &r.csv;
+  if (name == "--answers") return &r.answers;
+  if (name == "--groups") return &r.groups;
+  return nullptr;
+}
 
 // The option `arg` names, if it is one of ours ("--name" or "--name=...").
 std::optional<std::string_view> ourOption(std::string_view arg) {
@@ -41,7 +49,11 @@ ParsedOptions parseRecordOptions(int argc, const char* const* argv) {
   if (!any) return parsed;
 
   RecordOptions& o = parsed.options;
-  std::optional<std::string> record, report;
+  report::ReportRequest& r = o.report;
+  std::optional<std::string> record;
+  bool reporting = false;
+  bool reportFiles = false;               // the words after --report's value are files too
+  std::optional<std::string> reportOnly;  // the first report flag
   auto fail = [&](std::string message) {
     parsed.error = "dozovu: " + std::move(message) + ".";
     return parsed;
@@ -49,11 +61,18 @@ ParsedOptions parseRecordOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     std::optional<std::string_view> name = ourOption(arg);
+    if (!name && reportFiles && arg.substr(0, 2) != "--") {
+      r.files.emplace_back(arg);
+      continue;
+    }
+    reportFiles = false;
     if (!name) return fail("nezname nebo nadbytecne argumenty: " + printable(arg));
-    if (*name == "--csv") {
-      if (arg != "--csv") return fail("--csv nema hodnotu");
-      if (o.csv) return fail("--csv je uvedeno dvakrat");
-      o.csv = true;
+    if (*name != "--record" && *name != "--candidate" && *name != "--report" && !reportOnly)
+      reportOnly = std::string(*name);
+    if (bool* flag = flagSlot(*name, r)) {
+      if (arg != *name) return fail(std::string(*name) + " nema hodnotu");
+      if (*flag) return fail(std::string(*name) + " je uvedeno dvakrat");
+      *flag = true;
       continue;
     }
     std::string value;
@@ -64,23 +83,32 @@ ParsedOptions parseRecordOptions(int argc, const char* const* argv) {
     } else {
       return fail(std::string(*name) + " chybi hodnota");
     }
+    if (*name == "--report") {
+      if (reporting) return fail("--report je uvedeno dvakrat");
+      reporting = true;
+      reportFiles = true;
+      r.files.push_back(std::move(value));
+      continue;
+    }
     std::optional<std::string>* slot = *name == "--record"      ? &record
-                                       : *name == "--report"    ? &report
                                        : *name == "--candidate" ? &o.candidate
-                                                                : &o.run;
+                                                                : &r.run;
     if (*slot) return fail(std::string(*name) + " je uvedeno dvakrat");
     *slot = std::move(value);
   }
-  if (record && report) return fail("--record a --report nelze spojit");
+  if (record && reporting) return fail("--record a --report nelze spojit");
   if (o.candidate && !record) return fail("--candidate jen spolu s --record");
-  if ((o.run || o.csv) && !report)
-    return fail(std::string(o.run ? "--run" : "--csv") + " jen spolu s --report");
+  if (reportOnly && !reporting) return fail(*reportOnly + " jen spolu s --report");
   if (o.candidate) {
     std::string problem = candidateProblem(*o.candidate);
     if (!problem.empty()) return fail(problem);
   }
+  if (reporting) {
+    std::string problem = report::reportRequestProblem(r);
+    if (!problem.empty()) return fail(problem);
+  }
   o.mode = record ? RecordOptions::Mode::kRecord : RecordOptions::Mode::kReport;
-  o.file = record ? *record : *report;
+  if (record) o.file = *record;
   return parsed;
 }
 

@@ -1,6 +1,7 @@
 #include "record/record_text.h"
 
 #include "console/glyphs.h"
+#include "report/report_text.h"
 
 namespace dozovu::record {
 
@@ -69,29 +70,11 @@ bool isControl(char32_t c) {
 }
 
 std::string printable(std::string_view text) {
-  std::string out;
-  while (!text.empty()) {
-    std::size_t used = 0;
-    char32_t c = decodeOne(text, used);
-    if (used == 0) {
-      out.push_back('?');
-      text.remove_prefix(1);
-      continue;
-    }
-    if (isControl(c)) {
-      out.push_back('?');
-    } else {
-      out.append(text.substr(0, used));
-    }
-    text.remove_prefix(used);
-  }
-  return out;
+  return report::terminalText(text);
 }
 
 std::size_t shownLength(std::string_view text) {
-  std::size_t n = 0;
-  for (char ch : printable(text)) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
-  return n;
+  return report::terminalWidth(text);
 }
 
 }  // namespace dozovu::record

@@ -18,8 +18,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text);
 // Whether a code point is a control character (C0, DEL, C1).
 bool isControl(char32_t c);
 
-// Outside text made safe to print on a terminal: control characters and
-// bytes that are not UTF-8 become '?'.
+// Outside text made safe to print on a terminal: control characters,
+// bidirectional controls and bytes that are not UTF-8 become '?' (the
+// report's terminalText, the one cleaning function).
 std::string printable(std::string_view text);
 
 // The number of code points of printable(text), for aligning columns.

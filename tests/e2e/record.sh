@@ -94,7 +94,7 @@ grep -q '"candidate":"Jiří Novák"' "$w/killed.jsonl" || e2e_fail "no candidat
 "$real_bin" --report "$w/killed.jsonl" >"$w/killed.report" 2>"$w/killed.report.err" ||
   e2e_fail "--report failed: $(cat "$w/killed.report.err")"
 [ ! -s "$w/killed.report.err" ] || e2e_fail "--report complained: $(cat "$w/killed.report.err")"
-grep -Eq '^[0-9a-f]{8}  .*  Jiří Novák +[0-9]+ +[0-9.]+ +- +-  neskoncil$' "$w/killed.report" ||
+grep -Eq '^[0-9a-f]{8}  .*  Jiří Novák +4 +0 +neskoncil$' "$w/killed.report" ||
   e2e_fail "--report does not say the run did not end: $(cat "$w/killed.report")"
 e2e_stop
 

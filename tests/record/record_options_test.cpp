@@ -18,39 +18,50 @@ TEST(RecordOptionsTest, CommandLines) {
   struct Case {
     std::vector<const char*> args;
     Mode mode;
-    const char* file;
+    const char* file;       // --record's
     const char* candidate;  // null: none
+    const char* report;     // --report's files, joined by '|'
     const char* run;        // null: none
-    bool csv;
-    const char* error;  // part of the message; null: no error
+    const char* flags;      // the report's flags set, in the order csv answers groups
+    const char* error;      // part of the message; null: no error
   };
   // clang-format off
   const Case cases[] = {
       // Not ours: the program's other handling decides.
-      {{}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
-      {{"--help"}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
-      {{"--recordx", "f"}, Mode::kNone, "", nullptr, nullptr, false, nullptr},
+      {{}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
+      {{"--help"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
+      {{"--recordx", "f"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
       // Good ones.
-      {{"--record", "f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, nullptr, false, nullptr},
-      {{"--record=f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, nullptr, false, nullptr},
-      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kRecord, "f", "Jiří Novák", nullptr, false, nullptr},
-      {{"--candidate=A7", "--record", "f"}, Mode::kRecord, "f", "A7", nullptr, false, nullptr},
-      {{"--report", "f"}, Mode::kReport, "f", nullptr, nullptr, false, nullptr},
-      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, "f", nullptr, "ab12", true, nullptr},
-      {{"--csv", "--report=f"}, Mode::kReport, "f", nullptr, nullptr, true, nullptr},
+      {{"--record", "f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr},
+      {{"--record=f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr},
+      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kRecord, "f", "Jiří Novák", "", nullptr, "", nullptr},
+      {{"--candidate=A7", "--record", "f"}, Mode::kRecord, "f", "A7", "", nullptr, "", nullptr},
+      {{"--report", "f"}, Mode::kReport, "", nullptr, "f", nullptr, "", nullptr},
+      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, "", nullptr, "f", "ab12", "csv", nullptr},
+      {{"--csv", "--report=f"}, Mode::kReport, "", nullptr, "f", nullptr, "csv", nullptr},
+      {{"--report", "a", "b", "c"}, Mode::kReport, "", nullptr, "a|b|c", nullptr, "", nullptr},
+      {{"--report", "-", "a", "--answers"}, Mode::kReport, "", nullptr, "-|a", nullptr, "answers", nullptr},
+      {{"--report", "a", "--groups", "--run", "x"}, Mode::kReport, "", nullptr, "a", "x", "groups", nullptr},
       // Bad ones.
-      {{"--candidate", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--candidate jen spolu s --record"},
-      {{"--record"}, Mode::kNone, "", nullptr, nullptr, false, "--record chybi hodnota"},
-      {{"--record", "--candidate", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--record chybi hodnota"},
-      {{"--record", "f", "--candidate"}, Mode::kNone, "", nullptr, nullptr, false, "--candidate chybi hodnota"},
-      {{"--record", "f", "--record", "g"}, Mode::kNone, "", nullptr, nullptr, false, "dvakrat"},
-      {{"--record", "f", "--report", "g"}, Mode::kNone, "", nullptr, nullptr, false, "nelze spojit"},
-      {{"--record", "f", "--help"}, Mode::kNone, "", nullptr, nullptr, false, "nezname"},
-      {{"--record", "f", "extra"}, Mode::kNone, "", nullptr, nullptr, false, "nezname"},
-      {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, nullptr, false, "--csv jen spolu s --report"},
-      {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, nullptr, false, "--run jen spolu s --report"},
-      {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, nullptr, false, "--csv nema hodnotu"},
-      {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, nullptr, false, "prazdne"},
+      {{"--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--candidate jen spolu s --record"},
+      {{"--record"}, Mode::kNone, "", nullptr, "", nullptr, "", "--record chybi hodnota"},
+      {{"--record", "--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--record chybi hodnota"},
+      {{"--record", "f", "--candidate"}, Mode::kNone, "", nullptr, "", nullptr, "", "--candidate chybi hodnota"},
+      {{"--record", "f", "--record", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
+      {{"--record", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit"},
+      {{"--record", "f", "--help"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
+      {{"--record", "f", "extra"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
+      {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", "--csv jen spolu s --report"},
+      {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--run jen spolu s --report"},
+      {{"--answers", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
+      {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, "", nullptr, "", "--csv nema hodnotu"},
+      {{"--report", "f", "--answers", "--groups"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit"},
+      {{"--report", "f", "--run", "x", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit s --run"},
+      {{"--report", "f", "--answers", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
+      {{"--report", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
+      {{"--report", "-", "f", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", "jen jednou"},
+      {{"--report", "f", "--run="}, Mode::kNone, "", nullptr, "", nullptr, "", "--run chybi ID"},
+      {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, "", nullptr, "", "prazdne"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -66,8 +77,17 @@ TEST(RecordOptionsTest, CommandLines) {
     EXPECT_EQ(p.options.mode, c.mode);
     EXPECT_EQ(p.options.file, c.file);
     EXPECT_EQ(p.options.candidate.value_or("<none>"), c.candidate ? c.candidate : "<none>");
-    EXPECT_EQ(p.options.run.value_or("<none>"), c.run ? c.run : "<none>");
-    EXPECT_EQ(p.options.csv, c.csv);
+    const report::ReportRequest& r = p.options.report;
+    std::string files;
+    for (const std::string& f : r.files) files += (files.empty() ? "" : "|") + f;
+    EXPECT_EQ(files, c.report);
+    EXPECT_EQ(r.run.value_or("<none>"), c.run ? c.run : "<none>");
+    std::string flags;
+    for (auto [set, name] :
+         {std::pair{r.csv, "csv"}, {r.answers, "answers"}, {r.groups, "groups"}}) {
+      if (set) flags += (flags.empty() ? "" : " ") + std::string(name);
+    }
+    EXPECT_EQ(flags, c.flags);
   }
 }
 

@@ -15,7 +15,7 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/signal_line.h"
-#include "record/record_report.h"
+#include "report/report.h"
 #include "run/evaluation.h"
 #include "run/program.h"
 #include "testkit/harness.h"
@@ -284,12 +284,18 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
     ASSERT_EQ(l.size(), 5u) << text();
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)]["item"], i);
 
-    RecordContents read = readRecord(text());
-    ASSERT_EQ(read.runs.size(), 1u);
-    EXPECT_FALSE(read.runs[0].end.has_value());
-    std::ostringstream table;
-    printRunTable(read, false, table);
-    EXPECT_NE(table.str().find("neskoncil"), std::string::npos) << table.str();
+    report::ReportRequest request;
+    request.files = {path_};
+    char* printed = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&printed, &size);
+    std::FILE* err = std::fopen("/dev/null", "w");
+    EXPECT_EQ(report::runReport(request, out, err), 0);
+    std::fclose(out);
+    std::fclose(err);
+    std::string table(printed, size);
+    std::free(printed);
+    EXPECT_NE(table.find("neskoncil"), std::string::npos) << table;
 
     // What a fatal signal's handler does now.
     signal_line::writeFromHandler();

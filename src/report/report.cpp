@@ -1,0 +1,456 @@
+#include "report/report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+#include "report/record_reader.h"
+#include "report/report_text.h"
+#include "report/report_views.h"
+
+namespace dozovu::report {
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// The runs of a store in the order they first appeared.
+std::vector<const RunSummary*> allRuns(const RunStore& store) {
+  std::vector<const RunSummary*> runs;
+  for (const RunSummary& r : store.runs()) runs.push_back(&r);
+  return runs;
+}
+
+// What a first pass found wrong with runs: said once each, after the pass.
+void sayAfterPass(Messages& msg, const RecordReader& reader,
+                  const std::vector<const RunSummary*>& runs) {
+  if (reader.repeats() > 0) {
+    msg.say("preskoceno opakovanych radku: " +
+            integerText(static_cast<std::int64_t>(reader.repeats())) +
+            " (tentyz beh a poradi radku, u formatu 1 shodny radek).");
+  }
+  for (const RunSummary* run : runs) {
+    if (run->gap) {
+      msg.say("beh " + runShown(run->id) + ": v cislovani jeho radku chybi " +
+              integerText(run->missing) + ", zaznam je neuplny.");
+    } else if (!run->hasStart && !run->damaged) {
+      msg.say("beh " + runShown(run->id) + ": chybi jeho uvodni radek, zaznam je neuplny.");
+    }
+  }
+}
+
+// The lines of one run, kept as they come (the --run view).
+void keepLine(RunLines& lines, const RecordLine& line) {
+  switch (line.kind) {
+    case Kind::kItem:
+      lines.items.push_back(line);
+      break;
+    case Kind::kPause:
+      lines.pauses.push_back(line);
+      break;
+    case Kind::kCountdown:
+      lines.countdownAt = line.at;
+      break;
+    case Kind::kStart:
+    case Kind::kEnd:
+      break;
+  }
+}
+
+// --run, first pass: the runs whose id begins with the argument, and the
+// start lines whose candidate is the argument. Only the first such run and
+// the one of exactly that id are read (either may be the one asked for);
+// the lines of every other run are skipped from their front alone.
+class Selecting : public LineSink {
+ public:
+  static constexpr std::size_t kListed = 10;
+
+  Selecting(RunStore& store, std::string arg) : store_(store), arg_(std::move(arg)) {}
+
+  bool wants(const RawHead* head, std::string_view text) override {
+    if (head == nullptr) return true;
+    if (startsWith(head->run, arg_)) return note(head->run);
+    // A start line of another run matters only for its candidate: escaped
+    // (a backslash), or with the argument's bytes in it.
+    if (head->kind == record::kind::kStart)
+      return text.find('\\') != std::string_view::npos || text.find(arg_) != std::string_view::npos;
+    return false;
+  }
+  bool accepts(const RecordLine& line) override {
+    if (startsWith(line.run, arg_)) return note(line.run);
+    if (line.kind == Kind::kStart && line.hasCandidate && line.candidate == arg_ &&
+        candidates_.count(line.run) == 0) {
+      if (candidates_.size() <= kListed) {
+        candidates_.emplace(line.run, line.started);
+      } else {
+        moreCandidates_ = true;
+      }
+    }
+    return false;
+  }
+  void take(RunSummary& run, const RecordLine& line) override {
+    keepLine(lines_[std::string(run.id)], line);
+  }
+  bool damaged(const std::string& message, const std::vector<std::string_view>& runs) override {
+    std::vector<std::string> named;
+    for (std::string_view id : runs) {
+      if (startsWith(id, arg_) && note(id)) store_.runFor(id).damaged = true;
+      named.emplace_back(id);
+    }
+    if (held_.size() < static_cast<std::size_t>(Messages::kNamedDamaged))
+      held_.push_back({message, std::move(named)});
+    return false;  // said once the run is known
+  }
+
+  // The run asked for, if the prefix names one: the id itself, or the only
+  // id that begins with it.
+  std::optional<std::string> byPrefix() const {
+    if (exact_) return arg_;
+    if (prefixed_.size() == 1 && !morePrefixed_) return *prefixed_.begin();
+    return std::nullopt;
+  }
+  std::optional<std::string> byCandidate() const {
+    if (candidates_.size() == 1 && !moreCandidates_) return candidates_.begin()->first;
+    return std::nullopt;
+  }
+  // How many runs the argument begins, or is the candidate of: kListed + 1
+  // for more than kListed.
+  std::size_t prefixedRuns() const { return prefixed_.size() + (morePrefixed_ ? 1 : 0); }
+  std::size_t candidateRuns() const { return candidates_.size() + (moreCandidates_ ? 1 : 0); }
+  const std::set<std::string>& prefixed() const { return prefixed_; }
+  const std::map<std::string, Timestamp>& candidates() const { return candidates_; }
+  RunLines& linesOf(const std::string& id) { return lines_[id]; }
+  // The messages about damaged lines held back: those naming `id`, or no run.
+  void sayHeld(Messages& msg, const std::optional<std::string>& id, bool unnamed) const {
+    for (const auto& [text, runs] : held_) {
+      bool about =
+          runs.empty() ? unnamed : id && std::find(runs.begin(), runs.end(), *id) != runs.end();
+      if (about) msg.damaged(text);
+    }
+  }
+
+ private:
+  // A run whose id begins with the argument: whether its lines are read.
+  bool note(std::string_view id) {
+    if (first_.empty()) first_ = id;
+    if (id == arg_) exact_ = true;
+    if (prefixed_.count(std::string(id)) == 0) {
+      if (prefixed_.size() <= kListed) {
+        prefixed_.emplace(id);
+      } else {
+        morePrefixed_ = true;
+      }
+    }
+    return id == arg_ || id == first_;
+  }
+
+  RunStore& store_;
+  std::string arg_;
+  std::string first_;
+  bool exact_ = false;
+  std::set<std::string> prefixed_;  // the first few
+  bool morePrefixed_ = false;
+  std::map<std::string, Timestamp> candidates_;  // the first few
+  bool moreCandidates_ = false;
+  std::map<std::string, RunLines> lines_;
+  std::vector<std::pair<std::string, std::vector<std::string>>> held_;
+};
+
+// --run, second pass when the argument was a candidate id: that run alone.
+class Collecting : public LineSink {
+ public:
+  Collecting(RunStore& store, std::string id) : store_(store), id_(std::move(id)) {}
+  bool wants(const RawHead* head, std::string_view) override {
+    return head == nullptr || head->run == id_;
+  }
+  bool accepts(const RecordLine& line) override { return line.run == id_; }
+  void take(RunSummary&, const RecordLine& line) override { keepLine(lines, line); }
+  bool damaged(const std::string&, const std::vector<std::string_view>& runs) override {
+    if (std::find(runs.begin(), runs.end(), id_) == runs.end()) return false;  // said before
+    store_.runFor(id_).damaged = true;
+    return true;
+  }
+  RunLines lines;
+
+ private:
+  RunStore& store_;
+  std::string id_;
+};
+
+// The answers of every run as they come on the second pass.
+class Answering : public AllRuns {
+ public:
+  using Row = std::function<void(const RunSummary&, const RecordLine&)>;
+  Answering(RunStore& store, Row row) : AllRuns(store), row_(std::move(row)) {}
+  void take(RunSummary& run, const RecordLine& line) override {
+    if (line.kind == Kind::kItem) row_(run, line);
+  }
+
+ private:
+  Row row_;
+};
+
+class Report {
+ public:
+  Report(const ReportRequest& request, std::FILE* out, Messages& msg)
+      : request_(request), out_(out), msg_(msg) {}
+
+  int run() {
+    for (const std::string& name : request_.files) {
+      std::string why;
+      std::unique_ptr<InputFile> in = InputFile::open(name, why);
+      if (!in) {
+        std::string shown =
+            name == "-" ? "standardni vstup" : "zaznam '" + terminalText(name) + "'";
+        shown += " nelze cist: ";
+        msg_.say(shown.append(why).append("."));
+        failed_ = true;
+        continue;
+      }
+      inputs_.push_back(std::move(in));
+    }
+    if (inputs_.empty()) return kReportFailed;
+    bool twoPasses = request_.run || request_.answers;
+    for (auto& in : inputs_) {
+      std::string why;
+      if (twoPasses && !in->makeRereadable(why)) {
+        msg_.say(in->shown() + " nelze cist: " + why + ".");
+        return kReportFailed;
+      }
+    }
+    int status = kReportOk;
+    if (request_.run) {
+      status = oneRun();
+    } else {
+      status = everyRun();
+    }
+    msg_.finish();
+    out_.finish();
+    return failed_ ? kReportFailed : status;
+  }
+
+ private:
+  // The first pass over every run; false when nothing could be read.
+  bool readAll(RunStore& store, RecordReader& reader) {
+    AllRuns sink(store);
+    if (!reader.pass(sink, true)) failed_ = true;
+    store.settle();
+    sayAfterPass(msg_, reader, allRuns(store));
+    return readable(reader);
+  }
+  bool readable(const RecordReader& reader) {
+    if (reader.linesRead() == 0 && reader.linesDamaged() > 0) {
+      msg_.say("v zaznamu neni zadny citelny radek.");
+      return false;
+    }
+    return true;
+  }
+
+  int everyRun() {
+    RunStore store;
+    RecordReader reader(inputs_, store, msg_);
+    if (!readAll(store, reader)) return kReportFailed;
+    std::vector<const RunSummary*> runs = allRuns(store);
+    if (request_.answers) return answers(store, reader, runs);
+    if (request_.groups) {
+      groups(runs);
+      return kReportOk;
+    }
+    if (request_.csv) {
+      CsvWriter csv(out_, runColumns());
+      for (const RunSummary* run : runs) csv.row(runCells(store, *run));
+    } else {
+      printRunTable(runs, out_);
+    }
+    return kReportOk;
+  }
+
+  void groups(const std::vector<const RunSummary*>& runs) {
+    if (!request_.csv) {
+      printGroupTable(runs, out_);
+      return;
+    }
+    CsvWriter csv(out_, groupColumns());
+    for (const RunSummary* run : runs) {
+      for (int g = 1; g <= 8; ++g) csv.row(groupCells(*run, g));
+    }
+  }
+
+  int answers(RunStore& store, RecordReader& reader, const std::vector<const RunSummary*>& runs) {
+    if (request_.csv) {
+      CsvWriter csv(out_, answerColumns());
+      Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
+        csv.row(answerCells(run, line));
+      });
+      if (!reader.pass(sink, false)) failed_ = true;
+    } else {
+      AnswerText text(out_, runs);
+      Answering sink(store,
+                     [&](const RunSummary& run, const RecordLine& line) { text.row(run, line); });
+      if (!reader.pass(sink, false)) failed_ = true;
+    }
+    return kReportOk;
+  }
+
+  // The run --run names: its store (with it alone read whole) and its
+  // lines. False, said, when no run or more than one fits.
+  struct Chosen {
+    std::unique_ptr<RunStore> store;
+    RunSummary* run = nullptr;
+    RunLines lines;
+  };
+  bool choose(Chosen& chosen) {
+    const std::string& arg = *request_.run;
+    chosen.store = std::make_unique<RunStore>();
+    RecordReader reader(inputs_, *chosen.store, msg_);
+    Selecting select(*chosen.store, arg);
+    if (!reader.pass(select, true)) failed_ = true;
+    std::optional<std::string> id = select.byPrefix();
+    if (id) {
+      select.sayHeld(msg_, id, true);
+      chosen.lines = std::move(select.linesOf(*id));
+      return settle(chosen, *id, reader);
+    }
+    select.sayHeld(msg_, std::nullopt, true);
+    if (std::optional<std::string> byCandidate = select.byCandidate()) {
+      chosen.store = std::make_unique<RunStore>();
+      RecordReader again(inputs_, *chosen.store, msg_);
+      Collecting collect(*chosen.store, *byCandidate);
+      if (!again.pass(collect, true)) failed_ = true;
+      chosen.lines = std::move(collect.lines);
+      return settle(chosen, *byCandidate, again);
+    }
+    std::string shown = "'" + terminalText(arg) + "'";
+    auto count = [](std::size_t n) {
+      return n > Selecting::kListed ? "vice nez " + integerText(Selecting::kListed)
+                                    : integerText(static_cast<std::int64_t>(n));
+    };
+    if (select.candidateRuns() > 1) {
+      msg_.say("uchazec " + shown + " ma " + count(select.candidateRuns()) +
+               " behu; vyberte jeden jeho ID:");
+      std::size_t n = 0;
+      for (const auto& [run, started] : select.candidates()) {
+        if (++n > Selecting::kListed) break;
+        msg_.say("  " + runShown(run) + "  zacatek " + started.isoText());
+      }
+    } else if (select.prefixedRuns() > 1) {
+      msg_.say("beh " + shown + " neni jednoznacny: tak zacina " + count(select.prefixedRuns()) +
+               " behu:");
+      std::size_t n = 0;
+      for (const std::string& run : select.prefixed()) {
+        if (++n > Selecting::kListed) break;
+        msg_.say("  " + runShown(run));
+      }
+    } else {
+      msg_.say("beh ani uchazec " + shown + " v zaznamu neni.");
+    }
+    if (select.prefixedRuns() > Selecting::kListed || select.candidateRuns() > Selecting::kListed)
+      msg_.say("  ...");
+    return false;
+  }
+  bool settle(Chosen& chosen, const std::string& id, const RecordReader& reader) {
+    chosen.store->settle();
+    chosen.run = chosen.store->find(id);
+    if (chosen.run == nullptr) {
+      // Named only by damaged lines: a run the record has nothing of.
+      chosen.run = &chosen.store->runFor(id);
+    }
+    sayAfterPass(msg_, reader, {chosen.run});
+    return true;
+  }
+
+  int oneRun() {
+    Chosen chosen;
+    if (!choose(chosen)) return kReportFailed;
+    const RunSummary& run = *chosen.run;
+    if (request_.groups) {
+      if (request_.csv) {
+        CsvWriter csv(out_, groupColumns());
+        for (int g = 1; g <= 8; ++g) csv.row(groupCells(run, g));
+      } else {
+        printGroupTable({&run}, out_);
+      }
+    } else if (request_.csv) {
+      CsvWriter csv(out_, answerColumns());
+      for (const RecordLine& line : chosen.lines.items) csv.row(answerCells(run, line));
+    } else {
+      printRun(*chosen.store, run, chosen.lines, out_);
+    }
+    return kReportOk;
+  }
+
+  const ReportRequest& request_;
+  Output out_;
+  Messages& msg_;
+  std::vector<std::unique_ptr<InputFile>> inputs_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+std::string reportRequestProblem(const ReportRequest& r) {
+  if (r.files.empty()) return "--report chybi soubor se zaznamem";
+  if (std::count(r.files.begin(), r.files.end(), "-") > 1)
+    return "standardni vstup (-) lze uvest jen jednou";
+  if (std::find(r.files.begin(), r.files.end(), "") != r.files.end())
+    return "jmeno souboru se zaznamem je prazdne";
+  if (r.run && r.run->empty()) return "--run chybi ID behu nebo uchazece";
+  if (r.answers && r.groups) return "--answers a --groups nelze spojit";
+  if (r.run && r.answers) return "--answers je prehled vsech behu, nelze spojit s --run";
+  return "";
+}
+
+int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
+  // A closed standard descriptor would be handed to the next file opened:
+  // the report would go into a temporary copy, or its messages into one.
+  auto closed = [](std::FILE* f) {
+    int fd = fileno(f);
+    return fd >= 0 && ::fcntl(fd, F_GETFD) < 0;
+  };
+  if (closed(err)) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0 && null != fileno(err)) {
+      ::dup2(null, fileno(err));
+      ::close(null);
+    }
+  }
+  Messages msg(err);
+  if (closed(out)) {
+    msg.say("vystup nelze zapsat: standardni vystup je zavreny.");
+    return kReportFailed;
+  }
+  std::string problem = reportRequestProblem(request);
+  if (!problem.empty()) {
+    msg.say(problem + ".");
+    return kReportUsage;
+  }
+  if (closed(stdin) &&
+      std::find(request.files.begin(), request.files.end(), "-") != request.files.end()) {
+    msg.say("standardni vstup nelze cist: je zavreny.");
+    return kReportFailed;
+  }
+  try {
+    Report report(request, out, msg);
+    return report.run();
+  } catch (const OutputFailed& f) {
+    msg.say(std::string("vystup nelze zapsat: ") + std::strerror(f.error) + ".");
+  } catch (const std::bad_alloc&) {
+    msg.say("na prehled neni dost pameti.");
+  } catch (const std::exception& e) {
+    msg.say(std::string("vnitrni chyba prehledu: ") + terminalText(e.what()) + ".");
+  }
+  msg.finish();
+  return kReportFailed;
+}
+
+}  // namespace dozovu::report
