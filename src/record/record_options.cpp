@@ -7,8 +7,8 @@
 namespace dozovu::record {
 namespace {
 
-constexpr std::array<std::string_view, 7> kNames = {"--record", "--candidate", "--report", "--run",
-                                                    "--csv",    "--answers",   "--groups"};
+constexpr std::array<std::string_view, 8> kNames = {
+    "--record", "--candidate", "--report", "--run", "--csv", "--answers", "--groups", "--xlsx"};
 
 // The report's flags without a value.
 bool* flagSlot(std::string_view name, report::ReportRequest& r) {
@@ -92,7 +92,8 @@ ParsedOptions parseRecordOptions(int argc, const char* const* argv) {
     }
     std::optional<std::string>* slot = *name == "--record"      ? &record
                                        : *name == "--candidate" ? &o.candidate
-                                                                : &r.run;
+                                       : *name == "--run"       ? &r.run
+                                                                : &r.xlsx;
     if (*slot) return fail(std::string(*name) + " je uvedeno dvakrat");
     *slot = std::move(value);
   }

@@ -2,7 +2,7 @@
 // The command-line options of the record and the report:
 //   --record FILE [--candidate ID]     keep a record of the run in FILE
 //   --report FILE... [--run ID] [--csv] [--answers | --groups]
-//                                      print what the FILEs hold
+//            [--xlsx WORKBOOK]         print what the FILEs hold
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +13,8 @@ namespace dozovu::record {
 
 inline constexpr const char* kRecordUsage =
     "Pouziti: dozovu --record SOUBOR [--candidate ID]\n"
-    "         dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --groups]";
+    "         dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --groups]"
+    " [--xlsx SESIT]";
 
 struct RecordOptions {
   enum class Mode { kNone, kRecord, kReport };

@@ -16,6 +16,7 @@
 #include "report/record_reader.h"
 #include "report/report_text.h"
 #include "report/report_views.h"
+#include "report/xlsx_workbook.h"
 
 namespace dozovu::report {
 namespace {
@@ -220,7 +221,7 @@ class Report {
       inputs_.push_back(std::move(in));
     }
     if (inputs_.empty()) return kReportFailed;
-    bool twoPasses = request_.run || request_.answers;
+    bool twoPasses = request_.run || request_.answers || request_.xlsx;
     for (auto& in : inputs_) {
       std::string why;
       if (twoPasses && !in->makeRereadable(why)) {
@@ -229,7 +230,9 @@ class Report {
       }
     }
     int status = kReportOk;
-    if (request_.run) {
+    if (request_.xlsx) {
+      status = workbook();
+    } else if (request_.run) {
       status = oneRun();
     } else {
       status = everyRun();
@@ -267,8 +270,8 @@ class Report {
       return kReportOk;
     }
     if (request_.csv) {
-      CsvWriter csv(out_, runColumns());
-      for (const RunSummary* run : runs) csv.row(runCells(store, *run));
+      CsvWriter csv(out_, runColumns(false));
+      for (const RunSummary* run : runs) csv.row(runCells(store, *run, false));
     } else {
       printRunTable(runs, out_);
     }
@@ -288,9 +291,9 @@ class Report {
 
   int answers(RunStore& store, RecordReader& reader, const std::vector<const RunSummary*>& runs) {
     if (request_.csv) {
-      CsvWriter csv(out_, answerColumns());
+      CsvWriter csv(out_, answerColumns(false));
       Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
-        csv.row(answerCells(run, line));
+        csv.row(answerCells(run, line, false));
       });
       if (!reader.pass(sink, false)) failed_ = true;
     } else {
@@ -381,11 +384,120 @@ class Report {
         printGroupTable({&run}, out_);
       }
     } else if (request_.csv) {
-      CsvWriter csv(out_, answerColumns());
-      for (const RecordLine& line : chosen.lines.items) csv.row(answerCells(run, line));
+      CsvWriter csv(out_, answerColumns(false));
+      for (const RecordLine& line : chosen.lines.items) csv.row(answerCells(run, line, false));
     } else {
       printRun(*chosen.store, run, chosen.lines, out_);
     }
+    return kReportOk;
+  }
+
+  // --xlsx: the workbook goes to a temporary file beside the one asked for
+  // and takes its name only when whole.
+  int workbook() {
+    const std::string& path = *request_.xlsx;
+    std::string shown = "'" + terminalText(path) + "'";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        msg_.say("sesit " + shown + " neni obycejny soubor.");
+        return kReportUsage;
+      }
+      for (const auto& in : inputs_) {
+        if (in->device() == st.st_dev && in->inode() == st.st_ino) {
+          msg_.say("sesit " + shown + " je jeden ze zaznamu, ktere se ctou.");
+          return kReportUsage;
+        }
+      }
+    }
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+      msg_.say("sesit " + shown + " nelze zalozit: " + std::strerror(errno) + ".");
+      return kReportFailed;
+    }
+    ::close(fd);
+    struct Unlink {
+      std::string path;
+      bool keep = false;
+      ~Unlink() {
+        if (!keep) ::unlink(path.c_str());
+      }
+    } cleanup{temp};
+    std::string why;
+    std::unique_ptr<Workbook> book = Workbook::open(temp, why);
+    if (!book) {
+      msg_.say("sesit " + shown + " nelze zapsat: " + why + ".");
+      return kReportFailed;
+    }
+    int status = kReportOk;
+    try {
+      status = request_.run ? oneRunWorkbook(*book) : everyRunWorkbook(*book);
+    } catch (const WorkbookFailed& f) {
+      msg_.say("sesit " + shown + " nelze zapsat: " + terminalText(f.why) + ".");
+      return kReportFailed;
+    }
+    if (status != kReportOk) return status;
+    if (!book->close(why)) {
+      msg_.say("sesit " + shown + " nelze zapsat: " + terminalText(why) + ".");
+      return kReportFailed;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      msg_.say("sesit " + shown + " nelze zapsat: " + std::strerror(errno) + ".");
+      return kReportFailed;
+    }
+    cleanup.keep = true;
+    return kReportOk;
+  }
+
+  // Sheets named `name`, `name (2)`, ... enough for `rows` rows.
+  static std::vector<Workbook::Sheet*> sheets(Workbook& book, const std::string& name,
+                                              const std::vector<Column>& columns,
+                                              std::uint64_t rows) {
+    std::uint64_t count = std::max<std::uint64_t>(1, (rows + kSheetRows - 2) / (kSheetRows - 1));
+    std::vector<Workbook::Sheet*> out;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      std::string n =
+          i == 0 ? name : name + " (" + integerText(static_cast<std::int64_t>(i + 1)) + ")";
+      out.push_back(&book.addSheet(n, columns));
+    }
+    return out;
+  }
+  // Row `index` (from 0) of a series of sheets.
+  static void rowOf(Workbook& book, const std::vector<Workbook::Sheet*>& series,
+                    std::uint64_t index, const std::vector<Cell>& cells) {
+    book.row(*series.at(index / (kSheetRows - 1)), cells);
+  }
+
+  int everyRunWorkbook(Workbook& book) {
+    RunStore store;
+    RecordReader reader(inputs_, store, msg_);
+    if (!readAll(store, reader)) return kReportFailed;
+    std::uint64_t answerRows = 0;
+    for (const RunSummary& run : store.runs()) answerRows += run.itemLines;
+    auto runSheets = sheets(book, "runs", runColumns(true), store.runs().size());
+    auto answerSheets = sheets(book, "answers", answerColumns(true), answerRows);
+    std::uint64_t n = 0;
+    for (const RunSummary& run : store.runs())
+      rowOf(book, runSheets, n++, runCells(store, run, true));
+
+    std::uint64_t row = 0;
+    Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
+      rowOf(book, answerSheets, row++, answerCells(run, line, true));
+    });
+    if (!reader.pass(sink, false)) failed_ = true;
+    return kReportOk;
+  }
+
+  int oneRunWorkbook(Workbook& book) {
+    Chosen chosen;
+    if (!choose(chosen)) return kReportFailed;
+    const RunSummary& run = *chosen.run;
+    Workbook::Sheet& runs = book.addSheet("runs", runColumns(true));
+    Workbook::Sheet& answers = book.addSheet("answers", answerColumns(true));
+    book.row(runs, runCells(*chosen.store, run, true));
+    for (const RecordLine& line : chosen.lines.items)
+      book.row(answers, answerCells(run, line, true));
     return kReportOk;
   }
 
@@ -407,6 +519,11 @@ std::string reportRequestProblem(const ReportRequest& r) {
   if (r.run && r.run->empty()) return "--run chybi ID behu nebo uchazece";
   if (r.answers && r.groups) return "--answers a --groups nelze spojit";
   if (r.run && r.answers) return "--answers je prehled vsech behu, nelze spojit s --run";
+  if (r.xlsx) {
+    if (r.xlsx->empty() || *r.xlsx == "-") return "--xlsx potrebuje jmeno souboru";
+    if (r.csv || r.answers || r.groups)
+      return "sesit --xlsx obsahuje vsechny pohledy, nelze spojit s --csv, --answers ani --groups";
+  }
   return "";
 }
 

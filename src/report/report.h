@@ -1,6 +1,6 @@
 #pragma once
-// `dozovu --report FILE...`: what run records hold, as tables for people and
-// as CSV for programs. Files are joined: a
+// `dozovu --report FILE...`: what run records hold, as tables for people, as
+// CSV for programs and as a workbook for spreadsheets. Files are joined: a
 // line seen twice counts once, a run whose lines sit in several files is one
 // run. Nothing here is touched by a run of the test.
 #include <cstdio>
@@ -14,7 +14,7 @@ namespace dozovu::report {
 inline constexpr int kReportOk = 0;      // something read and printed
 inline constexpr int kReportFailed = 1;  // an input unreadable, nothing readable, the run not
                                          // found or not one, the output not written
-inline constexpr int kReportUsage = 2;   // flags that do not go together
+inline constexpr int kReportUsage = 2;   // flags that do not go together, a bad workbook path
 
 struct ReportRequest {
   std::vector<std::string> files;  // "-" = standard input
@@ -22,6 +22,7 @@ struct ReportRequest {
   bool csv = false;
   bool answers = false;  // every answer of every run
   bool groups = false;   // the groups of each run (or of the one run)
+  std::optional<std::string> xlsx;
 };
 
 // Why the request's flags do not go together (one sentence, Czech, without

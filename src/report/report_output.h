@@ -1,6 +1,6 @@
 #pragma once
 // Where a report's tables go: standard output as text for people or as CSV,
-// and the cells they are made of, typed.
+// and the cells they are made of, typed for a workbook.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -30,7 +30,7 @@ class Output {
   std::FILE* file_;
 };
 
-// One cell of a table, with its type.
+// One cell of a table, with its type for a workbook.
 struct Cell {
   enum class Type : std::uint8_t { kEmpty, kText, kInteger, kNumber, kBool, kTime };
   Type type = Type::kEmpty;
@@ -46,9 +46,11 @@ Cell numberCell(double x);
 Cell boolCell(bool b);
 Cell timeCell(const Timestamp& t);
 
-// A column of a CSV file.
+// A column of a CSV file or a workbook sheet.
 struct Column {
   std::string name;
+  double width = 10;              // in a workbook, in characters
+  const char* numberFormat = "";  // in a workbook, for numbers and times
 };
 
 // CSV (RFC 4180: comma, CR LF, UTF-8 without a byte order mark): one header

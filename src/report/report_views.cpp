@@ -8,6 +8,8 @@
 namespace dozovu::report {
 namespace {
 
+constexpr const char* kDateTime = "yyyy-mm-dd hh:mm:ss";
+
 std::string shortId(std::string_view id) {
   return std::string(id.substr(0, 8));
 }
@@ -61,23 +63,48 @@ std::string answerText(const RecordLine& item) {
   return out;
 }
 
-std::vector<Column> runColumns() {
-  return {{"run"},        {"candidate"},      {"started"},      {"local"},    {"host"},
-          {"version"},    {"format"},         {"end"},          {"complete"}, {"score"},
-          {"percentage"}, {"band"},           {"rating"},       {"answered"}, {"right"},
-          {"pauses"},     {"paused_seconds"}, {"test_seconds"}, {"ended"}};
+std::vector<Column> runColumns(bool workbook) {
+  std::vector<Column> c = {{"run", 38}, {"candidate", 20}};
+  if (workbook) {
+    c.push_back({"started (local time, UTC for format 1)", 21, kDateTime});
+    c.push_back({"utc_offset", 10});
+  } else {
+    c.push_back({"started", 21});
+    c.push_back({"local", 26});
+  }
+  c.insert(c.end(), {{"host", 16}, {"version", 9}, {"format", 7}, {"end", 14}});
+  if (workbook) c.push_back({"end_label", 20});
+  c.insert(c.end(), {{"complete", 9},
+                     {"score", 7},
+                     {"percentage", 11, "0.00"},
+                     {"band", 6},
+                     {"rating", 60},
+                     {"answered", 9},
+                     {"right", 7},
+                     {"pauses", 7},
+                     {"paused_seconds", 15, "0.000"},
+                     {"test_seconds", 13, "0.000"}});
+  c.push_back(workbook ? Column{"ended (local time, UTC for format 1)", 21, kDateTime}
+                       : Column{"ended", 21});
+  return c;
 }
 
-std::vector<Cell> runCells(const RunStore& store, const RunSummary& run) {
+std::vector<Cell> runCells(const RunStore& store, const RunSummary& run, bool workbook) {
   std::vector<Cell> c;
   c.push_back(textCell(run.id));
   c.push_back(run.hasCandidate ? textCell(run.candidate) : Cell{});
-  c.push_back(run.hasStart ? timeCell(run.started) : Cell{});
-  c.push_back(run.hasStart && run.hasLocal ? timeCell(run.local) : Cell{});
+  if (workbook) {
+    c.push_back(run.hasStart ? timeCell(run.hasLocal ? run.local : run.started) : Cell{});
+    c.push_back(run.hasStart ? textCell(run.hasLocal ? run.local.offsetText() : "UTC") : Cell{});
+  } else {
+    c.push_back(run.hasStart ? timeCell(run.started) : Cell{});
+    c.push_back(run.hasStart && run.hasLocal ? timeCell(run.local) : Cell{});
+  }
   c.push_back(run.host != 0 ? textCell(store.text(run.host)) : Cell{});
   c.push_back(run.hasStart ? textCell(store.text(run.version)) : Cell{});
   c.push_back(run.hasStart ? intCell(run.format) : Cell{});
   c.push_back(run.hasEnd ? textCell(record::nameOf(run.how)) : Cell{});
+  if (workbook) c.push_back(textCell(endLabel(run)));
   c.push_back(boolCell(run.complete()));
   c.push_back(run.scoreShown() ? intCell(run.score) : Cell{});
   c.push_back(run.scoreShown() ? numberCell(run.percentage) : Cell{});
@@ -88,7 +115,13 @@ std::vector<Cell> runCells(const RunStore& store, const RunSummary& run) {
   c.push_back(intCell(run.pausesShown()));
   c.push_back(numberCell(run.pausedSecondsShown()));
   c.push_back(run.hasEnd ? numberCell(run.testSeconds) : Cell{});
-  c.push_back(run.hasEnded ? timeCell(run.ended) : Cell{});
+  if (!run.hasEnded) {
+    c.emplace_back();
+  } else if (workbook && run.hasLocal) {
+    c.push_back(timeCell(run.ended.shiftedTo(run.local.offsetMinutes)));
+  } else {
+    c.push_back(timeCell(run.ended));
+  }
   return c;
 }
 
@@ -113,17 +146,33 @@ void printRunTable(const std::vector<const RunSummary*>& runs, Output& out) {
       });
 }
 
-std::vector<Column> answerColumns() {
-  return {{"run"},          {"candidate"},  {"started"},     {"item"},       {"group"},
-          {"pick1_entry"},  {"pick1_text"}, {"pick2_entry"}, {"pick2_text"}, {"typed"},
-          {"right_answer"}, {"correct"},    {"seconds"},     {"at"}};
+std::vector<Column> answerColumns(bool workbook) {
+  return {{"run", 38},
+          {"candidate", 20},
+          workbook ? Column{"started (local time, UTC for format 1)", 21, kDateTime}
+                   : Column{"started", 21},
+          {"item", 6},
+          {"group", 6},
+          {"pick1_entry", 12},
+          {"pick1_text", 16},
+          {"pick2_entry", 12},
+          {"pick2_text", 16},
+          {"typed", 16},
+          {"right_answer", 34},
+          {"correct", 8},
+          {"seconds", 9, "0.000"},
+          {"at", 10, "0.000"}};
 }
 
-std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item) {
+std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item, bool workbook) {
   std::vector<Cell> c;
   c.push_back(textCell(run.id));
   c.push_back(run.hasCandidate ? textCell(run.candidate) : Cell{});
-  c.push_back(run.hasStart ? timeCell(run.started) : Cell{});
+  if (!run.hasStart) {
+    c.emplace_back();
+  } else {
+    c.push_back(timeCell(workbook && run.hasLocal ? run.local : run.started));
+  }
   c.push_back(intCell(item.item));
   c.push_back(intCell(item.group));
   for (std::size_t i = 0; i < 2; ++i) {
@@ -176,7 +225,8 @@ void AnswerText::row(const RunSummary& run, const RecordLine& item) {
 }
 
 std::vector<Column> groupColumns() {
-  return {{"run"}, {"candidate"}, {"started"}, {"group"}, {"items"}, {"answered"}, {"right"}};
+  return {{"run", 38},  {"candidate", 20}, {"started", 21}, {"group", 6},
+          {"items", 6}, {"answered", 9},   {"right", 7}};
 }
 
 std::vector<Cell> groupCells(const RunSummary& run, int group) {

@@ -1,6 +1,7 @@
 #pragma once
-// The tables of a report: each as text for people (Czech labels) and as
-// CSV. The columns are described in both manual pages.
+// The tables of a report: each as text for people (Czech labels), as CSV and
+// as a workbook sheet (the same columns, typed). The columns are described
+// in both manual pages.
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,15 +22,15 @@ std::string startText(const RunSummary& run);
 std::string answerText(const RecordLine& item);
 
 // The runs, one row each.
-std::vector<Column> runColumns();
-std::vector<Cell> runCells(const RunStore& store, const RunSummary& run);
+std::vector<Column> runColumns(bool workbook);
+std::vector<Cell> runCells(const RunStore& store, const RunSummary& run, bool workbook);
 void printRunTable(const std::vector<const RunSummary*>& runs, Output& out);
 
 // Every answer of every run, one row per run and item, in the record's
 // order. The text form is printed as the rows come: the widths of its run
 // columns are known from the first pass.
-std::vector<Column> answerColumns();
-std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item);
+std::vector<Column> answerColumns(bool workbook);
+std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item, bool workbook);
 class AnswerText {
  public:
   AnswerText(Output& out, const std::vector<const RunSummary*>& runs);

@@ -29,6 +29,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no description"
 depends="$(field Depends)"
 grep -q '\blibc6\b' <<<"$depends" || fail "Depends lacks libc6: $depends"
+grep -q 'xlsxwriter' <<<"$depends" && fail "Depends names the workbook library, which only --xlsx loads: $depends"
+[ "$(field Recommends)" = libxlsxwriter4 ] || fail "Recommends is '$(field Recommends)', not libxlsxwriter4"
 
 contents="$(dpkg-deb -c "$deb")"
 list="$(awk '{ print $NF }' <<<"$contents")"

@@ -23,45 +23,50 @@ TEST(RecordOptionsTest, CommandLines) {
     const char* report;     // --report's files, joined by '|'
     const char* run;        // null: none
     const char* flags;      // the report's flags set, in the order csv answers groups
+    const char* xlsx;       // null: none
     const char* error;      // part of the message; null: no error
   };
   // clang-format off
   const Case cases[] = {
       // Not ours: the program's other handling decides.
-      {{}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
-      {{"--help"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
-      {{"--recordx", "f"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr},
+      {{}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, nullptr},
+      {{"--help"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, nullptr},
+      {{"--recordx", "f"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, nullptr},
       // Good ones.
-      {{"--record", "f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr},
-      {{"--record=f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr},
-      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kRecord, "f", "Jiří Novák", "", nullptr, "", nullptr},
-      {{"--candidate=A7", "--record", "f"}, Mode::kRecord, "f", "A7", "", nullptr, "", nullptr},
-      {{"--report", "f"}, Mode::kReport, "", nullptr, "f", nullptr, "", nullptr},
-      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, "", nullptr, "f", "ab12", "csv", nullptr},
-      {{"--csv", "--report=f"}, Mode::kReport, "", nullptr, "f", nullptr, "csv", nullptr},
-      {{"--report", "a", "b", "c"}, Mode::kReport, "", nullptr, "a|b|c", nullptr, "", nullptr},
-      {{"--report", "-", "a", "--answers"}, Mode::kReport, "", nullptr, "-|a", nullptr, "answers", nullptr},
-      {{"--report", "a", "--groups", "--run", "x"}, Mode::kReport, "", nullptr, "a", "x", "groups", nullptr},
+      {{"--record", "f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr, nullptr},
+      {{"--record=f.jsonl"}, Mode::kRecord, "f.jsonl", nullptr, "", nullptr, "", nullptr, nullptr},
+      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kRecord, "f", "Jiří Novák", "", nullptr, "", nullptr, nullptr},
+      {{"--candidate=A7", "--record", "f"}, Mode::kRecord, "f", "A7", "", nullptr, "", nullptr, nullptr},
+      {{"--report", "f"}, Mode::kReport, "", nullptr, "f", nullptr, "", nullptr, nullptr},
+      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, "", nullptr, "f", "ab12", "csv", nullptr, nullptr},
+      {{"--csv", "--report=f"}, Mode::kReport, "", nullptr, "f", nullptr, "csv", nullptr, nullptr},
+      {{"--report", "a", "b", "c"}, Mode::kReport, "", nullptr, "a|b|c", nullptr, "", nullptr, nullptr},
+      {{"--report", "-", "a", "--answers"}, Mode::kReport, "", nullptr, "-|a", nullptr, "answers", nullptr, nullptr},
+      {{"--report", "a", "--groups", "--run", "x"}, Mode::kReport, "", nullptr, "a", "x", "groups", nullptr, nullptr},
+      {{"--report", "a", "--xlsx", "out.xlsx", "b"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
+      {{"--report", "a", "--xlsx=out.xlsx", "--run", "Jan"}, Mode::kReport, "", nullptr, "a", "Jan", "", "out.xlsx", nullptr},
       // Bad ones.
-      {{"--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--candidate jen spolu s --record"},
-      {{"--record"}, Mode::kNone, "", nullptr, "", nullptr, "", "--record chybi hodnota"},
-      {{"--record", "--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--record chybi hodnota"},
-      {{"--record", "f", "--candidate"}, Mode::kNone, "", nullptr, "", nullptr, "", "--candidate chybi hodnota"},
-      {{"--record", "f", "--record", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
-      {{"--record", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit"},
-      {{"--record", "f", "--help"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
-      {{"--record", "f", "extra"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
-      {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", "--csv jen spolu s --report"},
-      {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "--run jen spolu s --report"},
-      {{"--answers", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", "nezname"},
-      {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, "", nullptr, "", "--csv nema hodnotu"},
-      {{"--report", "f", "--answers", "--groups"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit"},
-      {{"--report", "f", "--run", "x", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", "nelze spojit s --run"},
-      {{"--report", "f", "--answers", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
-      {{"--report", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", "dvakrat"},
-      {{"--report", "-", "f", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", "jen jednou"},
-      {{"--report", "f", "--run="}, Mode::kNone, "", nullptr, "", nullptr, "", "--run chybi ID"},
-      {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, "", nullptr, "", "prazdne"},
+      {{"--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--candidate jen spolu s --record"},
+      {{"--record"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--record chybi hodnota"},
+      {{"--record", "--candidate", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--record chybi hodnota"},
+      {{"--record", "f", "--candidate"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--candidate chybi hodnota"},
+      {{"--record", "f", "--record", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "dvakrat"},
+      {{"--record", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit"},
+      {{"--record", "f", "--help"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
+      {{"--record", "f", "extra"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
+      {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--csv jen spolu s --report"},
+      {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--run jen spolu s --report"},
+      {{"--answers", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
+      {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--csv nema hodnotu"},
+      {{"--report", "f", "--answers", "--groups"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit"},
+      {{"--report", "f", "--run", "x", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --run"},
+      {{"--report", "f", "--answers", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "dvakrat"},
+      {{"--report", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "dvakrat"},
+      {{"--report", "f", "--xlsx", "o", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --csv"},
+      {{"--report", "f", "--xlsx", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--xlsx potrebuje jmeno souboru"},
+      {{"--report", "-", "f", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "jen jednou"},
+      {{"--report", "f", "--run="}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--run chybi ID"},
+      {{"--record", "f", "--candidate", ""}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "prazdne"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -88,6 +93,7 @@ TEST(RecordOptionsTest, CommandLines) {
       if (set) flags += (flags.empty() ? "" : " ") + std::string(name);
     }
     EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(r.xlsx.value_or("<none>"), c.xlsx ? c.xlsx : "<none>");
   }
 }
 

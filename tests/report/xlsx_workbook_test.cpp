@@ -1,0 +1,132 @@
+#include "report/xlsx_workbook.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "record_fixture.h"
+#include "report_fixture.h"
+
+namespace dozovu::report {
+namespace {
+
+using fixture::reportOf;
+using fixture::Run2;
+
+class WorkbookTest : public fixture::RecordFiles {
+ protected:
+  std::string record(int runs) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < runs; ++r) {
+      Run2 run("run-" + std::to_string(r));
+      lines.push_back(run.start("C-" + std::to_string(r)));
+      for (int i = 1; i <= 80; ++i) lines.push_back(run.item(i, (i + r) % 3 != 0));
+      lines.push_back(run.end());
+    }
+    return file("runs.jsonl", joined(lines));
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+};
+
+TEST_F(WorkbookTest, AMissingLibraryIsSaid) {
+  std::string why;
+  EXPECT_EQ(Workbook::open(dir_ + "/x.xlsx", why, "libdozovu-nothing.so.0"), nullptr);
+  EXPECT_NE(why.find("knihovna libdozovu-nothing.so.0 neni k dispozici (Debian: balicek "
+                     "libxlsxwriter4)"),
+            std::string::npos)
+      << why;
+}
+
+TEST_F(WorkbookTest, AWholeWorkbookTakesItsName) {
+  std::string path = record(3);
+  struct Case {
+    const char* name;
+    std::optional<std::string> run;
+  };
+  for (const Case& c : {Case{"every run", std::nullopt}, Case{"one run", "run-1"}}) {
+    SCOPED_TRACE(c.name);
+    ReportRequest r;
+    r.files = {path};
+    r.run = c.run;
+    r.xlsx = dir_ + "/out.xlsx";
+    fixture::Printed p = reportOf(r);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(contents(*r.xlsx).substr(0, 2), "PK") << "a zip file";
+    EXPECT_EQ(names(), (std::vector<std::string>{"out.xlsx", "runs.jsonl"})) << "no temporary left";
+  }
+}
+
+TEST_F(WorkbookTest, WhereAWorkbookMayNotGo) {
+  std::string path = record(1);
+  std::string before = contents(path);
+  struct Case {
+    const char* name;
+    std::string xlsx;
+    int status;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"over the record read", path, 2, "je jeden ze zaznamu, ktere se ctou"},
+      {"a device", "/dev/null", 2, "neni obycejny soubor"},
+      {"a folder", dir_, 2, "neni obycejny soubor"},
+      {"a missing folder", dir_ + "/none/out.xlsx", 1, "nelze zalozit: No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReportRequest r;
+    r.files = {path};
+    r.xlsx = c.xlsx;
+    fixture::Printed p = reportOf(r);
+    EXPECT_EQ(p.status, c.status);
+    EXPECT_NE(p.err.find(c.err), std::string::npos) << p.err;
+  }
+  EXPECT_EQ(contents(path), before);
+}
+
+TEST_F(WorkbookTest, AFullDiskIsAFailureAndTheOldWorkbookStays) {
+  std::string path = record(40);
+  std::string out = file("out.xlsx", "the workbook of yesterday");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Files may grow to 64 KiB here, the workbook's temporary files too.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::FILE* err = std::fopen((dir_ + "/../report-err.txt").c_str(), "w");
+    ReportRequest r;
+    r.files = {path};
+    r.xlsx = out;
+    int status = runReport(r, stdout, err != nullptr ? err : stderr);
+    if (err != nullptr) std::fclose(err);
+    _exit(status);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::string said = contents(dir_ + "/../report-err.txt");
+  std::filesystem::remove(dir_ + "/../report-err.txt");
+  EXPECT_NE(said.find("dozovu: sesit '" + out + "' nelze zapsat: "), std::string::npos) << said;
+  EXPECT_EQ(contents(out), "the workbook of yesterday");
+  EXPECT_EQ(names(), (std::vector<std::string>{"out.xlsx", "runs.jsonl"})) << "no temporary left";
+}
+
+}  // namespace
+}  // namespace dozovu::report
