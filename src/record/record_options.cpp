@@ -7,13 +7,15 @@
 namespace dozovu::record {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {
-    "--record", "--candidate", "--report", "--run", "--csv", "--answers", "--groups", "--xlsx"};
+constexpr std::array<std::string_view, 9> kNames = {"--record", "--candidate", "--report",
+                                                    "--run",    "--csv",       "--answers",
+                                                    "--items",  "--groups",    "--xlsx"};
 
 // The report's flags without a value.
 bool* flagSlot(std::string_view name, report::ReportRequest& r) {
   if (name == "--csv") return &r.csv;
   if (name == "--answers") return &r.answers;
+  if (name == "--items") return &r.items;
   if (name == "--groups") return &r.groups;
   return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The command-line options of the record and the report:
 //   --record FILE [--candidate ID]     keep a record of the run in FILE
-//   --report FILE... [--run ID] [--csv] [--answers | --groups]
+//   --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
 //            [--xlsx WORKBOOK]         print what the FILEs hold
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@ namespace dozovu::record {
 
 inline constexpr const char* kRecordUsage =
     "Pouziti: dozovu --record SOUBOR [--candidate ID]\n"
-    "         dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --groups]"
+    "         dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --items | --groups]"
     " [--xlsx SESIT]";
 
 struct RecordOptions {

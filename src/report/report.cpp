@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "report/item_statistics.h"
 #include "report/record_reader.h"
 #include "report/report_text.h"
 #include "report/report_views.h"
@@ -221,7 +222,7 @@ class Report {
       inputs_.push_back(std::move(in));
     }
     if (inputs_.empty()) return kReportFailed;
-    bool twoPasses = request_.run || request_.answers || request_.xlsx;
+    bool twoPasses = request_.run || request_.answers || request_.items || request_.xlsx;
     for (auto& in : inputs_) {
       std::string why;
       if (twoPasses && !in->makeRereadable(why)) {
@@ -265,6 +266,7 @@ class Report {
     if (!readAll(store, reader)) return kReportFailed;
     std::vector<const RunSummary*> runs = allRuns(store);
     if (request_.answers) return answers(store, reader, runs);
+    if (request_.items) return items(store, reader);
     if (request_.groups) {
       groups(runs);
       return kReportOk;
@@ -303,6 +305,27 @@ class Report {
       if (!reader.pass(sink, false)) failed_ = true;
     }
     return kReportOk;
+  }
+
+  int items(RunStore& store, RecordReader& reader) {
+    ItemStatistics stats;
+    stats.choose(store);
+    // The times of the runs in use, from a second pass.
+    Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
+      if (run.inStatistics) stats.addSeconds(line.item, line.seconds);
+    });
+    if (!reader.pass(sink, false)) failed_ = true;
+    printFigures(stats.figures(store));
+    return kReportOk;
+  }
+
+  void printFigures(const Statistics& s) {
+    if (!request_.csv) {
+      printStatistics(s, out_);
+      return;
+    }
+    CsvWriter csv(out_, statisticsColumns());
+    for (const auto& row : statisticsRows(s)) csv.row(row);
   }
 
   // The run --run names: its store (with it alone read whole) and its
@@ -477,15 +500,20 @@ class Report {
     for (const RunSummary& run : store.runs()) answerRows += run.itemLines;
     auto runSheets = sheets(book, "runs", runColumns(true), store.runs().size());
     auto answerSheets = sheets(book, "answers", answerColumns(true), answerRows);
+    Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
     std::uint64_t n = 0;
     for (const RunSummary& run : store.runs())
       rowOf(book, runSheets, n++, runCells(store, run, true));
 
+    ItemStatistics stats;
+    stats.choose(store);
     std::uint64_t row = 0;
     Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
       rowOf(book, answerSheets, row++, answerCells(run, line, true));
+      if (run.inStatistics) stats.addSeconds(line.item, line.seconds);
     });
     if (!reader.pass(sink, false)) failed_ = true;
+    for (const auto& r : statisticsRows(stats.figures(store))) book.row(itemSheet, r);
     return kReportOk;
   }
 
@@ -495,9 +523,16 @@ class Report {
     const RunSummary& run = *chosen.run;
     Workbook::Sheet& runs = book.addSheet("runs", runColumns(true));
     Workbook::Sheet& answers = book.addSheet("answers", answerColumns(true));
+    Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
     book.row(runs, runCells(*chosen.store, run, true));
     for (const RecordLine& line : chosen.lines.items)
       book.row(answers, answerCells(run, line, true));
+    ItemStatistics stats;
+    stats.choose(*chosen.store, &run);
+    if (run.inStatistics) {
+      for (const RecordLine& line : chosen.lines.items) stats.addSeconds(line.item, line.seconds);
+    }
+    for (const auto& r : statisticsRows(stats.figures(*chosen.store))) book.row(itemSheet, r);
     return kReportOk;
   }
 
@@ -517,12 +552,16 @@ std::string reportRequestProblem(const ReportRequest& r) {
   if (std::find(r.files.begin(), r.files.end(), "") != r.files.end())
     return "jmeno souboru se zaznamem je prazdne";
   if (r.run && r.run->empty()) return "--run chybi ID behu nebo uchazece";
-  if (r.answers && r.groups) return "--answers a --groups nelze spojit";
-  if (r.run && r.answers) return "--answers je prehled vsech behu, nelze spojit s --run";
+  int views = (r.answers ? 1 : 0) + (r.items ? 1 : 0) + (r.groups ? 1 : 0);
+  if (views > 1) return "--answers, --items a --groups nelze spojit";
+  if (r.run && (r.answers || r.items))
+    return std::string(r.answers ? "--answers" : "--items") +
+           " je prehled vsech behu, nelze spojit s --run";
   if (r.xlsx) {
     if (r.xlsx->empty() || *r.xlsx == "-") return "--xlsx potrebuje jmeno souboru";
-    if (r.csv || r.answers || r.groups)
-      return "sesit --xlsx obsahuje vsechny pohledy, nelze spojit s --csv, --answers ani --groups";
+    if (r.csv || views > 0)
+      return "sesit --xlsx obsahuje vsechny pohledy, nelze spojit s --csv, --answers, --items ani "
+             "--groups";
   }
   return "";
 }

@@ -21,6 +21,7 @@ struct ReportRequest {
   std::optional<std::string> run;  // a prefix of one run id, or a candidate id
   bool csv = false;
   bool answers = false;  // every answer of every run
+  bool items = false;    // the item statistics
   bool groups = false;   // the groups of each run (or of the one run)
   std::optional<std::string> xlsx;
 };

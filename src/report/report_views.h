@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/item_statistics.h"
 #include "report/record_line.h"
 #include "report/report_output.h"
 #include "report/run_store.h"
@@ -56,5 +57,10 @@ struct RunLines {
   std::optional<double> countdownAt;
 };
 void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out);
+
+// The item statistics.
+std::vector<Column> statisticsColumns();
+std::vector<std::vector<Cell>> statisticsRows(const Statistics& s);
+void printStatistics(const Statistics& s, Output& out);
 
 }  // namespace dozovu::report

@@ -22,7 +22,7 @@ TEST(RecordOptionsTest, CommandLines) {
     const char* candidate;  // null: none
     const char* report;     // --report's files, joined by '|'
     const char* run;        // null: none
-    const char* flags;      // the report's flags set, in the order csv answers groups
+    const char* flags;      // the report's flags set, in the order csv answers items groups
     const char* xlsx;       // null: none
     const char* error;      // part of the message; null: no error
   };
@@ -42,6 +42,7 @@ TEST(RecordOptionsTest, CommandLines) {
       {{"--csv", "--report=f"}, Mode::kReport, "", nullptr, "f", nullptr, "csv", nullptr, nullptr},
       {{"--report", "a", "b", "c"}, Mode::kReport, "", nullptr, "a|b|c", nullptr, "", nullptr, nullptr},
       {{"--report", "-", "a", "--answers"}, Mode::kReport, "", nullptr, "-|a", nullptr, "answers", nullptr, nullptr},
+      {{"--report=a", "b", "--items", "--csv"}, Mode::kReport, "", nullptr, "a|b", nullptr, "csv items", nullptr, nullptr},
       {{"--report", "a", "--groups", "--run", "x"}, Mode::kReport, "", nullptr, "a", "x", "groups", nullptr, nullptr},
       {{"--report", "a", "--xlsx", "out.xlsx", "b"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
       {{"--report", "a", "--xlsx=out.xlsx", "--run", "Jan"}, Mode::kReport, "", nullptr, "a", "Jan", "", "out.xlsx", nullptr},
@@ -57,11 +58,14 @@ TEST(RecordOptionsTest, CommandLines) {
       {{"--record", "f", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--csv jen spolu s --report"},
       {{"--record", "f", "--run", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--run jen spolu s --report"},
       {{"--answers", "x"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nezname"},
+      {{"--items"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--items jen spolu s --report"},
       {{"--report", "f", "--csv=1"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--csv nema hodnotu"},
-      {{"--report", "f", "--answers", "--groups"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit"},
-      {{"--report", "f", "--run", "x", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --run"},
       {{"--report", "f", "--answers", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "dvakrat"},
       {{"--report", "f", "--report", "g"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "dvakrat"},
+      {{"--report", "f", "--answers", "--items"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit"},
+      {{"--report", "f", "--answers", "--groups"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit"},
+      {{"--report", "f", "--run", "x", "--answers"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --run"},
+      {{"--report", "f", "--run", "x", "--items"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --run"},
       {{"--report", "f", "--xlsx", "o", "--csv"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "nelze spojit s --csv"},
       {{"--report", "f", "--xlsx", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "--xlsx potrebuje jmeno souboru"},
       {{"--report", "-", "f", "-"}, Mode::kNone, "", nullptr, "", nullptr, "", nullptr, "jen jednou"},
@@ -88,8 +92,10 @@ TEST(RecordOptionsTest, CommandLines) {
     EXPECT_EQ(files, c.report);
     EXPECT_EQ(r.run.value_or("<none>"), c.run ? c.run : "<none>");
     std::string flags;
-    for (auto [set, name] :
-         {std::pair{r.csv, "csv"}, {r.answers, "answers"}, {r.groups, "groups"}}) {
+    for (auto [set, name] : {std::pair{r.csv, "csv"},
+                             {r.answers, "answers"},
+                             {r.items, "items"},
+                             {r.groups, "groups"}}) {
       if (set) flags += (flags.empty() ? "" : " ") + std::string(name);
     }
     EXPECT_EQ(flags, c.flags);
