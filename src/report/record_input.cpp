@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -129,12 +130,40 @@ bool InputFile::begin(std::string& why) {
 
 LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes]) {}
 
+void LineReader::skipLinesWithout(std::string_view needle) {
+  needle_ = needle.find('\n') == std::string_view::npos ? std::string(needle) : std::string();
+  lazy_ = !needle_.empty();
+}
+
+std::uint64_t LineReader::lineNumber() {
+  if (!lazy_) return lineNumber_;
+  // Lines passed over were not counted: count the line ends before this
+  // line's start in the file itself, on from where the last count stopped.
+  if (lineStart_ < countedTo_) countedTo_ = countedLines_ = 0;
+  std::unique_ptr<char[]> chunk(new char[kChunkBytes]);
+  while (countedTo_ < lineStart_) {
+    std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kChunkBytes, lineStart_ - countedTo_));
+    ssize_t got = ::pread(fd_, chunk.get(), want, static_cast<off_t>(countedTo_));
+    if (got <= 0) break;
+    const char* end = chunk.get() + got;
+    for (const char* p = chunk.get();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p) {
+      ++countedLines_;
+    }
+    countedTo_ += static_cast<std::uint64_t>(got);
+  }
+  return countedLines_ + 1;
+}
+
 bool LineReader::fill() {
   ssize_t got = readSome(fd_, buffer_.get(), kChunkBytes);
   if (got < 0) {
     error_ = errno;
     return false;
   }
+  base_ += end_;
   pos_ = 0;
   end_ = static_cast<std::size_t>(got);
   atEnd_ = got == 0;
@@ -146,16 +175,38 @@ LineReader::Result LineReader::next(std::string_view& line) {
     carry_.clear();
     carryOut_ = false;
   }
-  auto finished = [&](std::string_view text) {
+  auto finished = [&](std::string_view text, std::uint64_t start) {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     line = text;
+    lineStart_ = start;
     ++lineNumber_;
     return Result::kLine;
   };
   for (;;) {
+    if (pos_ < end_ && lazy_ && carry_.empty() && !skipping_) {
+      // The whole lines of the chunk up to the first that holds the needle
+      // or a backslash are passed over at once, uncounted.
+      const char* from = buffer_.get() + pos_;
+      const char* last = static_cast<const char*>(memrchr(from, '\n', end_ - pos_));
+      if (last != nullptr) {
+        std::size_t span = static_cast<std::size_t>(last - from) + 1;
+        const char* hit =
+            static_cast<const char*>(memmem(from, span, needle_.data(), needle_.size()));
+        const char* slash = static_cast<const char*>(
+            std::memchr(from, '\\', hit != nullptr ? static_cast<std::size_t>(hit - from) : span));
+        if (slash != nullptr) hit = slash;
+        const char* start = from + span;
+        if (hit != nullptr) {
+          const char* before = static_cast<const char*>(memrchr(from, '\n', hit - from));
+          start = before != nullptr ? before + 1 : from;
+        }
+        pos_ += static_cast<std::size_t>(start - from);
+      }
+    }
     if (pos_ < end_) {
       const char* from = buffer_.get() + pos_;
       std::size_t rest = end_ - pos_;
+      std::uint64_t start = carry_.empty() && !skipping_ ? base_ + pos_ : carryStart_;
       const void* newline = std::memchr(from, '\n', rest);
       if (newline != nullptr) {
         std::size_t length = static_cast<const char*>(newline) - from;
@@ -163,17 +214,19 @@ LineReader::Result LineReader::next(std::string_view& line) {
         if (skipping_ || carry_.size() + length > kMaxLineBytes) {
           skipping_ = false;
           carry_.clear();
+          lineStart_ = start;
           ++lineNumber_;
           return Result::kOverlong;
         }
-        if (carry_.empty()) return finished({from, length});
+        if (carry_.empty()) return finished({from, length}, start);
         carry_.append(from, length);
         carryOut_ = true;
-        return finished(carry_);
+        return finished(carry_, start);
       }
       // The line goes on in the next chunk: keep it, unless it is already
       // too long to be a record's.
       if (!skipping_) {
+        if (carry_.empty()) carryStart_ = start;
         if (carry_.size() + rest > kMaxLineBytes) {
           skipping_ = true;
           carry_.clear();
@@ -187,12 +240,13 @@ LineReader::Result LineReader::next(std::string_view& line) {
     if (atEnd_) {
       if (skipping_) {
         skipping_ = false;
+        lineStart_ = carryStart_;
         ++lineNumber_;
         return Result::kOverlong;
       }
       if (!carry_.empty()) {
         carryOut_ = true;
-        return finished(carry_);
+        return finished(carry_, carryStart_);
       }
       return Result::kEnd;
     }

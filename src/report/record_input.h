@@ -66,8 +66,15 @@ class LineReader {
 
   explicit LineReader(int fd);
   Result next(std::string_view& line);
-  // The number of the line last returned, from 1.
-  std::uint64_t lineNumber() const { return lineNumber_; }
+  // From now on, lines that hold neither `needle` nor a backslash (an
+  // escape, behind which anything may hide) are skipped unread: a search
+  // through each chunk instead of a look at each line. An empty needle, or
+  // one with a line end, reads every line. Only for an input that can be
+  // read at any offset (lineNumber reads it again to count).
+  void skipLinesWithout(std::string_view needle);
+  // The number of the line last returned, from 1 (counted afresh in the
+  // file when lines were skipped unread).
+  std::uint64_t lineNumber();
   int error() const { return error_; }
 
  private:
@@ -81,6 +88,13 @@ class LineReader {
   bool carryOut_ = false;
   bool skipping_ = false;  // inside an overlong line
   bool atEnd_ = false;
+  std::string needle_;
+  bool lazy_ = false;               // lines are skipped, their numbers counted on demand
+  std::uint64_t base_ = 0;          // the file offset of the buffer's first byte
+  std::uint64_t lineStart_ = 0;     // the file offset of the line last returned
+  std::uint64_t carryStart_ = 0;    // the file offset of the line being carried
+  std::uint64_t countedTo_ = 0;     // on demand: the line ends before this offset ...
+  std::uint64_t countedLines_ = 0;  // ... are this many
   std::uint64_t lineNumber_ = 0;
   int error_ = 0;
 };

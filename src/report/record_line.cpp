@@ -520,37 +520,51 @@ bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& pro
 }
 
 bool readRawHead(std::string_view text, RawHead& head) {
-  // Looked at for every line a --run skips: plain loops, no searching of
-  // character sets.
-  constexpr std::string_view kOpen = R"({"record":")";
-  constexpr std::string_view kFormat = R"("format":)";
-  constexpr std::string_view kRun = R"("run":")";
+  // Looked at for every line a --run skips: fixed comparisons, no searching.
   const char* p = text.data();
   const char* end = p + text.size();
-  auto follows = [&](std::string_view what) {
-    if (static_cast<std::size_t>(end - p) < what.size() ||
-        std::memcmp(p, what.data(), what.size()) != 0)
-      return false;
-    p += what.size();
+  auto follows = [&](const char* what, std::size_t n) {
+    if (static_cast<std::size_t>(end - p) < n || std::memcmp(p, what, n) != 0) return false;
+    p += n;
     return true;
   };
-  if (!follows(kOpen)) return false;
+  if (!follows(R"({"record":")", 11)) return false;
   const char* kind = p;
   while (p < end && *p >= 'a' && *p <= 'z') ++p;
   if (p == kind || end - p < 2 || p[0] != '"' || p[1] != ',') return false;
   head.kind = std::string_view(kind, static_cast<std::size_t>(p - kind));
   p += 2;
-  if (follows(kFormat)) {
+  if (follows(R"("format":)", 9)) {
     while (p < end && *p >= '0' && *p <= '9') ++p;
     if (p == end || *p != ',') return false;
     ++p;
   }
-  if (!follows(kRun)) return false;
-  const char* id = p;
-  while (p < end && *p != '"' && *p != '\\') ++p;
-  if (p == end || *p != '"' || p == id) return false;
-  head.run = std::string_view(id, static_cast<std::size_t>(p - id));
+  if (!follows(R"("run":")", 7)) return false;
+  head.tail = std::string_view(p, static_cast<std::size_t>(end - p));
   return true;
+}
+
+RawHead::Match RawHead::runBegins(std::string_view prefix) const {
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (i == tail.size() || tail[i] == '\\') return Match::kUnknown;
+    if (tail[i] != prefix[i]) return Match::kNo;  // the id's closing quote included
+  }
+  return Match::kYes;
+}
+
+RawHead::Match RawHead::runIs(std::string_view id) const {
+  Match m = runBegins(id);
+  if (m != Match::kYes) return m;
+  if (id.size() == tail.size() || tail[id.size()] == '\\') return Match::kUnknown;
+  return tail[id.size()] == '"' ? Match::kYes : Match::kNo;
+}
+
+std::optional<std::string_view> RawHead::run() const {
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    if (tail[i] == '\\') return std::nullopt;
+    if (tail[i] == '"') return i == 0 ? std::nullopt : std::optional(tail.substr(0, i));
+  }
+  return std::nullopt;
 }
 
 }  // namespace dozovu::report

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,11 +118,21 @@ class LineParser {
 };
 
 // What the front of a line in the writer's key order tells without parsing
-// it: `{"record":"KIND","run":"ID"` (a format 1 start line has `"format":N,`
-// between). Only for an ID without escapes; false for any other line.
+// it: `{"record":"KIND","run":"` (a format 1 start line has `"format":N,`
+// between), then the run id. False for any other line. The id is looked at
+// only as far as a question needs: a line --run skips costs a few bytes.
 struct RawHead {
   std::string_view kind;
-  std::string_view run;
+  std::string_view tail;  // the line from the run id's first byte on
+
+  enum class Match { kYes, kNo, kUnknown };
+  // Whether the run id begins with `prefix`; unknown when an escape comes
+  // first (or the line stops), so that only a parse can tell.
+  Match runBegins(std::string_view prefix) const;
+  // Whether the run id is `id`, likewise.
+  Match runIs(std::string_view id) const;
+  // The whole run id; none when it holds an escape.
+  std::optional<std::string_view> run() const;
 };
 bool readRawHead(std::string_view text, RawHead& head);
 

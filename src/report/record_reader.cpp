@@ -45,6 +45,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       continue;
     }
     LineReader reader(input->fd());
+    if (input->seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
     std::string_view text;
     for (;;) {
       LineReader::Result got = reader.next(text);

@@ -45,6 +45,10 @@ class LineSink {
   LineSink& operator=(const LineSink&) = delete;
   virtual ~LineSink() = default;
 
+  // Lines that hold neither this text nor a backslash cannot be of use, and
+  // are skipped unread (none when empty): a run id or a candidate id that
+  // is all a sink looks for.
+  virtual std::string_view onlyLinesWith() const { return {}; }
   // Before a line is parsed, from its front alone (`head` null when the line
   // does not begin in the writer's key order): false skips it unread.
   virtual bool wants(const RawHead* /*head*/, std::string_view /*text*/) { return true; }

@@ -79,9 +79,23 @@ class Selecting : public LineSink {
 
   Selecting(RunStore& store, std::string arg) : store_(store), arg_(std::move(arg)) {}
 
+  // A line of a run whose id begins with the argument, or a start line with
+  // the argument as its candidate, holds the argument's bytes, unless
+  // escaped.
+  std::string_view onlyLinesWith() const override { return arg_; }
+
   bool wants(const RawHead* head, std::string_view text) override {
     if (head == nullptr) return true;
-    if (startsWith(head->run, arg_)) return note(head->run);
+    switch (head->runBegins(arg_)) {
+      case RawHead::Match::kUnknown:
+        return true;
+      case RawHead::Match::kYes: {
+        std::optional<std::string_view> id = head->run();
+        return !id || note(*id);
+      }
+      case RawHead::Match::kNo:
+        break;
+    }
     // A start line of another run matters only for its candidate: escaped
     // (a backslash), or with the argument's bytes in it.
     if (head->kind == record::kind::kStart)
@@ -172,8 +186,9 @@ class Selecting : public LineSink {
 class Collecting : public LineSink {
  public:
   Collecting(RunStore& store, std::string id) : store_(store), id_(std::move(id)) {}
+  std::string_view onlyLinesWith() const override { return id_; }
   bool wants(const RawHead* head, std::string_view) override {
-    return head == nullptr || head->run == id_;
+    return head == nullptr || head->runIs(id_) != RawHead::Match::kNo;
   }
   bool accepts(const RecordLine& line) override { return line.run == id_; }
   void take(RunSummary&, const RecordLine& line) override { keepLine(lines, line); }
@@ -200,6 +215,29 @@ class Answering : public AllRuns {
 
  private:
   Row row_;
+};
+
+// The times of the items of the runs the statistics use, on the second
+// pass. Those runs have no conflicting lines, so which of their item lines
+// are new does not depend on their other lines: those, and every line of
+// another run, are skipped from their front alone.
+class Timing : public AllRuns {
+ public:
+  Timing(RunStore& store, ItemStatistics& stats) : AllRuns(store), stats_(stats) {}
+  bool wants(const RawHead* head, std::string_view) override {
+    if (head == nullptr) return true;
+    if (head->kind != record::kind::kItem) return false;
+    std::optional<std::string_view> id = head->run();
+    if (!id) return true;
+    const RunSummary* run = store_.find(*id);
+    return run != nullptr && run->inStatistics;
+  }
+  void take(RunSummary& run, const RecordLine& line) override {
+    if (line.kind == Kind::kItem && run.inStatistics) stats_.addSeconds(line.item, line.seconds);
+  }
+
+ private:
+  ItemStatistics& stats_;
 };
 
 class Report {
@@ -310,10 +348,7 @@ class Report {
   int items(RunStore& store, RecordReader& reader) {
     ItemStatistics stats;
     stats.choose(store);
-    // The times of the runs in use, from a second pass.
-    Answering sink(store, [&](const RunSummary& run, const RecordLine& line) {
-      if (run.inStatistics) stats.addSeconds(line.item, line.seconds);
-    });
+    Timing sink(store, stats);
     if (!reader.pass(sink, false)) failed_ = true;
     printFigures(stats.figures(store));
     return kReportOk;

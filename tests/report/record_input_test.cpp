@@ -66,6 +66,48 @@ TEST_F(RecordInputTest, LinesAcrossChunksEndsAndLimits) {
   }
 }
 
+TEST_F(RecordInputTest, LinesWithoutTheNeedleAreSkippedAndStillNumbered) {
+  // Lines of many chunks; the needle in a few, a backslash in one, one
+  // across a chunk boundary, one too long.
+  std::vector<std::string> lines;
+  std::vector<std::pair<std::uint64_t, std::string>> wanted;  // line number, text
+  const std::string filler(150, 'f');
+  for (int i = 1; i <= 5000; ++i) {
+    std::string line = filler + std::to_string(i);
+    if (i == 7 || i == 1999 || i == 5000) line += "-the-needle-";
+    if (i == 3001) line += "an \\ escape";
+    if (i == 4000) line = std::string(kChunkBytes + 10, 'x') + "-the-needle-";
+    if (i == 4500) line = std::string(kMaxLineBytes + 10, 'y') + "-the-needle-";
+    lines.push_back(line);
+    if (line.find("-the-needle-") != std::string::npos || line.find('\\') != std::string::npos)
+      wanted.emplace_back(i, i == 4500 ? "<overlong>" : line);
+  }
+  std::string path = file("many.jsonl", joined(lines));
+  std::string why;
+  std::unique_ptr<InputFile> in = InputFile::open(path, why);
+  ASSERT_NE(in, nullptr) << why;
+  LineReader reader(in->fd());
+  reader.skipLinesWithout("-the-needle-");
+  std::vector<std::pair<std::uint64_t, std::string>> got;
+  std::string_view line;
+  for (;;) {
+    Result r = reader.next(line);
+    if (r == Result::kEnd || r == Result::kError) break;
+    std::string text = r == Result::kOverlong ? "<overlong>" : std::string(line);
+    // A line that straddles two chunks is read whole, whatever it holds.
+    if (text != "<overlong>" && text.find("-the-needle-") == std::string::npos &&
+        text.find('\\') == std::string::npos)
+      continue;
+    got.emplace_back(reader.lineNumber(), text);
+  }
+  ASSERT_EQ(got.size(), wanted.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(wanted[i].first);
+    EXPECT_EQ(got[i].first, wanted[i].first);
+    EXPECT_TRUE(got[i].second == wanted[i].second);
+  }
+}
+
 TEST_F(RecordInputTest, FoldersAndDevicesAreRefused) {
   struct Case {
     std::string path;

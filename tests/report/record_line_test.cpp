@@ -248,32 +248,49 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
 }
 
 TEST(RecordLineTest, TheFrontOfAWritersLineNamesItsRun) {
+  using Match = RawHead::Match;
   struct Case {
     std::string line;
     bool known;
     const char* kind;
-    const char* run;
+    std::optional<std::string> run;  // the whole id; none: only a parse can tell
+    Match beginsAb;                  // runBegins("ab")
+    Match isAbc;                     // runIs("abc")
   };
   const Case cases[] = {
-      {kStart, true, "start", "r1"},
-      {kItem, true, "item", "r1"},
-      {R"({"record":"start","format":1,"run":"old","version":"1"})", true, "start", "old"},
-      {R"({"record":"item","run":"ab\"c","seq":1})", false, "", ""},  // escaped: parse it
-      {R"({"record":"item","run":"","seq":1})", false, "", ""},
-      {R"({"run":"r1","record":"item"})", false, "", ""},  // another key order
-      {R"({ "record": "item", "run": "r1" })", false, "", ""},
-      {R"({"record":"it\"em","run":"r1"})", false, "", ""},
-      {R"({"record":"item","run":"r1)", false, "", ""},  // torn in the id
-      {"", false, "", ""},
+      {kStart, true, "start", "r1", Match::kNo, Match::kNo},
+      {kItem, true, "item", "r1", Match::kNo, Match::kNo},
+      {R"({"record":"start","format":1,"run":"old","version":"1"})", true, "start", "old",
+       Match::kNo, Match::kNo},
+      {R"({"record":"item","run":"abc","seq":1})", true, "item", "abc", Match::kYes, Match::kYes},
+      {R"({"record":"item","run":"abcd","seq":1})", true, "item", "abcd", Match::kYes, Match::kNo},
+      {R"({"record":"item","run":"a","seq":1})", true, "item", "a", Match::kNo, Match::kNo},
+      {R"({"record":"item","run":"ab\"c","seq":1})", true, "item", std::nullopt, Match::kYes,
+       Match::kUnknown},
+      {R"({"record":"item","run":"\u0061bc","seq":1})", true, "item", std::nullopt, Match::kUnknown,
+       Match::kUnknown},
+      {R"({"record":"item","run":"","seq":1})", true, "item", std::nullopt, Match::kNo, Match::kNo},
+      {R"({"record":"item","run":"ab)", true, "item", std::nullopt, Match::kYes,
+       Match::kUnknown},  // torn in the id
+      {R"({"run":"r1","record":"item"})", false, "", std::nullopt, Match::kNo,
+       Match::kNo},  // another key order
+      {R"({ "record": "item", "run": "r1" })", false, "", std::nullopt, Match::kNo, Match::kNo},
+      {R"({"record":"it\"em","run":"r1"})", false, "", std::nullopt, Match::kNo, Match::kNo},
+      {"", false, "", std::nullopt, Match::kNo, Match::kNo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     RawHead head;
     ASSERT_EQ(readRawHead(c.line, head), c.known);
-    if (c.known) {
-      EXPECT_EQ(head.kind, c.kind);
-      EXPECT_EQ(head.run, c.run);
+    if (!c.known) continue;
+    EXPECT_EQ(head.kind, c.kind);
+    std::optional<std::string_view> run = head.run();
+    EXPECT_EQ(run.has_value(), c.run.has_value());
+    if (run && c.run) {
+      EXPECT_EQ(*run, *c.run);
     }
+    EXPECT_EQ(head.runBegins("ab"), c.beginsAb);
+    EXPECT_EQ(head.runIs("abc"), c.isAbc);
   }
   std::vector<std::string> ids;
   forEachRawRunId(

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <limits>
+
 #include "console/headless_platform.h"
 #include "record/recorded_run.h"
 #include "record_fixture.h"
+#include "report/report_text.h"
 #include "report_fixture.h"
 #include "testkit/scripts.h"
 
@@ -195,6 +198,8 @@ TEST_F(ReportTest, OneRunByItsIdOrItsCandidate) {
                                     c.start("Jana"),  c.end("quit"),    d.start("Ji\\u0159\\u00ed"),
                                     d.item(11, true), d.end(),          e.start("ab"),
                                     e.end("quit")};
+  Run2 g(R"(\u0067g00-6)");  // "gg00-6", its id written with an escape
+  lines.insert(lines.end(), {g.start("G"), g.item(1, true), g.end()});
   std::string path = file("runs.jsonl", joined(lines));
   struct Case {
     const char* arg;
@@ -210,6 +215,7 @@ TEST_F(ReportTest, OneRunByItsIdOrItsCandidate) {
       {"Petr", 0, "Beh ab99ef00-2\n", ""},  // a candidate id
       {"Jiří", 0, "Beh ff00-4\n", ""},      // matched once read: written escaped
       {"ab", 0, "Beh ee00-5\n", ""},        // several runs begin so, one candidate is so
+      {"gg0", 0, "Beh gg00-6\n", ""},       // its id matched once read: written escaped
       {"ab1", 1, "", "beh 'ab1' neni jednoznacny: tak zacina 2 behu:\ndozovu:   ab12-3\n"},
       {"Jana", 1, "", "uchazec 'Jana' ma 2 behu; vyberte jeden jeho ID:\n"},
       {"zz", 1, "", "beh ani uchazec 'zz' v zaznamu neni.\n"},
@@ -297,6 +303,31 @@ TEST_F(ReportTest, TheItemsOfOneRunAsCsvAndForPeople) {
   EXPECT_EQ(p.out.substr(0, p.out.find("\r\n")),
             "run,candidate,started,group,items,answered,right");
   EXPECT_EQ(std::count(p.out.begin(), p.out.end(), '\n'), 9);
+}
+
+TEST_F(ReportTest, HugeButFiniteTimesArePrintedWhole) {
+  // A pause may last a weekend, or, edited, 1e308 seconds: twice that is
+  // beyond any double, and the total stands at the largest one.
+  Run2 r("h1");
+  std::vector<std::string> lines = {r.start(), r.pause("suspend", 1e300, 1e308),
+                                    r.pause("suspend", 2, 1e308)};
+  ReportRequest q = request({file("huge.jsonl", joined(lines))});
+  q.run = "h1";
+  fixture::Printed p = reportOf(q);
+  ASSERT_EQ(p.status, 0) << p.err;
+  const std::string max = fixedText(std::numeric_limits<double>::max(), 1);
+  EXPECT_NE(p.out.find("Prestavky: 2, celkem " + max + " s\n"), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find(fixedText(1e300, 3) + "  " + fixedText(1e308, 3) + "  pozastaveni (Ctrl+Z)"),
+            std::string::npos)
+      << p.out;
+  for (char c : p.out) {
+    ASSERT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << "only printable text: " << int(c);
+  }
+  q.run.reset();
+  q.csv = true;
+  p = reportOf(q);
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(csvRows(p.out).at(0)["paused_seconds"], "1.7976931348623157e+308");
 }
 
 TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
