@@ -18,7 +18,8 @@ try {
 
 const SITE = process.env.DOZOVU_SITE || path.resolve(__dirname, "../../build-web/site");
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".ttf": "font/ttf",
-  ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm" };
+  ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
+  ".css": "text/css; charset=utf-8", ".ico": "image/x-icon" };
 
 function serve(dir = SITE) {
   const root = path.resolve(dir);
@@ -172,6 +173,31 @@ async function playSteps(page, run, last) {
   }
 }
 
+// A fresh page in its own browser context (`options` as for newContext:
+// viewport, hasTouch, isMobile, deviceScaleFactor, ...), opened at the site
+// (`query` appended, or `url` instead) unless `open` is false. With `clock`
+// the browser's fake clock is installed before the page loads. Uncaught
+// errors and the policy's violations are kept in `page.errors`.
+async function openPage(env, { clock = false, query = "", url = null, open = true, ...options } = {}) {
+  const context = await env.browser.newContext({ viewport: { width: 1000, height: 640 }, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
+  await page.exposeFunction("__violation", (v) => page.errors.push("policy: " + v));
+  await page.addInitScript(() => {
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__violation(e.violatedDirective + " " + e.blockedURI));
+  });
+  if (clock) await page.clock.install();
+  if (open) await page.goto(url || env.server.url + query);
+  return page;
+}
+
+// Stops the fake clock at a moment just ahead, from which runFor moves it.
+async function holdClock(page) {
+  await page.clock.pauseAt(Date.now() + 1000);
+}
+
 // The static server and the browser of one test file, started before its
 // tests and stopped after them: `env.server.url`, `env.browser`.
 function useBrowser() {
@@ -188,5 +214,5 @@ function useBrowser() {
   return env;
 }
 
-module.exports = { SITE, serve, launch, useBrowser, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+module.exports = { SITE, serve, launch, useBrowser, openPage, holdClock, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };
