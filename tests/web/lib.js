@@ -21,16 +21,20 @@ const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
   ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
   ".css": "text/css; charset=utf-8", ".ico": "image/x-icon" };
 
-function serve(dir = SITE) {
+// `headers` go with every answer (a policy, for example); `index` serves
+// the index in place at that path without its trailing slash, as some hosts do.
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+function serve(dir = SITE, { headers = {}, index = null } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
     let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (url.pathname === index) file = path.join(root, "index.html");
     if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
     if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", ...headers });
       res.end(data);
     });
   });
@@ -147,7 +151,7 @@ async function sendKeys(page, events) {
 // The headless backend's screens for a whole run's script: from the native
 // build where it is there, else the same tool built for node.
 function headlessScreens(script) {
-  const native = process.env.DOZOVU_NATIVE_SCREENS;
+  const native = process.env.DOZOVU_NATIVE_SCREENS || path.resolve(__dirname, "../../build/tools/dozovu_web_screens");
   if (native && fs.existsSync(native)) {
     return JSON.parse(execFileSync(native, [script], { maxBuffer: 64 << 20 }));
   }
@@ -193,6 +197,35 @@ async function openPage(env, { clock = false, query = "", url = null, open = tru
   return page;
 }
 
+// Keeps every event the program takes from the page in window.__sent
+// (call before the page loads; read with sentEvents).
+async function spyEvents(page) {
+  await page.addInitScript(() => {
+    window.__sent = [];
+    let real;
+    Object.defineProperty(window, "dozovuPage", {
+      configurable: true,
+      get() { return real; },
+      set(v) {
+        const next = v.nextEvent;
+        v.nextEvent = () => {
+          const e = next();
+          if (e >= 0) window.__sent.push(e);
+          return e;
+        };
+        real = v;
+      },
+    });
+  });
+}
+const sentEvents = (page) => page.evaluate(() => window.__sent.slice());
+
+// The countdown's seconds on the top row, or null where it is not shown.
+function countdownOf(screen) {
+  const m = /Zbyva casu: +(\d+) +: +(\d+)/.exec(screen.rows[0]);
+  return m ? Number(m[1]) * 60 + Number(m[2]) : null;
+}
+
 // Stops the fake clock at a moment just ahead, from which runFor moves it.
 async function holdClock(page) {
   await page.clock.pauseAt(Date.now() + 1000);
@@ -214,5 +247,6 @@ function useBrowser() {
   return env;
 }
 
-module.exports = { SITE, serve, launch, useBrowser, openPage, holdClock, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+module.exports = { SITE, POLICY, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
+  countdownOf, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };
