@@ -21,17 +21,23 @@ const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", "
   ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
   ".css": "text/css; charset=utf-8", ".ico": "image/x-icon" };
 
-// `headers` go with every answer (a policy, for example); `index` serves
-// the index in place at that path without its trailing slash, as some hosts do.
+// `headers` go with every answer (a policy, for example); with `under` the
+// site is served below that path (say "/tests/dozovu"), whose address
+// without the trailing slash gives the index in place, as some hosts do.
 const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
-function serve(dir = SITE, { headers = {}, index = null } = {}) {
+function serve(dir = SITE, { headers = {}, under = "" } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
-    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
-    if (url.pathname === index) file = path.join(root, "index.html");
+    let name = decodeURIComponent(url.pathname);
+    if (under) {
+      if (name === under) name = "/index.html";
+      else if (name.startsWith(under + "/")) name = name.slice(under.length);
+      else name = "/missing";
+    }
+    let file = path.normalize(path.join(root, name));
     if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
-    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
+    if (name.endsWith("/")) file = path.join(file, "index.html");
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
       res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", ...headers });
