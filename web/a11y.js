@@ -22,6 +22,7 @@
   // The live region: the same words twice in a row are said again.
   site.announce = function (words) {
     if (!announcer) return;
+    words = words.replace(/\s+/g, " ").trim();
     announcer.textContent = announcer.textContent === words ? words + "\u00a0" : words;
   };
 

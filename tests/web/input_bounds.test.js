@@ -78,7 +78,7 @@ test("a storm of keys: 4096 queued, the rest dropped and counted, the pause key 
   });
   assert.deepStrictEqual(stats, { waiting: 4097, dropped: 10000 - 4096, cut: 0 });
   // The program takes them all, then holds in the pause.
-  await page.waitForFunction(() => dozovuPage.inputStats().waiting === 0);
+  await lib.until(page, () => dozovuPage.inputStats().waiting === 0, null, "the queue taken");
   const held = await lib.readScreen(page);
   await page.clock.runFor(10000);
   assert.strictEqual(lib.countdownOf(await lib.readScreen(page)), lib.countdownOf(held), "paused");

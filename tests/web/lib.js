@@ -139,6 +139,17 @@ async function waitFor(page, predicate, what, timeout = 15000) {
   assert.fail(what + ": not shown in time\n" + shown.rows.join("\n"));
 }
 
+// Polls until `fn(arg)` is true in the page (from node, so that it works
+// under the fake clock too).
+async function until(page, fn, arg, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > deadline) assert.fail(what + ": not in time");
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
 function rowAt(screen, r, c, text) {
   return [...screen.rows[r - 1]].slice(c - 1, c - 1 + text.length).join("") === text;
 }
@@ -254,5 +265,5 @@ function useBrowser() {
 }
 
 module.exports = { SITE, POLICY, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
-  countdownOf, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+  countdownOf, until, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };
