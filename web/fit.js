@@ -21,6 +21,13 @@
   // overlap from row to row.
   const ROW_EM = 1.17;
   const MIN_CELL = 6;  // CSS pixels: the legibility floor
+  // The double lines reach 2433/2048 em from top to bottom; on a screen of
+  // more than one device pixel a CSS pixel, a row is at least this many
+  // device pixels less, so that they overlap from row to row whatever the
+  // rasterizer makes of their ends (at one device pixel a CSS pixel their
+  // ends are whole pixels already).
+  const LINE_EM = 2433 / 2048;
+  const OVERLAP = 2.5;
   site.MIN_CELL = MIN_CELL;
 
   const PROBE = "\u2550".repeat(80);
@@ -87,7 +94,8 @@
     }
     const cell = cellDev / dpr;
     const size = cell / CELL_EM;
-    const rowDev = Math.floor(size * ROW_EM * dpr + 1e-6);
+    const rowDev = Math.min(Math.floor(size * ROW_EM * dpr + 1e-6),
+        Math.floor(size * LINE_EM * dpr - (dpr > 1 ? OVERLAP : 0)));
     const row = rowDev / dpr;
     const left = Math.floor((aw * dpr - 80 * cellDev) / 2) / dpr;
     site.geometry = {

@@ -172,6 +172,7 @@
     for (let r = 0; r < 25; ++r) {
       const row = document.createElement("div");
       row.className = "row";
+      row.style.setProperty("--i", String(r));  // its place: r rows down
       screenEl.appendChild(row);
       rows.push(row);
     }
