@@ -35,27 +35,41 @@
     return "f" + (attr & 15) + " b" + ((attr >> 4) & 7) + (attr & 0x80 ? " k" : "");
   }
 
+  // The line-drawing bytes. A run breaks where a row passes between them and
+  // other glyphs too, so that a text among the lines (the countdown in the
+  // top frame) is a span of its own and a tick repaints only that span.
+  const isLine = (b) => b >= 176 && b <= 223;
+
   function drawRow(r, cells, width) {
     const base = r * 160;
     const runs = [];
     let attrs = "";
-    let texts = [];
+    let shape = "";
+    const texts = [];
     let text = "";
+    let lastAttr = -1;
+    let lastLine = false;
     for (let c = 0; c < width; ++c) {
+      const ch = cells[base + 2 * c];
       const attr = cells[base + 2 * c + 1];
+      const line = isLine(ch);
       attrs += hex(attr);
-      if (c === 0 || attr !== runs[runs.length - 1].attr) {
+      shape += line ? "|" : ".";
+      if (c === 0 || attr !== lastAttr || line !== lastLine) {
         if (c > 0) texts.push(text);
         text = "";
         runs.push({ start: c, attr });
+        lastAttr = attr;
+        lastLine = line;
       }
-      text += glyphs[cells[base + 2 * c]];
+      text += glyphs[ch];
     }
     texts.push(text);
+    shape += attrs;
     const row = rows[r];
     const old = drawn[r];
     let blinking = false;
-    if (old && old.width === width && old.attrs === attrs) {
+    if (old && old.width === width && old.shape === shape) {
       // Same runs: only their text.
       old.runs.forEach((run, i) => {
         const node = run.span.firstChild;
@@ -75,8 +89,8 @@
     row.replaceChildren(...spans);
     const cls = width === 40 ? "row wide" : "row";
     if (row.className !== cls) row.className = cls;
-    row.dataset.attr = attrs;
-    drawn[r] = { width, attrs, runs };
+    if (row.dataset.attr !== attrs) row.dataset.attr = attrs;
+    drawn[r] = { width, shape, runs };
     return blinking;
   }
 

@@ -51,6 +51,7 @@
   };
 
   let answer;
+  let mirrored;
   // What the answer box shows: the program's typed text once it tells it.
   site.answerText = "";
 
@@ -88,26 +89,40 @@
   site.setAnswerText = function (text) {
     site.answerText = text;
     if (answer.value !== text) answer.value = text;
+    if (mirrored.textContent !== text) mirrored.textContent = text;
   };
 
+  // The answer field opens or closes: on a touch screen the input (and so
+  // the soft keyboard), elsewhere the mirror's text box, for screen readers.
   site.showAnswer = function (open) {
     answer.classList.toggle("open", open);
+    mirrored.hidden = !open || site.coarse;
+    const box = site.coarse ? answer : mirrored;
     if (open) {
-      if (document.activeElement !== answer) answer.focus({ preventScroll: true });
-    } else if (document.activeElement === answer) {
-      answer.blur();
+      if (document.activeElement !== box) box.focus({ preventScroll: true });
+    } else if (document.activeElement === answer || document.activeElement === mirrored) {
+      document.activeElement.blur();
     }
   };
 
-  // Without the program's word on fields, the visible cursor says one is open.
+  // Without the program's word on fields, the visible cursor says one is
+  // open (for the soft keyboard; a screen reader has nothing to read then).
   site.cursorMoved = function () {
-    if (site.observed) return;
+    if (site.observed || !site.coarse) return;
     site.showAnswer(site.cursor !== null && !site.ended);
   };
 
   site.initInput = function () {
     answer = document.getElementById("answer");
+    mirrored = document.getElementById("sr-answer");
     answer.maxLength = ANSWER_MAX;
+    // A paste where no input takes it (the mirror's text box): typed, cut.
+    mirrored.addEventListener("paste", (e) => {
+      e.preventDefault();
+      const text = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+      feed(text.length > 4 * ANSWER_MAX ? text.slice(0, 4 * ANSWER_MAX) : text);
+      if (text.length > 4 * ANSWER_MAX) site.cut += text.length - 4 * ANSWER_MAX;
+    });
 
     document.addEventListener("keydown", (e) => {
       if (site.ended) return;  // the link to start again takes Enter

@@ -53,6 +53,11 @@ function treeCpu(rootPid) {
   return total / 100;  // USER_HZ
 }
 
+// Past a page's start: the browser's own work after a load (the wasm's
+// optimizing compile in the background among it) is not the page idling.
+const SETTLE = 10;
+const settle = () => new Promise((r) => setTimeout(r, SETTLE * 1000));
+
 async function idle(page, client, browserPid, what) {
   await page.evaluate(() => { window.__frames = 0; });
   const m0 = await client.send("Performance.getMetrics");
@@ -116,7 +121,7 @@ async function idle(page, client, browserPid, what) {
     const client = await page.context().newCDPSession(page);
     await client.send("Performance.enable");
     await page.goto(benchServer.url + "clock.html");
-    await new Promise((r) => setTimeout(r, 3000));  // past the page's start
+    await settle();
     const r = await idle(page, client, browserPid, what);
     await page.close();
     return r;
@@ -134,12 +139,18 @@ async function idle(page, client, browserPid, what) {
   await page.goto(server.url);
   const run = lib.headlessScreens("right");
   await lib.playSteps(page, run, 1);
+  await settle();
   const menu = await idle(page, client, browserPid, "start menu");
   for (let i = 2; i <= 13; ++i) {
     await lib.sendKeys(page, run.steps[i].keys);
     await lib.waitScreen(page, run.steps[i], "step " + i);
   }
-  await new Promise((r) => setTimeout(r, 6000));  // past the cursor's five seconds of blinking
+  // The answer box has the focus, as the program's word on the field puts it
+  // (given here where the program does not say it yet).
+  await page.evaluate(() => {
+    if (document.activeElement.id !== "sr-answer") dozovuPage.observe(JSON.stringify({ type: "field", text: "" }));
+  });
+  await settle();  // and past the cursor's five seconds of blinking
   const item = await idle(page, client, browserPid, "item 11, answer field, countdown running");
   await page.close();
   const floor2 = await clockCpu("minimal page with a one-second clock, again");

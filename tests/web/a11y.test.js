@@ -58,6 +58,8 @@ test("item 1: a listbox of five options, the highlighted one selected, moving wi
 });
 
 test("item 11: a text box driven by the program; Backspace clears the whole answer", async () => {
+  // (A text box with no caret: a focused input's blinking caret would keep
+  // the browser drawing all the time.)
   const page = await lib.openPage(env, { open: false });
   await lib.spyEvents(page);
   await page.goto(env.server.url);
@@ -70,12 +72,12 @@ test("item 11: a text box driven by the program; Backspace clears the whole answ
   assert.ok(await box.evaluate((b) => b === document.activeElement), "the text box has the focus");
   assert.ok(!(await page.isVisible("#sr-list")), "no listbox");
   await observe(page, { type: "typed", text: "9" });
-  assert.strictEqual(await box.inputValue(), "9");
+  assert.strictEqual(await box.textContent(), "9");
   await page.evaluate(() => { window.__sent.length = 0; });
   await page.keyboard.press("Backspace");
   await lib.until(page, () => window.__sent.includes(8), null, "Backspace to the program");
   await observe(page, { type: "typed", text: "" });
-  assert.strictEqual(await box.inputValue(), "");
+  assert.strictEqual(await box.textContent(), "");
   const description = await box.evaluate((b) => document.getElementById(b.getAttribute("aria-describedby")).textContent);
   assert.match(description, /3 , 5 , 7 ,/);
   await page.context().close();

@@ -15,12 +15,17 @@ before(() => {
 });
 
 // Plays to item 11, the first typed answer; step 14 answers it.
+// (On the desktop the answer box is the mirror's, opened by the program's
+// word, given here as the program gives it.)
 async function toItem11(page) {
   for (let i = 0; i <= 13; ++i) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
   }
-  await page.waitForFunction(() => document.activeElement.id === "answer");
+  if (!(await page.evaluate(() => dozovuSite.coarse))) {
+    await page.evaluate(() => dozovuPage.observe(JSON.stringify({ type: "field", text: "" })));
+  }
+  await lib.until(page, () => ["answer", "sr-answer"].includes(document.activeElement.id), null, "the answer box");
 }
 
 // Clears the answer, types the right one and reaches item 12. (Typed text
@@ -58,7 +63,13 @@ test("a 1,000,000-character paste on a phone: cut, alive, and the test goes on",
 test("a paste on the desktop into the answer box, the same", async () => {
   const page = await lib.openPage(env);
   await toItem11(page);
-  await page.keyboard.insertText("7".repeat(1000000));
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    document.activeElement.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  }, "7".repeat(1000000));
+  const stats = await page.evaluate(() => dozovuPage.inputStats());
+  assert.ok(stats.cut >= 1000000 - 80 && stats.waiting <= 80, JSON.stringify(stats));
   await lib.waitFor(page, (s) => s.rows[14].includes("77"), "the paste's start typed");
   await answerAndGoOn(page);
   assert.deepStrictEqual(page.errors, []);

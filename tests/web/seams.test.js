@@ -55,17 +55,20 @@ for (const size of SIZES) {
       const dpr = devicePixelRatio;
       const display = document.getElementById("display").getBoundingClientRect();
       const row = document.querySelectorAll("#screen .row")[0];
-      const text = row.firstChild.firstChild;
       const starts = [];
-      for (let c = 0; c < 80; ++c) {
-        const r = document.createRange();
-        r.setStart(text, c);
-        r.setEnd(text, c + 1);
-        starts.push(r.getBoundingClientRect().left * dpr);
+      for (const span of row.children) {
+        const text = span.firstChild;
+        for (let c = 0; c < text.length; ++c) {
+          const r = document.createRange();
+          r.setStart(text, c);
+          r.setEnd(text, c + 1);
+          starts.push(r.getBoundingClientRect().left * dpr);
+        }
       }
       const rows = [...document.querySelectorAll("#screen .row")].map((r) => r.getBoundingClientRect().top * dpr);
       return { dpr, left: display.left * dpr, top: display.top * dpr, width: display.width * dpr, starts, rows };
     });
+    assert.strictEqual(g.starts.length, 80, "the glyphs of row 1");
     const cell = Math.round(g.width / 80);
     assert.ok(Math.abs(g.width / 80 - cell) < 0.01, "a whole number of device pixels a cell: " + g.width / 80);
     g.starts.forEach((x, c) => {
