@@ -96,7 +96,6 @@
       if (audio && audio.state === "running") audio.suspend().catch(() => {});
     }, TONE * 1000 + 200);
   }
-  site.audioState = () => (audio ? audio.state : "none");
 
   // Leaving the page while a test runs loses the run: the browser asks first.
   function askBeforeLeaving(e) {

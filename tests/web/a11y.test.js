@@ -107,6 +107,23 @@ test("the live region: a new item, a pause and its end, the minutes, the time-ou
   await page.context().close();
 });
 
+test("a screen without a list or a field: the focus on a button that goes on, one key a press", async () => {
+  const page = await lib.openPage(env, { open: false });
+  await lib.spyEvents(page);
+  await page.goto(env.server.url);
+  await atItem1(page);
+  await observe(page, { type: "screen", name: "rating", score: 1, percentage: 1.25, lines: ["to je : 1.25  %"] });
+  const go = page.getByRole("button", { name: "Pokracovat" });
+  assert.ok(await go.evaluate((b) => b === document.activeElement), "the button has the focus");
+  await page.evaluate(() => { window.__sent.length = 0; });
+  await page.keyboard.press(" ");  // the key itself goes to the program, once
+  await go.evaluate((b) => b.click());  // a reader's click sends the screen's key
+  // Both are queued by now; once the program has taken the queue, all is seen.
+  await lib.until(page, () => dozovuPage.inputStats().waiting === 0, null, "taken");
+  assert.deepStrictEqual(await lib.sentEvents(page), [32, 32]);
+  await page.context().close();
+});
+
 test("the time left on F2, which never reaches the program", async () => {
   const page = await lib.openPage(env, { open: false });
   await lib.spyEvents(page);
