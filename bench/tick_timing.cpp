@@ -49,7 +49,7 @@ bool virtualRun(bool typing) {
   dozovu::testing::scriptToFirstItem(p);
   if (typing) {
     // Keys at odd moments into item 1's list: Down moves, nothing is picked.
-    for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::extendedKey(dozovu::scan::kDown));
+    for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::Key::extended(dozovu::scan::kDown));
   }
   dozovu::Program program(p);
   try {

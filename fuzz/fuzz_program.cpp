@@ -108,7 +108,7 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
     switch (op) {
       case 0x00:
         if (!operand(n)) break;
-        p.key(extendedKey(n == 0 ? scan::kDown : n));
+        p.key(Key::extended(n == 0 ? scan::kDown : n));
         break;
       case 0x01:
         if (operand(n)) p.afterNanos(n * 50'000'000LL);
@@ -127,10 +127,10 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
         if (operand(n)) p.afterNanos(n * 1'000'003LL);
         break;
       case 0x06:
-        if (operand(n)) p.key(charKey(n == 0 ? 13 : n));
+        if (operand(n)) p.key(Key::character(n == 0 ? 13 : n));
         break;
       default:
-        p.key(charKey(op));
+        p.key(Key::character(op));
     }
   }
   return s;

@@ -53,7 +53,7 @@ std::optional<Key> WebPlatform::readKey() {
   takeInAvailable();
   holdWhilePaused();
   if (queue_.empty()) return std::nullopt;
-  Key k = std::move(queue_.front());
+  Key k = queue_.front();
   queue_.pop_front();
   return k;
 }
@@ -140,9 +140,9 @@ void WebPlatform::process(int event) {
     pausing_ = false;  // the key that ends a pause is swallowed
     if (!hidden_) endPause();
   } else if (event >= kExtended) {
-    queue_.push_back(extendedKey(static_cast<std::uint8_t>(event - kExtended)));
+    queue_.push_back(Key::extended(static_cast<std::uint8_t>(event - kExtended)));
   } else if (event > 0) {
-    queue_.push_back(charKey(static_cast<std::uint8_t>(event)));
+    queue_.push_back(Key::character(static_cast<std::uint8_t>(event)));
   }
   newInput_ = true;
 }

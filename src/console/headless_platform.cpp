@@ -5,7 +5,7 @@
 namespace dozovu {
 
 HeadlessPlatform& HeadlessPlatform::keys(std::string_view bytes) {
-  for (char ch : bytes) key(Key(1, ch));
+  for (char ch : bytes) key(Key::character(static_cast<std::uint8_t>(ch)));
   return *this;
 }
 

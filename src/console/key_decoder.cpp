@@ -78,14 +78,14 @@ bool plainOrModified(const Params& p) {
 // clang-format off
 std::optional<Key> letterKey(std::uint8_t final) {
   switch (final) {
-    case 'A': case 'a': return extendedKey(scan::kUp);
-    case 'B': case 'b': return extendedKey(scan::kDown);
-    case 'C': case 'c': return extendedKey(scan::kRight);
-    case 'D': case 'd': return extendedKey(scan::kLeft);
-    case 'H': return extendedKey(scan::kHome);
-    case 'F': return extendedKey(scan::kEnd);
+    case 'A': case 'a': return Key::extended(scan::kUp);
+    case 'B': case 'b': return Key::extended(scan::kDown);
+    case 'C': case 'c': return Key::extended(scan::kRight);
+    case 'D': case 'd': return Key::extended(scan::kLeft);
+    case 'H': return Key::extended(scan::kHome);
+    case 'F': return Key::extended(scan::kEnd);
     case 'P': case 'Q': case 'R': case 'S':
-      return extendedKey(static_cast<std::uint8_t>(scan::kF1 + (final - 'P')));
+      return Key::extended(static_cast<std::uint8_t>(scan::kF1 + (final - 'P')));
     default: return std::nullopt;
   }
 }
@@ -93,46 +93,45 @@ std::optional<Key> letterKey(std::uint8_t final) {
 // Keys of ESC [ n ~ (and rxvt's ^ $ @ for the modified forms).
 std::optional<Key> tildeKey(long n) {
   switch (n) {
-    case 1: case 7: return extendedKey(scan::kHome);
-    case 2: return extendedKey(scan::kInsert);
-    case 3: return extendedKey(scan::kDelete);
-    case 4: case 8: return extendedKey(scan::kEnd);
-    case 5: return extendedKey(scan::kPgUp);
-    case 6: return extendedKey(scan::kPgDn);
+    case 1: case 7: return Key::extended(scan::kHome);
+    case 2: return Key::extended(scan::kInsert);
+    case 3: return Key::extended(scan::kDelete);
+    case 4: case 8: return Key::extended(scan::kEnd);
+    case 5: return Key::extended(scan::kPgUp);
+    case 6: return Key::extended(scan::kPgDn);
     default: break;
   }
-  if (n >= 11 && n <= 15) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + (n - 11)));
-  if (n >= 17 && n <= 21) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17)));
+  if (n >= 11 && n <= 15) return Key::extended(static_cast<std::uint8_t>(scan::kF1 + (n - 11)));
+  if (n >= 17 && n <= 21) return Key::extended(static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17)));
   return std::nullopt;
 }
 // clang-format on
 
 // The numeric keypad in application mode: ESC O j .. ESC O y, ESC O X.
 std::optional<Key> keypadKey(std::uint8_t final) {
-  if (final >= 'p' && final <= 'y') return charKey(static_cast<std::uint8_t>('0' + (final - 'p')));
+  if (final >= 'p' && final <= 'y')
+    return Key::character(static_cast<std::uint8_t>('0' + (final - 'p')));
   switch (final) {
     case 'j':
-      return charKey('*');
+      return Key::character('*');
     case 'k':
-      return charKey('+');
+      return Key::character('+');
     case 'l':
-      return charKey(',');
+      return Key::character(',');
     case 'm':
-      return charKey('-');
+      return Key::character('-');
     case 'n':
-      return charKey('.');
+      return Key::character('.');
     case 'o':
-      return charKey('/');
+      return Key::character('/');
     case 'X':
-      return charKey('=');
+      return Key::character('=');
     case 'M':
-      return charKey(13);
+      return Key::character(13);
     default:
       return std::nullopt;
   }
 }
-
-constexpr std::uint8_t kBackTabScan = 15;  // Shift+Tab
 
 }  // namespace
 
@@ -156,10 +155,10 @@ std::optional<Nanos> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::expire(std::vector<KeyEvent>& out) {
-  if (state_ == State::kEscape) out.push_back(KeyEvent::of(charKey(kEsc)));
+  if (state_ == State::kEscape) out.push_back(KeyEvent::of(Key::character(kEsc)));
   if (state_ == State::kStringIntro) introducerAsKeys(out);
   if (state_ == State::kSs3 && sequence_.empty())
-    out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
+    out.push_back(KeyEvent::of(Key::extended(*altScanCode('O'))));
   state_ = State::kGround;
   sequence_.clear();
 }
@@ -190,7 +189,7 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<KeyEvent>& out) {
       return;
     case 8:
     case 127:
-      out.push_back(KeyEvent::of(charKey(8)));
+      out.push_back(KeyEvent::of(Key::character(8)));
       return;
     default:
       break;
@@ -199,7 +198,7 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<KeyEvent>& out) {
     startUtf8(b);
     return;
   }
-  out.push_back(KeyEvent::of(charKey(b)));
+  out.push_back(KeyEvent::of(Key::character(b)));
 }
 
 void KeyDecoder::collect(std::uint8_t b) {
@@ -220,7 +219,7 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
     case State::kEscape:
       if (b == kEsc) {
         // ESC ESC: the first one was a lone Esc; the second may start a sequence.
-        out.push_back(KeyEvent::of(charKey(kEsc)));
+        out.push_back(KeyEvent::of(Key::character(kEsc)));
         return;
       }
       if (b == '[') {
@@ -237,12 +236,12 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
         return;
       }
       if (auto alt = altScanCode(b)) {
-        out.push_back(KeyEvent::of(extendedKey(*alt)));
+        out.push_back(KeyEvent::of(Key::extended(*alt)));
         state_ = State::kGround;
         return;
       }
       // Esc followed by a key that forms nothing with it: both are keys.
-      out.push_back(KeyEvent::of(charKey(kEsc)));
+      out.push_back(KeyEvent::of(Key::character(kEsc)));
       ground(b, out);
       return;
 
@@ -278,7 +277,8 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
     case State::kLinuxF:
       state_ = State::kGround;
       if (b >= 'A' && b <= 'E') {
-        out.push_back(KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scan::kF1 + (b - 'A')))));
+        out.push_back(
+            KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scan::kF1 + (b - 'A')))));
       } else if (b < 0x20 || b > 0x7E) {
         ground(b, out);
       }
@@ -293,7 +293,7 @@ void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
         finishSs3(b, out);
         return;
       }
-      if (sequence_.empty()) out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
+      if (sequence_.empty()) out.push_back(KeyEvent::of(Key::extended(*altScanCode('O'))));
       ground(b, out);
       return;
 
@@ -348,11 +348,11 @@ void KeyDecoder::inString(std::uint8_t b, std::vector<KeyEvent>& out) {
 
 void KeyDecoder::introducerAsKeys(std::vector<KeyEvent>& out) {
   if (auto alt = altScanCode(introducer_)) {
-    out.push_back(KeyEvent::of(extendedKey(*alt)));
+    out.push_back(KeyEvent::of(Key::extended(*alt)));
     return;
   }
-  out.push_back(KeyEvent::of(charKey(kEsc)));
-  out.push_back(KeyEvent::of(charKey(introducer_)));
+  out.push_back(KeyEvent::of(Key::character(kEsc)));
+  out.push_back(KeyEvent::of(Key::character(introducer_)));
 }
 
 void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
@@ -375,7 +375,7 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
       if (p.first) key = tildeKey(*p.first);
       break;
     case 'Z':
-      if (plainOrModified(p)) key = extendedKey(kBackTabScan);
+      if (plainOrModified(p)) key = Key::extended(scan::kBackTab);
       break;
     default:
       if (plainOrModified(p)) key = letterKey(final);
@@ -430,7 +430,7 @@ void KeyDecoder::continueUtf8(std::uint8_t b, std::vector<KeyEvent>& out) {
   // arrow 27) must not act as Enter or Esc, so only bytes 128 to 255 come
   // from UTF-8; ASCII arrives as single bytes.
   std::optional<std::uint8_t> byte = byteOfGlyph(codePoint_);
-  if (byte && *byte >= 128) out.push_back(KeyEvent::of(charKey(*byte)));
+  if (byte && *byte >= 128) out.push_back(KeyEvent::of(Key::character(*byte)));
 }
 
 }  // namespace dozovu

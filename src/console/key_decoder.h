@@ -28,7 +28,7 @@ struct KeyEvent {
   Type type = Type::kKey;
   Key key;
 
-  static KeyEvent of(Key k) { return KeyEvent{Type::kKey, std::move(k)}; }
+  static KeyEvent of(Key k) { return KeyEvent{Type::kKey, k}; }
   static KeyEvent of(Type t) { return KeyEvent{t, {}}; }
   bool operator==(const KeyEvent&) const = default;
 };

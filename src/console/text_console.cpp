@@ -168,7 +168,7 @@ Key TextConsole::takeKey() {
   key.swap(holder_);
   if (!key) key = platform_.readKey();
   lastPollEmpty_ = !key;
-  return key.value_or(Key{});
+  return key.value_or(Key());
 }
 
 void TextConsole::endWithStatus(int status) {

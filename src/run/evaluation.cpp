@@ -77,7 +77,7 @@ void Evaluation::run() {
   int row = 15;
   for (std::string_view line : bandFor(score).lines) ctx_.writeLineAt(row++, 5, line);
 
-  while (con.takeKey() != " ") {
+  while (con.takeKey() != Key::kSpace) {
   }
   showFarewell();
 }

@@ -18,8 +18,8 @@ std::string AnswerField::readAnswer(int row, int column) {
     cursorAt(true);
     while (!con.keyWaiting()) cursorAt(true);
     Key key = con.takeKey();
-    if (key.size() != 1) continue;
-    auto c = static_cast<unsigned char>(key[0]);
+    if (key.empty() || key.isExtended()) continue;
+    std::uint8_t c = key.characterCode();
     if (c == 13) {
       cursorAt(false);
       return answer;
@@ -37,7 +37,7 @@ std::string AnswerField::readAnswer(int row, int column) {
     if (working > con.width()) continue;
     answer.push_back(static_cast<char>(c));
     con.placeCursor(row, working, true);
-    con.writeText(std::string_view(key));
+    con.writeText(key.text());
     con.endLine();
     ++working;
     ++typed;

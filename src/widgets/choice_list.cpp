@@ -4,12 +4,6 @@
 
 namespace dozovu {
 
-int ChoiceList::keyCode(const Key& key) {
-  if (key.size() == 2) return 10 * static_cast<unsigned char>(key[1]);
-  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
-  return -1;
-}
-
 void ChoiceList::drawEntry(int left, int top, const std::vector<std::string>& entries, int i) {
   ctx_.console.placeCursor(top + i - 1, left);
   ctx_.console.writeText(entries[static_cast<std::size_t>(i - 1)]);
@@ -47,7 +41,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
 
     while (!con.keyWaiting()) {
     }
-    switch (keyCode(con.takeKey())) {
+    switch (listCode(con.takeKey())) {
       case kEnter:
         return;
       case kUp:

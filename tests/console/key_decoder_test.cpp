@@ -36,10 +36,10 @@ namespace {
 using Events = std::vector<KeyEvent>;
 
 KeyEvent K(int code) {
-  return KeyEvent::of(charKey(static_cast<std::uint8_t>(code)));
+  return KeyEvent::of(Key::character(static_cast<std::uint8_t>(code)));
 }
 KeyEvent X(int scanCode) {
-  return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode)));
+  return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scanCode)));
 }
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
 const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);

@@ -90,10 +90,10 @@ TEST(CountdownTest, TimeOutInsideAListOrAKeyWaitGoesToTheEvaluation) {
     scriptToFirstItem(h.platform);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       if (c.keys[i] == '\0') {
-        h.platform.key(c.keys.substr(i, 2));
+        h.platform.key(*Key::ofText(c.keys.substr(i, 2)));
         ++i;
       } else {
-        h.platform.key(c.keys.substr(i, 1));
+        h.platform.key(*Key::ofText(c.keys.substr(i, 1)));
       }
     }
     Outcome out = h.runProgram();

@@ -14,7 +14,7 @@ std::optional<Key> TerminalInput::readKey() {
   takeInAvailable();
   holdWhilePaused();
   if (queue_.empty()) return std::nullopt;
-  Key k = std::move(queue_.front());
+  Key k = queue_.front();
   queue_.pop_front();
   return k;
 }

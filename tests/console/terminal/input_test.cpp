@@ -68,7 +68,7 @@ class InputTest : public ::testing::Test {
   // Every key there is now, as one string of their bytes.
   std::string keys() {
     std::string all;
-    while (auto k = input.readKey()) all += *k;
+    while (auto k = input.readKey()) all += k->text();
     return all;
   }
 
@@ -162,7 +162,7 @@ TEST_F(InputTest, TheEndOfInputIsALostTerminal) {
   input = TerminalInput(reader_, -1, host);
   type("a");
   hangUp();
-  EXPECT_EQ(input.readKey(), Key("a"));
+  EXPECT_EQ(input.readKey(), Key::character('a'));
   EXPECT_THROW(input.readKey(), Lost);
 }
 
@@ -198,7 +198,7 @@ TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
   EXPECT_EQ(input.droppedKeys(), 3u);
   EXPECT_TRUE(input.takePauseStart().has_value()) << "the clock counts it as a pause";
   type("c");
-  EXPECT_EQ(input.readKey(), Key("c")) << "seen again: keys count";
+  EXPECT_EQ(input.readKey(), Key::character('c')) << "seen again: keys count";
   close(wake[0]);
   close(wake[1]);
 }
@@ -210,7 +210,7 @@ TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
       "a\x03"
       "b");
   // Not held: the program is to end (and throws away what is left itself).
-  EXPECT_EQ(input.readKey(), Key("b"));
+  EXPECT_EQ(input.readKey(), Key::character('b'));
   EXPECT_EQ(input.droppedKeys(), 1u) << "the key before the break was dropped";
   EXPECT_TRUE(input.takeBreak());
   EXPECT_EQ(input.readKey(), std::nullopt);
