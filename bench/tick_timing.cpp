@@ -26,7 +26,7 @@ class Watching : public dozovu::HeadlessPlatform {
     std::string text;
   };
   std::vector<Shown> shown;
-  void wait(std::optional<dozovu::Nanos> deadline) override {
+  void present() override {
     if (const dozovu::Screen* s = screen()) {
       std::string row;
       for (int c = 5; c <= 27; ++c) row.push_back(static_cast<char>(s->at(1, c).ch));
@@ -34,7 +34,7 @@ class Watching : public dozovu::HeadlessPlatform {
         shown.push_back({now(), row});
       }
     }
-    HeadlessPlatform::wait(deadline);
+    HeadlessPlatform::present();
   }
 };
 

@@ -46,13 +46,13 @@ class CheckingPlatform : public HeadlessPlatform {
   // The state to look at; before it is given, only the cursor is checked.
   void watch(const TestState& state) { state_ = &state; }
 
-  std::optional<Key> readKey() override {
+  void takeEvents(std::vector<InputEvent>& out) override {
     checkState();
-    return HeadlessPlatform::readKey();
+    HeadlessPlatform::takeEvents(out);
   }
-  void wait(std::optional<Nanos> deadline) override {
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
     checkState();
-    HeadlessPlatform::wait(deadline);
+    HeadlessPlatform::awaitEvents(deadline, out);
   }
 
   void checkCursor() const {

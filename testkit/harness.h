@@ -42,6 +42,7 @@ class Harness {
  public:
   HeadlessPlatform platform;
   Program program{platform};
+  InputGate& input = program.input();
   ClockService& clock = program.clock();
   TextConsole& console = program.console();
   TestState& state = program.state();

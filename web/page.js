@@ -151,6 +151,7 @@
     },
     monochrome() { return mono; },
     nextEvent() { return queue.length ? queue.shift() : -1; },
+    hasEvents() { return queue.length > 0; },
     waitEvent(deadline) {
       if (queue.length) return Promise.resolve();
       return new Promise((resolve) => {

@@ -381,7 +381,7 @@ void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
       if (plainOrModified(p)) key = letterKey(final);
       break;
   }
-  if (key) out.push_back(KeyEvent::of(std::move(*key)));
+  if (key) out.push_back(KeyEvent::of(*key));
 }
 
 void KeyDecoder::finishSs3(std::uint8_t final, std::vector<KeyEvent>& out) {
@@ -391,7 +391,7 @@ void KeyDecoder::finishSs3(std::uint8_t final, std::vector<KeyEvent>& out) {
   if (!p.valid) return;
   std::optional<Key> key = letterKey(final);
   if (!key) key = keypadKey(final);
-  if (key) out.push_back(KeyEvent::of(std::move(*key)));
+  if (key) out.push_back(KeyEvent::of(*key));
 }
 
 void KeyDecoder::startUtf8(std::uint8_t b) {

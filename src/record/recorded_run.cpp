@@ -9,7 +9,8 @@ namespace dozovu::record {
 int runRecorded(Platform& platform, RecordFile& file, const RunInfo& info) {
   RunRecorder recorder(file, info, platform);
   recorder.begin();
-  Program program(recorder.platform(), &recorder);
+  Program program(platform, &recorder);
+  program.input().addListener(&recorder);
   int status = 0;
   try {
     status = program.run();

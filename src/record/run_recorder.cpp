@@ -30,16 +30,18 @@ double seconds(Nanos nanos) {
   return std::round(static_cast<double>(nanos) / 1e6) / 1000.0;
 }
 
-const char* causeName(PauseCause cause) {
+std::string_view causeName(PauseCause cause) {
   switch (cause) {
     case PauseCause::kPauseKey:
-      return "pause-key";
+      return nameOf(Cause::kPauseKey);
     case PauseCause::kSuspend:
-      return "suspend";
+      return nameOf(Cause::kSuspend);
     case PauseCause::kTooSmall:
-      return "too-small";
+      return nameOf(Cause::kTooSmall);
+    case PauseCause::kHidden:
+      return nameOf(Cause::kHidden);
   }
-  return "pause-key";
+  return nameOf(Cause::kPauseKey);
 }
 
 std::string bandText(int score) {
@@ -114,77 +116,12 @@ RunInfo RunInfo::ofThisRun(std::string version, std::optional<std::string> candi
   return info;
 }
 
-// The platform the recorded program runs on: the backend's, with the key
-// polls, the breaks and the pauses noted on the way, and the waiting lines
-// written a moment after the screen has been shown.
-class RunRecorder::Recording final : public Platform {
- public:
-  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
-
-  Recording(RunRecorder& recorder, Platform& inner) : recorder_(recorder), inner_(inner) {}
-
-  void attach(const Screen* screen) override { inner_.attach(screen); }
-  Nanos now() override { return inner_.now(); }
-  std::optional<Key> readKey() override {
-    if (recorder_.wantsPollTime()) recorder_.keyPolled(inner_.now());
-    std::optional<Key> key = inner_.readKey();
-    takePauses();
-    if (key) recorder_.keyTaken(inner_.now());
-    return key;
-  }
-  void wait(std::optional<Nanos> deadline) override {
-    if (recorder_.waiting_.empty()) {
-      inner_.wait(deadline);
-      takePauses();
-      return;
-    }
-    // The screen goes out first and is given a moment to reach the terminal
-    // (the kernel moves it there on this CPU) before the disk gets busy. Input
-    // in that moment comes first; the lines wait for the next wait then.
-    Nanos settled = inner_.now() + kSettle;
-    bool early = deadline && *deadline <= settled;
-    inner_.wait(early ? deadline : settled);
-    takePauses();
-    if (!early && inner_.now() >= settled) recorder_.writeWaiting();
-  }
-  bool takeBreak() override {
-    bool taken = inner_.takeBreak();
-    if (taken) recorder_.breakTaken();
-    return taken;
-  }
-  std::optional<Nanos> takePauseStart() override { return inner_.takePauseStart(); }
-  // The recorder takes the backend's reports itself.
-  std::vector<PauseReport> takePauseReports() override { return {}; }
-  void bell() override { inner_.bell(); }
-  bool monochrome() const override { return inner_.monochrome(); }
-  void reportAtEnd(std::string_view line) override { inner_.reportAtEnd(line); }
-  void flush() override {
-    inner_.flush();
-    recorder_.writeWaiting();
-  }
-
- private:
-  void takePauses() {
-    for (const PauseReport& p : inner_.takePauseReports()) recorder_.paused(p);
-  }
-
-  RunRecorder& recorder_;
-  Platform& inner_;
-};
-
-RunRecorder::RunRecorder(RecordFile& file, RunInfo info, Platform& inner)
-    : file_(file),
-      info_(std::move(info)),
-      inner_(inner),
-      recording_(std::make_unique<Recording>(*this, inner)) {}
+RunRecorder::RunRecorder(RecordFile& file, RunInfo info, Platform& platform)
+    : file_(file), info_(std::move(info)), platform_(platform) {}
 
 RunRecorder::~RunRecorder() {
   // Past this run the handler has nothing to write.
   signal_line::clear();
-}
-
-Platform& RunRecorder::platform() {
-  return *recording_;
 }
 
 void RunRecorder::write(const std::string& line) {
@@ -192,8 +129,7 @@ void RunRecorder::write(const std::string& line) {
 }
 
 void RunRecorder::begin() {
-  startedAt_ = inner_.now();
-  inner_.takePauseReports();  // from before this run
+  startedAt_ = platform_.now();
   json line = {{"record", "start"},
                {"format", kWrittenFormat},
                {"run", info_.runId},
@@ -208,20 +144,25 @@ void RunRecorder::begin() {
 }
 
 void RunRecorder::testStarted() {
-  testFrom_ = inner_.now();
+  testFrom_ = platform_.now();
   itemFrom_.reset();
   prepareSignalLine();
 }
 
 void RunRecorder::keyPolled(Nanos at) {
-  itemFrom_ = at;  // asked for only while wantsPollTime()
+  if (wantsPollTime()) itemFrom_ = at;
+}
+
+std::optional<Nanos> RunRecorder::idleFrom(Nanos now) {
+  if (waiting_.empty()) return std::nullopt;
+  return now + kSettle;
 }
 
 void RunRecorder::keyTaken(Nanos at) {
   lastKeyAt_ = at;
 }
 
-void RunRecorder::paused(const PauseReport& pause) {
+void RunRecorder::pauseEnded(const PauseReport& pause) {
   pauses_.push_back(pause);
   waiting_.push_back([this, pause] {
     json line = {{"record", "pause"},
@@ -294,7 +235,7 @@ std::string RunRecorder::itemLine(int number, const std::vector<int>& picks,
 
 void RunRecorder::testStopped(bool timedOut) {
   if (!testFrom_ || testTo_) return;
-  testTo_ = inner_.now();
+  testTo_ = platform_.now();
   timedOut_ = timedOut;
   prepareSignalLine();
 }
@@ -325,7 +266,7 @@ std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
 
 void RunRecorder::prepareSignalLine() {
   if (finished_) return;
-  signal_line::prepare(file_.fd(), endLine(Ending::kSignal, correct_, inner_.now()) + "\n");
+  signal_line::prepare(file_.fd(), endLine(Ending::kSignal, correct_, platform_.now()) + "\n");
 }
 
 void RunRecorder::writeWaiting() {
@@ -353,14 +294,14 @@ void RunRecorder::finish(int status, int score) {
   writeWaiting();
   finished_ = true;
   signal_line::clear();
-  write(endLine(ending, score, inner_.now()));
+  write(endLine(ending, score, platform_.now()));
 }
 
 void RunRecorder::finishAfterFailure(int score) {
   writeWaiting();
   finished_ = true;
   signal_line::clear();
-  write(endLine(Ending::kErrorStop, score, inner_.now()));
+  write(endLine(Ending::kErrorStop, score, platform_.now()));
 }
 
 }  // namespace dozovu::record

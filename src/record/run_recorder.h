@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/input_gate.h"
 #include "console/platform.h"
 #include "record/record_file.h"
 #include "record/record_schema.h"
@@ -38,16 +39,14 @@ std::string randomRunId();
 // The current time as ISO 8601 UTC to the second.
 std::string utcNow();
 
-class RunRecorder final : public RunObserver {
+class RunRecorder final : public RunObserver, public InputListener {
  public:
-  // Records a run on `inner`: the program must run on platform(), with this
-  // as its observer.
-  RunRecorder(RecordFile& file, RunInfo info, Platform& inner);
+  // Records a run of the program on `platform`: the program must have this
+  // as its observer, and its input gate this as a listener.
+  RunRecorder(RecordFile& file, RunInfo info, Platform& platform);
   ~RunRecorder() override;
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
-
-  Platform& platform();
 
   // Writes the start line and prepares the line a fatal signal writes.
   void begin();
@@ -62,16 +61,23 @@ class RunRecorder final : public RunObserver {
                   bool correct) override;
   void testStopped(bool timedOut) override;
 
- private:
-  class Recording;
-  friend class Recording;
+  // InputListener: the key polls, the breaks and the pauses noted on the
+  // way, and the waiting lines written a moment after the screen has been
+  // shown.
+  void keyPolled(Nanos at) override;
+  void keyTaken(Nanos at) override;
+  void pauseEnded(const PauseReport& pause) override;
+  void breakTaken() override { broke_ = true; }
+  std::optional<Nanos> idleFrom(Nanos now) override;
+  void idle() override { writeWaiting(); }
 
-  // Called by the recording platform.
+ private:
+  // The screen goes out first and is given a moment to reach the terminal
+  // (the kernel moves it there on this CPU) before the disk gets busy; input
+  // in that moment comes first, and the lines wait for the next wait then.
+  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
+
   bool wantsPollTime() const { return testFrom_ && !testTo_ && !itemFrom_; }
-  void keyPolled(Nanos at);
-  void keyTaken(Nanos at);
-  void paused(const PauseReport& pause);
-  void breakTaken() { broke_ = true; }
   void writeWaiting();
 
   Nanos pausedWithin(Nanos from, Nanos to) const;
@@ -84,8 +90,7 @@ class RunRecorder final : public RunObserver {
 
   RecordFile& file_;
   RunInfo info_;
-  Platform& inner_;
-  std::unique_ptr<Recording> recording_;
+  Platform& platform_;
 
   Nanos startedAt_ = 0;
   std::optional<Nanos> testFrom_;

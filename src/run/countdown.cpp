@@ -1,6 +1,5 @@
 #include "run/countdown.h"
 
-#include "run/evaluation.h"
 #include "widgets/frames.h"
 
 namespace dozovu {
@@ -27,13 +26,16 @@ void Countdown::onTick() {
 void Countdown::timeUp() {
   ctx_.clock.stopTick();
   if (ctx_.observer) ctx_.observer->testStopped(true);
+  throw TimeUp{};
+}
+
+void Countdown::showTimeOut() {
   ctx_.console.clearScreen();
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 30, "Nestihl jsi to.");
   ctx_.clock.beep(3);
   ctx_.clock.waitSeconds(5);
   ctx_.console.clearScreen();
-  Evaluation(ctx_).run();
 }
 
 }  // namespace dozovu

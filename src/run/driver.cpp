@@ -1,7 +1,6 @@
 #include "run/driver.h"
 
 #include "items/item_sequence.h"
-#include "run/countdown.h"
 #include "run/credit.h"
 #include "run/evaluation.h"
 #include "widgets/choice_list.h"
@@ -19,7 +18,17 @@ void TestRun::run() {
   Countdown countdown(ctx_);
   ctx_.clock.armTick(1, [&countdown] { countdown.onTick(); });
   if (ctx_.observer) ctx_.observer->testStarted();
-  ItemSequence(ctx_).run();
+  runTimed(countdown, [this] { ItemSequence(ctx_).run(); });
+}
+
+void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items) {
+  try {
+    items();
+  } catch (const TimeUp&) {
+    // The sequence, with whatever widget or wait was active in it, is left
+    // for good; the item in progress is not judged.
+    countdown.showTimeOut();
+  }
   Evaluation(ctx_).run();
 }
 
@@ -35,8 +44,7 @@ void TestRun::showTitle(std::string_view titleText, std::string_view creditText)
   con.placeCursor(25, 5);
   con.writeText(creditText);
   con.endLine();
-  while (con.takeKey().empty()) {
-  }
+  con.takeNextKey();
   con.setWidth(80);
   con.clearScreen();
 }
@@ -52,8 +60,7 @@ void TestRun::quitFromMenu() {
   con.placeCursor(10, 10);
   con.writeText("Dekuji a tesim se na dalsi spolupraci");
   con.endLine();
-  while (!con.keyWaiting()) {
-  }
+  con.waitForKey();
   con.endProgram();
 }
 
@@ -77,8 +84,7 @@ void TestRun::showInstructions() {
       {14, 4, "stlacte klavesu PAUSE."},
   };
   for (const Line& l : kLines) ctx_.writeLineAt(l.row, l.column, l.text);
-  while (con.takeKey().empty()) {
-  }
+  con.takeNextKey();
 }
 
 }  // namespace dozovu

@@ -3,8 +3,10 @@
 // quit path), instructions, the armed countdown, the item sequence and the
 // evaluation. run() never returns: the program ends by ProgramEnd, and an
 // argument out of range by RangeError, which Program turns into the error stop.
+#include <functional>
 #include <string_view>
 
+#include "run/countdown.h"
 #include "widgets/context.h"
 
 namespace dozovu {
@@ -20,6 +22,9 @@ class TestRun {
   int runStartMenu();
   [[noreturn]] void quitFromMenu();
   void showInstructions();
+  // The test with the countdown armed: `items`, then the evaluation. A
+  // time-out inside `items` leaves it for good, for the time-out screen.
+  [[noreturn]] void runTimed(Countdown& countdown, const std::function<void()>& items);
 
  private:
   Context& ctx_;

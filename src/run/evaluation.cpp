@@ -77,7 +77,7 @@ void Evaluation::run() {
   int row = 15;
   for (std::string_view line : bandFor(score).lines) ctx_.writeLineAt(row++, 5, line);
 
-  while (con.takeKey() != Key::kSpace) {
+  while (con.takeNextKey() != Key::kSpace) {
   }
   showFarewell();
 }
@@ -88,8 +88,7 @@ void Evaluation::showFarewell() {
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 10, "Mnoho uspechu pri dalsi spolupraci preje");
   ctx_.writeLineAt(12, 20, kCreditText);
-  while (!con.keyWaiting()) {
-  }
+  con.waitForKey();
   ctx_.clock.waitSeconds(5);
   con.endProgram();
 }

@@ -7,7 +7,10 @@
 namespace dozovu {
 
 Program::Program(Platform& platform, RunObserver* observer)
-    : clock_(platform), console_(platform, clock_), ctx_{console_, clock_, state_, observer} {}
+    : input_(platform),
+      clock_(platform, input_),
+      console_(platform, input_, clock_),
+      ctx_{console_, clock_, state_, observer} {}
 
 int Program::run() {
   // TestRun::run never returns; the status always comes from the end.

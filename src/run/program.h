@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "console/clock_service.h"
+#include "console/input_gate.h"
 #include "console/platform.h"
 #include "console/text_console.h"
 #include "widgets/context.h"
@@ -30,6 +31,7 @@ class Program {
   // exit status if the program ended in it, nothing if `body` returned.
   std::optional<int> run(const std::function<void(Context&)>& body);
 
+  InputGate& input() { return input_; }
   ClockService& clock() { return clock_; }
   TextConsole& console() { return console_; }
   const TextConsole& console() const { return console_; }
@@ -37,6 +39,7 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
+  InputGate input_;
   ClockService clock_;
   TextConsole console_;
   TestState state_;

@@ -16,7 +16,7 @@ std::string AnswerField::readAnswer(int row, int column) {
   };
   for (;;) {
     cursorAt(true);
-    while (!con.keyWaiting()) cursorAt(true);
+    con.waitForKey([&] { cursorAt(true); });
     Key key = con.takeKey();
     if (key.empty() || key.isExtended()) continue;
     std::uint8_t c = key.characterCode();

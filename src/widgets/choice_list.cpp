@@ -39,8 +39,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
     con.setColors(7, 0);
     drawEntry(left, top, entries, state.selection);
 
-    while (!con.keyWaiting()) {
-    }
+    con.waitForKey();
     switch (listCode(con.takeKey())) {
       case kEnter:
         return;

@@ -238,11 +238,16 @@ class WatchingPlatform : public HeadlessPlatform {
  public:
   std::function<std::size_t()> lineCount;
   std::vector<std::pair<std::size_t, std::string>> log;
-  void wait(std::optional<Nanos> deadline) override {
+  void present() override {
     std::string header;
     for (int c = 60; c <= 75; ++c) header.push_back(static_cast<char>(screen()->at(1, c).ch));
     log.emplace_back(lineCount(), header);
-    HeadlessPlatform::wait(deadline);
+    HeadlessPlatform::present();
+  }
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    // Each block, too: the lines written meanwhile, under the same screen.
+    present();
+    HeadlessPlatform::awaitEvents(deadline, out);
   }
 };
 
@@ -278,7 +283,8 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
   {
     RunRecorder recorder(*file_, info(), p);
     recorder.begin();
-    Program program(recorder.platform(), &recorder);
+    Program program(p, &recorder);
+    program.input().addListener(&recorder);
     EXPECT_THROW(program.run(), ScriptEnd);
     std::vector<json> l = lines();
     ASSERT_EQ(l.size(), 5u) << text();
@@ -310,7 +316,8 @@ TEST_F(RecordedRunTest, TheErrorStopLineStillReachesTheBackend) {
   HeadlessPlatform p;
   RunRecorder recorder(*file_, info(), p);
   recorder.begin();
-  Program program(recorder.platform(), &recorder);
+  Program program(p, &recorder);
+  program.input().addListener(&recorder);
   std::optional<int> status = program.run([](Context& ctx) { ctx.console.placeCursor(99, 1); });
   ASSERT_EQ(status, 3);
   EXPECT_EQ(p.reported().rfind("Error 5  at pgm-ctr: ", 0), 0u) << p.reported();
