@@ -40,11 +40,11 @@ status=0
 mapfile -t cxx < <(files '*.cpp' '*.h')
 "$format" --dry-run --Werror "${cxx[@]}" || status=1
 
-# tidy COMPILE_COMMANDS_DIR FILE...: clang-tidy over the FILEs, each with the
+# run_tidy COMPILE_COMMANDS_DIR FILE...: clang-tidy over the FILEs, each with the
 # .clang-tidy nearest to it. Headers are checked through the files that
 # include them; the count of warnings suppressed in system headers is left
 # out.
-tidy() {
+run_tidy() {
   local commands="$1"
   shift
   printf '%s\n' "$@" |
@@ -52,14 +52,14 @@ tidy() {
       2> >(grep -v ' warnings generated\.$' >&2)
 }
 mapfile -t sources < <(files 'src/*.cpp' 'testkit/*.cpp' 'tools/*.cpp' 'bench/*.cpp')
-tidy "$build" "${sources[@]}" || status=1
+run_tidy "$build" "${sources[@]}" || status=1
 
 fuzz_build="$build/lint-fuzz"
 mapfile -t fuzz_sources < <(files 'fuzz/*.cpp')
 if ! cmake --preset fuzz -B "$fuzz_build" >"$build/lint-fuzz.log" 2>&1; then
   echo "lint: configuring the fuzz preset in $fuzz_build failed (see $build/lint-fuzz.log)" >&2
   status=1
-elif ! tidy "$fuzz_build" "${fuzz_sources[@]}"; then
+elif ! run_tidy "$fuzz_build" "${fuzz_sources[@]}"; then
   status=1
 fi
 
