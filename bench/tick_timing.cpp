@@ -94,10 +94,10 @@ bool realRun(double seconds) {
   // The grid's origin: the earliest arrival less its multiple of the period.
   double origin = 1e9;
   for (std::size_t k = 0; k < times.size(); ++k)
-    origin = std::min(origin, times[k] - (k + 1) * kPeriod);
+    origin = std::min(origin, times[k] - static_cast<double>(k + 1) * kPeriod);
   double worst = 0;
   for (std::size_t k = 0; k < times.size(); ++k)
-    worst = std::max(worst, times[k] - (k + 1) * kPeriod - origin);
+    worst = std::max(worst, times[k] - static_cast<double>(k + 1) * kPeriod - origin);
   double drift = (times.back() - times.front()) / static_cast<double>(times.size() - 1) - kPeriod;
   std::printf(
       "real run over %.0f s: %zu ticks, latest %.3f ms off the grid, period error %.3f us\n",

@@ -32,10 +32,10 @@ using Events = std::vector<KeyEvent>;
   std::abort();
 }
 
-KeyEvent K(int code) {
+KeyEvent plain(int code) {
   return KeyEvent::of(Key::character(static_cast<std::uint8_t>(code)));
 }
-KeyEvent X(int scanCode) {
+KeyEvent ext(int scanCode) {
   return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scanCode)));
 }
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
@@ -98,51 +98,51 @@ struct Sequence {
 const std::vector<Sequence>& sequences() {
   static const std::vector<Sequence> kTable = {
       // cursor keys, both cursor-key modes, with and without modifiers
-      {"\033[A", {X(72)}},
-      {"\033[B", {X(80)}},
-      {"\033[C", {X(77)}},
-      {"\033[D", {X(75)}},
-      {"\033OA", {X(72)}},
-      {"\033OB", {X(80)}},
-      {"\033OC", {X(77)}},
-      {"\033OD", {X(75)}},
-      {"\033[1;5A", {X(72)}},
-      {"\033[1;2B", {X(80)}},
-      {"\033[1;3C", {X(77)}},
+      {"\033[A", {ext(72)}},
+      {"\033[B", {ext(80)}},
+      {"\033[C", {ext(77)}},
+      {"\033[D", {ext(75)}},
+      {"\033OA", {ext(72)}},
+      {"\033OB", {ext(80)}},
+      {"\033OC", {ext(77)}},
+      {"\033OD", {ext(75)}},
+      {"\033[1;5A", {ext(72)}},
+      {"\033[1;2B", {ext(80)}},
+      {"\033[1;3C", {ext(77)}},
       // Home, End, editing keys, pages
-      {"\033[H", {X(71)}},
-      {"\033OH", {X(71)}},
-      {"\033[1~", {X(71)}},
-      {"\033[7~", {X(71)}},
-      {"\033[F", {X(79)}},
-      {"\033OF", {X(79)}},
-      {"\033[4~", {X(79)}},
-      {"\033[8~", {X(79)}},
-      {"\033[2~", {X(82)}},
-      {"\033[3~", {X(83)}},
-      {"\033[5~", {X(73)}},
-      {"\033[6~", {X(81)}},
-      {"\033[5;5~", {X(73)}},
+      {"\033[H", {ext(71)}},
+      {"\033OH", {ext(71)}},
+      {"\033[1~", {ext(71)}},
+      {"\033[7~", {ext(71)}},
+      {"\033[F", {ext(79)}},
+      {"\033OF", {ext(79)}},
+      {"\033[4~", {ext(79)}},
+      {"\033[8~", {ext(79)}},
+      {"\033[2~", {ext(82)}},
+      {"\033[3~", {ext(83)}},
+      {"\033[5~", {ext(73)}},
+      {"\033[6~", {ext(81)}},
+      {"\033[5;5~", {ext(73)}},
       // function keys: xterm, VT220, Linux console
-      {"\033OP", {X(59)}},
-      {"\033OQ", {X(60)}},
-      {"\033OR", {X(61)}},
-      {"\033OS", {X(62)}},
-      {"\033[11~", {X(59)}},
-      {"\033[15~", {X(63)}},
-      {"\033[17~", {X(64)}},
-      {"\033[21~", {X(68)}},
-      {"\033[[A", {X(59)}},
-      {"\033[[E", {X(63)}},
+      {"\033OP", {ext(59)}},
+      {"\033OQ", {ext(60)}},
+      {"\033OR", {ext(61)}},
+      {"\033OS", {ext(62)}},
+      {"\033[11~", {ext(59)}},
+      {"\033[15~", {ext(63)}},
+      {"\033[17~", {ext(64)}},
+      {"\033[21~", {ext(68)}},
+      {"\033[[A", {ext(59)}},
+      {"\033[[E", {ext(63)}},
       // keypad Enter, Alt combinations, Esc Esc
-      {"\033OM", {K(13)}},
-      {"\033q", {X(16)}},
-      {"\033a", {X(30)}},
-      {"\033z", {X(44)}},
-      {"\033m", {X(50)}},
-      {"\0331", {X(120)}},
-      {"\0330", {X(129)}},
-      {"\033\033[A", {K(27), X(72)}},
+      {"\033OM", {plain(13)}},
+      {"\033q", {ext(16)}},
+      {"\033a", {ext(30)}},
+      {"\033z", {ext(44)}},
+      {"\033m", {ext(50)}},
+      {"\0331", {ext(120)}},
+      {"\0330", {ext(129)}},
+      {"\033\033[A", {plain(27), ext(72)}},
       // unknown or over-long sequences are dropped whole
       {"\033[99~", {}},
       {"\033[?1;2c", {}},
@@ -161,11 +161,11 @@ const std::vector<Sequence>& sequences() {
       {"\033[<0;12;5M", {}},
       {"\033[<3;1;1m", {}},
       // plain keys and the control bytes that are events
-      {"\r", {K(13)}},
-      {"\n", {K(10)}},
-      {"\x7f", {K(8)}},
-      {"\b", {K(8)}},
-      {"\t", {K(9)}},
+      {"\r", {plain(13)}},
+      {"\n", {plain(10)}},
+      {"\x7f", {plain(8)}},
+      {"\b", {plain(8)}},
+      {"\t", {plain(9)}},
       {"\x03", {kBreak}},
       {"\x13", {kPause}},
       {"\x1a", {kSuspend}},
@@ -194,10 +194,10 @@ void plainByte(std::uint8_t b, Events& out) {
       return;
     case 8:
     case 127:
-      out.push_back(K(8));
+      out.push_back(plain(8));
       return;
     default:
-      out.push_back(K(b));
+      out.push_back(plain(b));
   }
 }
 
@@ -221,7 +221,7 @@ void tokens(bool utf8, std::string_view input, std::string& stream, Events& expe
     }
     if (utf8 && t >= 128) {
       appendUtf8(stream, glyphOf(t));
-      expected.push_back(K(t));
+      expected.push_back(plain(t));
     } else {
       stream += static_cast<char>(t);
       plainByte(t, expected);
@@ -265,7 +265,7 @@ Events withoutEscape(bool utf8, std::string_view s) {
     }
     if (k < length) continue;  // broken off (the breaking byte is read next) or cut off
     auto byte = byteOfGlyph(c);
-    if (byte && *byte >= 128) out.push_back(K(*byte));
+    if (byte && *byte >= 128) out.push_back(plain(*byte));
   }
   return out;
 }

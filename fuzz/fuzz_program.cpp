@@ -114,7 +114,7 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
         if (operand(n)) p.afterNanos(n * 50'000'000LL);
         break;
       case 0x02:
-        if (operand(n)) p.afterNanos(n * 10 * HeadlessPlatform::kSecond);
+        if (operand(n)) p.afterNanos(static_cast<Nanos>(n) * 10 * HeadlessPlatform::kSecond);
         break;
       case 0x03:
         if (operand(n)) p.pause(n * 0.1);

@@ -13,7 +13,6 @@ source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
 w="$E2E_WORK"
-real_bin="$DOZOVU_BIN"
 
 # Bad record files, run one after another in a pane of their own.
 mkdir "$w/folder"
@@ -30,39 +29,21 @@ cases=(
   "fifo#$w/fifo#dozovu: zaznam '$w/fifo' nelze otevrit: neni to obycejny soubor."
   "locked#$w/locked#dozovu: zaznam '$w/locked' nelze otevrit: chybi pravo zapisu."
 )
-{
-  echo "stty -g >'$w/before'"
-  for c in "${cases[@]}"; do
-    IFS='#' read -r name file _ <<<"$c"
-    echo "s=\$(date +%s%N)"
-    echo "$as_user '$real_bin' --record '$file' --candidate 'Jiří Novák' 2>'$w/$name.err'; echo \$? >'$w/$name.rc'"
-    echo "e=\$(date +%s%N); echo \$(((e - s) / 1000000)) >'$w/$name.ms'"
-  done
-  echo "stty -g >'$w/after'"
-  echo "echo done >'$w/done'"
-  echo "exec cat >/dev/null"
-} >"$w/bad.sh"
-e2e_start_command "TERM=xterm-256color sh '$w/bad.sh'"
-e2e_wait_for "the bad record files to be tried" test -s "$w/done"
+for c in "${cases[@]}"; do
+  IFS='#' read -r name file _ <<<"$c"
+  e2e_add_run "$name" "TERM=xterm-256color $as_user $(e2e_quote "$DOZOVU_BIN" --record "$file" --candidate "Jiří Novák")"
+done
+e2e_start_runs
 for c in "${cases[@]}"; do
   IFS='#' read -r name _ message <<<"$c"
-  [ "$(cat "$w/$name.err")" = "$message" ] || e2e_fail "$name: stderr was '$(cat -v "$w/$name.err")'"
-  [ "$(cat "$w/$name.rc")" = 2 ] || e2e_fail "$name: exit status $(cat "$w/$name.rc")"
-  ms="$(cat "$w/$name.ms")"
-  [ "$ms" -lt 1000 ] || e2e_fail "$name: took $ms ms"
+  e2e_expect_run "$name" 2 "$message"
 done
 [ -s "$w/locked" ] && e2e_fail "the locked file was written"
-[ "$(cat "$w/before")" = "$(cat "$w/after")" ] || e2e_fail "tty modes changed"
-e2e_screen_matches '[^ ]' && e2e_fail "something was written to the terminal"
-e2e_expect_normal_screen
+e2e_expect_terminal_untouched
 e2e_stop
 
-# The program with a record, started as e2e_start starts it.
-start_recorded() {
-  printf '#!/bin/sh\nexec %q --record %q --candidate %q\n' "$real_bin" "$1" "Jiří Novák" >"$w/recorded"
-  chmod +x "$w/recorded"
-  DOZOVU_BIN="$w/recorded" e2e_start xterm-256color
-}
+# The program with a record into FILE.
+start_recorded() { e2e_start xterm-256color C.UTF-8 --record "$1" --candidate "Jiří Novák"; }
 lines_are() { [ "$(wc -l <"$1")" = "$2" ]; }
 # Every line whole: one JSON object from brace to brace, of its kind.
 expect_lines() {
@@ -91,7 +72,7 @@ e2e_wait_exit
 [ "$E2E_STATUS" = 137 ] || e2e_fail "exit status $E2E_STATUS after SIGKILL"
 expect_lines "$w/killed.jsonl" start item item item item
 grep -q '"candidate":"Jiří Novák"' "$w/killed.jsonl" || e2e_fail "no candidate in the start line"
-"$real_bin" --report "$w/killed.jsonl" >"$w/killed.report" 2>"$w/killed.report.err" ||
+"$DOZOVU_BIN" --report "$w/killed.jsonl" >"$w/killed.report" 2>"$w/killed.report.err" ||
   e2e_fail "--report failed: $(cat "$w/killed.report.err")"
 [ ! -s "$w/killed.report.err" ] || e2e_fail "--report complained: $(cat "$w/killed.report.err")"
 grep -Eq '^[0-9a-f]{8}  .*  Jiří Novák +[0-9]+ +[0-9.]+ +- +-  neskoncil$' "$w/killed.report" ||
@@ -107,7 +88,7 @@ e2e_wait_exit
 e2e_check_tty_restored
 expect_lines "$w/term.jsonl" start item item item item end
 grep -q '"how":"signal"' "$w/term.jsonl" || e2e_fail "the end line does not name the signal"
-"$real_bin" --report "$w/term.jsonl" | grep -q 'ukoncen signalem$' || e2e_fail "--report does not show the signal"
+"$DOZOVU_BIN" --report "$w/term.jsonl" | grep -q 'ukoncen signalem$' || e2e_fail "--report does not show the signal"
 e2e_stop
 
 # The quit path: the start line and the end line, nothing between.
@@ -127,22 +108,15 @@ grep -q '"how":"quit"' "$w/quit.jsonl" || e2e_fail "the end line is not the quit
 e2e_stop
 
 # Pauses of each cause in item 1, from an interactive shell (for fg).
-shell_line() {
-  e2e_keys -l "$1"
-  e2e_keys Enter
-}
 lines_of() { [ "$(grep -c "\"record\":\"$2\"" "$1")" = "$3" ]; }
-e2e_start_command "env -u NO_COLOR PS1='$ ' TERM=xterm-256color bash --norc --noprofile -i"
-e2e_wait_row 1 '^\$'
-shell_line "sh -c 'echo \$\$ >$w/pid; exec \"\$0\" --record $w/pauses.jsonl' '$real_bin'; echo status \$?"
-e2e_wait_for "the program to start" test -s "$w/pid"
-E2E_PID="$(cat "$w/pid")"
+e2e_start_shell
+e2e_shell_start_program --record "$w/pauses.jsonl"
 e2e_to_first_item
 e2e_keys C-s x  # a pause, ended by a key that is swallowed
 e2e_wait_for "the pause key's line" lines_of "$w/pauses.jsonl" pause 1
 e2e_keys C-z
 e2e_wait_screen 'Stopped'
-shell_line "fg"
+e2e_shell_line fg
 e2e_wait_text 1 60 "Otazka cislo: 1"
 e2e_wait_for "the suspension's line" lines_of "$w/pauses.jsonl" pause 2
 e2e_resize 70x20
@@ -153,8 +127,7 @@ e2e_wait_for "the notice's line" lines_of "$w/pauses.jsonl" pause 3
 e2e_keys Enter
 e2e_wait_text 1 60 "Otazka cislo: 2"
 e2e_keys C-c
-# The shell gave up the rest of its command line at the suspension: the end
-# shows as the program gone and its end line written.
+# The end shows as the program gone and its end line written.
 program_gone() { ! e2e_alive "$E2E_PID"; }
 e2e_wait_for "the program to end" program_gone
 e2e_wait_for "the end line" lines_of "$w/pauses.jsonl" end 1
