@@ -99,12 +99,10 @@ void InputGate::process(const InputEvent& e) {
     case InputEvent::Type::kKey:
       if (keyPauseSince_) {
         endKeyPause();  // the key that ends a pause is swallowed
-      } else if (!ending_ && unusable()) {
-        ++dropped_;  // typed unseen: not an answer
-      } else if (queue_.size() < kMaxQueuedKeys) {
-        queue_.push_back(e.key);
+      } else if ((!ending_ && unusable()) || queue_.size() >= kMaxQueuedKeys) {
+        ++dropped_;  // typed unseen (not an answer), or beyond the queue
       } else {
-        ++dropped_;
+        queue_.push_back(e.key);
       }
       newInput_ = true;
       return;
