@@ -35,7 +35,7 @@ std::string reasonOf(int error) {
 }  // namespace
 
 std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::string& error) {
-  std::string shown = "'" + printable(path) + "'";
+  std::string shown = '\'' + printable(path) + '\'';
   auto refuse = [&](const std::string& reason) {
     error = "dozovu: zaznam " + shown + " nelze otevrit: " + reason + ".";
     return nullptr;

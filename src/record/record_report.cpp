@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "items/rating.h"
 #include "record/record_text.h"
-#include "run/evaluation.h"
 
 namespace dozovu::record {
 namespace {
@@ -246,7 +246,7 @@ void printRunTable(const RecordContents& record, bool csv, std::ostream& out) {
                                                 "Pasmo", "Cas", "Konec"});
   for (const RunRecord& run : record.runs) {
     int score = run.end ? run.end->score : run.correctItems();
-    double percentage = run.end ? run.end->percentage : Evaluation::percentage(score);
+    double percentage = run.end ? run.end->percentage : dozovu::percentage(score);
     std::string band = run.end && run.end->band ? std::to_string(*run.end->band) : (csv ? "" : "-");
     std::string time = run.end
                            ? (csv ? fixed3(run.end->testSeconds) : clockText(run.end->testSeconds))

@@ -17,6 +17,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text);
 
 // Whether a code point is a control character (C0, DEL, C1).
 bool isControl(char32_t c);
+// Whether a code point overrides or isolates the direction of text
+// (U+202A to U+202E, U+2066 to U+2069).
+bool turnsDirection(char32_t c);
 
 // Outside text made safe to print on a terminal: control characters and
 // bytes that are not UTF-8 become '?'.

@@ -14,8 +14,8 @@
 #include "console/program_end.h"
 #include "console/signal_line.h"
 #include "items/item.h"
+#include "items/rating.h"
 #include "record/record_text.h"
-#include "run/evaluation.h"
 
 namespace dozovu::record {
 namespace {
@@ -46,17 +46,11 @@ std::string_view causeName(PauseCause cause) {
 
 std::string bandText(int score) {
   std::string text;
-  for (std::string_view line : Evaluation::bandFor(score).lines) {
+  for (std::string_view line : bandFor(score).lines) {
     if (!text.empty()) text += ' ';
     text += line;
   }
   return text;
-}
-
-int bandNumber(int score) {
-  const RatingBand& band = Evaluation::bandFor(score);
-  const auto& all = Evaluation::bands();
-  return static_cast<int>(&band - all.data()) + 1;
 }
 
 // Entries are padded with blanks to the list's width; the words count.
@@ -64,15 +58,6 @@ std::string trimmed(const std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-const ItemGroup& groupOf(int item) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& i : g.items) {
-      if (i.number == item) return g;
-    }
-  }
-  return itemGroups().front();  // item numbers come from the tables
 }
 
 }  // namespace
@@ -195,31 +180,30 @@ Nanos RunRecorder::pausedWithin(Nanos from, Nanos to) const {
   return total;
 }
 
-void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const std::string& typed,
-                             bool correct) {
+void RunRecorder::itemJudged(const Item& item, const Answer& answer, bool correct) {
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
   Nanos spent = to - from - pausedWithin(from, to);
   itemFrom_.reset();
   // The line is made, like it is written, once the next screen is out; the
   // score a signal would record counts the items written.
-  waiting_.push_back([this, number, picks, typed, correct, spent] {
+  // The tables live as long as the program: the item is kept by reference.
+  waiting_.push_back([this, &item, answer, correct, spent] {
     if (correct) ++correct_;
-    return itemLine(number, picks, typed, correct, spent);
+    return itemLine(item, answer, correct, spent);
   });
 }
 
-std::string RunRecorder::itemLine(int number, const std::vector<int>& picks,
-                                  const std::string& typed, bool correct, Nanos spent) const {
-  const ItemGroup& group = groupOf(number);
-  const Item& item = itemByNumber(number);
-  json line = {{"record", "item"}, {"run", info_.runId}, {"item", number}, {"group", group.number}};
+std::string RunRecorder::itemLine(const Item& item, const Answer& answer, bool correct,
+                                  Nanos spent) const {
+  json line = {
+      {"record", "item"}, {"run", info_.runId}, {"item", item.number}, {"group", item.group}};
   if (!item.isChoice()) {
-    line["typed"] = utf8OfScreenText(typed);
+    line["typed"] = utf8OfScreenText(answer.typed);
   } else {
-    const std::vector<std::string>& entries = group.entriesOf(item);
+    const std::vector<std::string>& entries = groupOf(item).entriesOf(item);
     json given = json::array();
-    for (int pick : picks) {
+    for (int pick : answer.picks) {
       bool listed = pick >= 1 && pick <= static_cast<int>(entries.size());
       given.push_back(
           {{"entry", pick},
@@ -251,10 +235,10 @@ std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
                {"run", info_.runId},
                {"how", nameOf(ending)},
                {"score", score},
-               {"percentage", Evaluation::percentage(score)}};
+               {"percentage", percentage(score)}};
   // A run that never reached the test has no rating.
   if (testFrom_) {
-    line["band"] = bandNumber(score);
+    line["band"] = bandFor(score).number;
     line["rating"] = bandText(score);
   } else {
     line["band"] = nullptr;

@@ -14,9 +14,9 @@
 
 #include "console/input_gate.h"
 #include "console/platform.h"
+#include "items/run_observer.h"
 #include "record/record_file.h"
 #include "record/record_schema.h"
-#include "widgets/run_observer.h"
 
 namespace dozovu::record {
 
@@ -57,8 +57,7 @@ class RunRecorder final : public RunObserver, public InputListener {
   void finishAfterFailure(int score);
 
   void testStarted() override;
-  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed,
-                  bool correct) override;
+  void itemJudged(const Item& item, const Answer& answer, bool correct) override;
   void testStopped(bool timedOut) override;
 
   // InputListener: the key polls, the breaks and the pauses noted on the
@@ -82,8 +81,7 @@ class RunRecorder final : public RunObserver, public InputListener {
 
   Nanos pausedWithin(Nanos from, Nanos to) const;
   double testSeconds(Nanos at) const;
-  std::string itemLine(int number, const std::vector<int>& picks, const std::string& typed,
-                       bool correct, Nanos spent) const;
+  std::string itemLine(const Item& item, const Answer& answer, bool correct, Nanos spent) const;
   std::string endLine(Ending ending, int score, Nanos at) const;
   void prepareSignalLine();
   void write(const std::string& line);

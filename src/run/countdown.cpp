@@ -25,7 +25,7 @@ void Countdown::onTick() {
 
 void Countdown::timeUp() {
   ctx_.clock.stopTick();
-  if (ctx_.observer) ctx_.observer->testStopped(true);
+  if (observer_) observer_->testStopped(true);
   throw TimeUp{};
 }
 

@@ -3,6 +3,7 @@
 // counts a second down. When the time is spent it stops the tick and
 // unwinds (TimeUp) out of whatever the main flow was doing, up to TestRun,
 // which shows the time-out screen and runs the evaluation.
+#include "items/run_observer.h"
 #include "widgets/context.h"
 
 namespace dozovu {
@@ -12,7 +13,8 @@ struct TimeUp {};
 
 class Countdown {
  public:
-  explicit Countdown(Context& ctx) : ctx_(ctx) {}
+  explicit Countdown(Context& ctx, RunObserver* observer = nullptr)
+      : ctx_(ctx), observer_(observer) {}
 
   void onTick();
   // Stops the tick and throws TimeUp.
@@ -23,6 +25,7 @@ class Countdown {
 
  private:
   Context& ctx_;
+  RunObserver* observer_;
 };
 
 }  // namespace dozovu

@@ -1,8 +1,8 @@
 #include "run/driver.h"
 
-#include "items/item_sequence.h"
 #include "run/credit.h"
 #include "run/evaluation.h"
+#include "run/item_sequence.h"
 #include "widgets/choice_list.h"
 #include "widgets/frames.h"
 
@@ -15,10 +15,10 @@ void TestRun::run() {
   if (runStartMenu() == 2) quitFromMenu();
   showInstructions();
   ctx_.console.clearScreen();
-  Countdown countdown(ctx_);
+  Countdown countdown(ctx_, observer_);
   ctx_.clock.armTick(1, [&countdown] { countdown.onTick(); });
-  if (ctx_.observer) ctx_.observer->testStarted();
-  runTimed(countdown, [this] { ItemSequence(ctx_).run(); });
+  if (observer_) observer_->testStarted();
+  runTimed(countdown, [this] { ItemSequence(ctx_, observer_).run(); });
 }
 
 void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items) {
@@ -29,7 +29,7 @@ void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items)
     // for good; the item in progress is not judged.
     countdown.showTimeOut();
   }
-  Evaluation(ctx_).run();
+  Evaluation(ctx_, observer_).run();
 }
 
 void TestRun::showTitle(std::string_view titleText, std::string_view creditText) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "items/run_observer.h"
 #include "run/countdown.h"
 #include "widgets/context.h"
 
@@ -13,7 +14,8 @@ namespace dozovu {
 
 class TestRun {
  public:
-  explicit TestRun(Context& ctx) : ctx_(ctx) {}
+  explicit TestRun(Context& ctx, RunObserver* observer = nullptr)
+      : ctx_(ctx), observer_(observer) {}
 
   static constexpr std::string_view kTitleText = "  DO - ZOVU";
 
@@ -28,6 +30,7 @@ class TestRun {
 
  private:
   Context& ctx_;
+  RunObserver* observer_;
 };
 
 }  // namespace dozovu

@@ -7,14 +7,15 @@
 namespace dozovu {
 
 Program::Program(Platform& platform, RunObserver* observer)
-    : input_(platform),
+    : observer_(observer),
+      input_(platform),
       clock_(platform, input_),
       console_(platform, input_, clock_),
-      ctx_{console_, clock_, state_, observer} {}
+      ctx_{console_, clock_, state_} {}
 
 int Program::run() {
   // TestRun::run never returns; the status always comes from the end.
-  return run([](Context& ctx) { TestRun(ctx).run(); }).value_or(kExitOk);
+  return run([this](Context& ctx) { TestRun(ctx, observer_).run(); }).value_or(kExitOk);
 }
 
 std::optional<int> Program::run(const std::function<void(Context&)>& body) {

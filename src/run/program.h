@@ -10,8 +10,8 @@
 #include "console/input_gate.h"
 #include "console/platform.h"
 #include "console/text_console.h"
+#include "items/run_observer.h"
 #include "widgets/context.h"
-#include "widgets/run_observer.h"
 #include "widgets/run_state.h"
 
 namespace dozovu {
@@ -39,6 +39,7 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
+  RunObserver* observer_;
   InputGate input_;
   ClockService clock_;
   TextConsole console_;

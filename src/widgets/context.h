@@ -3,7 +3,6 @@
 // shared test state of one run.
 #include "console/clock_service.h"
 #include "console/text_console.h"
-#include "widgets/run_observer.h"
 #include "widgets/run_state.h"
 
 namespace dozovu {
@@ -12,7 +11,6 @@ struct Context {
   TextConsole& console;
   ClockService& clock;
   TestState& state;
-  RunObserver* observer = nullptr;  // a record of the run, when one is kept
 
   // One positioned line write: cursor, text, line end; then a safe point.
   // A position out of range is reported at the caller's line.

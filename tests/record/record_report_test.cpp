@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/recorded_run.h"
 #include "console/headless_platform.h"
-#include "record/recorded_run.h"
 #include "testkit/harness.h"
 #include "testkit/scripts.h"
 
@@ -223,7 +223,7 @@ TEST_F(ReportFileTest, RecordsOfRealRunsReadBack) {
                  80,
                  25,
                  "xterm"};
-    EXPECT_EQ(runRecorded(p, *file, info), 0);
+    EXPECT_EQ(app::runRecorded(p, *file, info), 0);
   }
   std::ostringstream out, err;
   ASSERT_EQ(runReport(path, std::nullopt, false, out, err), 0);

@@ -4,11 +4,11 @@
 #include "record/record_file.h"
 #include "record/run_recorder.h"
 
-namespace dozovu::record {
+namespace dozovu::app {
 
 // Runs the program as Program::run does and returns its exit status; the
 // record gets its start line first and its end line last. An exception out
 // of the program still leaves an end line (an error stop) before it goes on.
-int runRecorded(Platform& platform, RecordFile& file, const RunInfo& info);
+int runRecorded(Platform& platform, record::RecordFile& file, const record::RunInfo& info);
 
-}  // namespace dozovu::record
+}  // namespace dozovu::app

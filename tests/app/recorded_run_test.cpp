@@ -1,4 +1,4 @@
-#include "record/recorded_run.h"
+#include "app/recorded_run.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
 #include "console/signal_line.h"
+#include "items/rating.h"
 #include "record/record_report.h"
 #include "run/evaluation.h"
 #include "run/program.h"
@@ -53,7 +54,7 @@ class RecordedRunTest : public ::testing::Test {
   // The whole program with its record; nothing when the script ran dry.
   std::optional<int> run(HeadlessPlatform& p) {
     try {
-      return runRecorded(p, *file_, info());
+      return app::runRecorded(p, *file_, info());
     } catch (const ScriptEnd&) {
       return std::nullopt;
     }
@@ -164,7 +165,7 @@ TEST_F(RecordedRunTest, WholeRuns) {
       EXPECT_TRUE(end["rating"].is_null());
     } else {
       int band = c.band.get<int>();
-      std::string first(Evaluation::bands()[static_cast<std::size_t>(band - 1)].lines[0]);
+      std::string first(ratingBands()[static_cast<std::size_t>(band - 1)].lines[0]);
       EXPECT_EQ(end["rating"].get<std::string>().substr(0, first.size()), first);
     }
     EXPECT_NEAR(end["testSeconds"].get<double>(), c.testSeconds, c.within);

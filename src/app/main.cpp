@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/options.h"
+#include "app/recorded_run.h"
+#include "app/report_command.h"
 #include "console/program_end.h"
 #include "console/terminal/terminal_platform.h"
-#include "record/record_main.h"
-#include "record/recorded_run.h"
+#include "record/record_file.h"
 #include "run/program.h"
 
 namespace {
@@ -44,28 +46,6 @@ constexpr const char* kHelp =
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
-// What the command line asks for.
-struct Options {
-  bool help = false;
-  bool version = false;
-};
-
-// Reads the command line into `options`; returns the first argument it does
-// not understand, or nullptr when all were understood.
-const char* parseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "-V" || arg == "--version") {
-      options.version = true;
-    } else {
-      return argv[i];
-    }
-  }
-  return nullptr;
-}
-
 // Writes `text` to stdout; a write that fails (a full disk, a closed pipe)
 // is reported, since a caller reading the output would otherwise get nothing
 // with status 0.
@@ -82,18 +62,34 @@ int printOrFail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --record and --report: the report and any bad record file end here.
-  dozovu::record::RecordStart record;
-  if (auto done = dozovu::record::handleRecordOptions(argc, argv, record)) return *done;
+  using dozovu::app::Options;
+  const dozovu::app::ParsedOptions parsed = dozovu::app::parseOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fputs(parsed.error.c_str(), stderr);
+    return dozovu::kExitUsage;
+  }
+  const Options& options = parsed.options;
+  switch (options.mode) {
+    case Options::Mode::kHelp:
+      return printOrFail(kHelp);
+    case Options::Mode::kVersion:
+      return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
+    case Options::Mode::kReport:
+      return dozovu::app::runReportCommand(options.report);
+    case Options::Mode::kTest:
+      break;
+  }
 
-  if (!record.file) {
-    Options options;
-    if (const char* bad = parseArguments(argc, argv, options)) {
-      std::fprintf(stderr, "dozovu: neznamy argument '%s'; viz dozovu --help\n", bad);
+  // The record file is opened before the terminal is touched: a bad path
+  // ends here, with the terminal as it was.
+  std::unique_ptr<dozovu::record::RecordFile> record;
+  if (options.record) {
+    std::string error;
+    record = dozovu::record::RecordFile::open(*options.record, error);
+    if (!record) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return dozovu::kExitUsage;
     }
-    if (options.help) return printOrFail(kHelp);
-    if (options.version) return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
   }
 
   std::setlocale(LC_ALL, "");
@@ -104,12 +100,16 @@ int main(int argc, char** argv) {
     return dozovu::kExitNoTerminal;
   }
 
+  auto reportRecordFailure = [&record] {
+    if (record && !record->failure().empty())
+      std::fprintf(stderr, "%s\n", record->failure().c_str());
+  };
   int status = dozovu::kExitOk;
   try {
-    if (record.file) {
-      status = dozovu::record::runRecorded(
-          *platform, *record.file,
-          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, record.candidate));
+    if (record) {
+      status = dozovu::app::runRecorded(
+          *platform, *record,
+          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, options.candidate));
     } else {
       dozovu::Program program(*platform);
       status = program.run();
@@ -117,10 +117,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());
-    dozovu::record::reportRecordFailure(record);
+    reportRecordFailure();
     return dozovu::kExitNoTerminal;
   }
   platform->restore();
-  dozovu::record::reportRecordFailure(record);
+  reportRecordFailure();
   return status;
 }

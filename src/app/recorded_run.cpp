@@ -1,10 +1,14 @@
-#include "record/recorded_run.h"
+#include "app/recorded_run.h"
 
 #include <exception>
 
 #include "run/program.h"
 
-namespace dozovu::record {
+namespace dozovu::app {
+
+using record::RecordFile;
+using record::RunInfo;
+using record::RunRecorder;
 
 int runRecorded(Platform& platform, RecordFile& file, const RunInfo& info) {
   RunRecorder recorder(file, info, platform);
@@ -22,4 +26,4 @@ int runRecorded(Platform& platform, RecordFile& file, const RunInfo& info) {
   return status;
 }
 
-}  // namespace dozovu::record
+}  // namespace dozovu::app
