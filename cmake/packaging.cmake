@@ -1,6 +1,14 @@
 # Included from the root CMakeLists.txt: the install rules, the manual pages
 # as they are installed, and the Debian package (CPack).
 
+# The deb preset takes its compiler flags from the environment that
+# tools/deb-env.sh sets up; configured without it, they would silently be
+# empty.
+if(DEFINED DOZOVU_DEB_FLAGS_FROM AND DOZOVU_DEB_FLAGS_FROM STREQUAL "")
+  message(FATAL_ERROR "The deb preset takes its compiler flags from dpkg-buildflags: "
+    "configure it as `tools/deb-env.sh cmake --preset deb`.")
+endif()
+
 # Installation. `cmake --install` puts the program in bin/ under the prefix;
 # the Debian package puts it in /usr/games, Debian's place for its section
 # (an install component the package takes instead). Packaging takes the build
