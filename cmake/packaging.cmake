@@ -17,6 +17,18 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS dozovu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS dozovu RUNTIME DESTINATION games COMPONENT games EXCLUDE_FROM_ALL)
+# Stripping keeps the compiler's .comment section, which a distribution's
+# package leaves out; this runs after the strip that CPack asks for.
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "no objcopy found beside the compiler (Debian: binutils)")
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/$<TARGET_FILE_NAME:dozovu>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT games EXCLUDE_FROM_ALL)
+
 
 # Manual pages (English, and Czech as the program speaks it), gzipped at the
 # highest level without a time stamp, as Debian ships them.
