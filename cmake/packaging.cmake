@@ -29,7 +29,6 @@ install(CODE "
       COMMAND_ERROR_IS_FATAL ANY)
   endif()" COMPONENT games EXCLUDE_FROM_ALL)
 
-
 # Manual pages (English, and Czech as the program speaks it), gzipped at the
 # highest level without a time stamp, as Debian ships them.
 find_program(DOZOVU_GZIP gzip REQUIRED)
@@ -80,4 +79,18 @@ set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
 # One package of the game's binary and its data; the bin/ copy stays out.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${PROJECT_BINARY_DIR};dozovu;games;/" "${PROJECT_BINARY_DIR};dozovu;data;/")
+
+# The same source gives the same bytes. Every date in the package is
+# SOURCE_DATE_EPOCH: CPack 3.25's DEB generator takes it from the environment
+# for the time of every member of data.tar and control.tar and of the outer
+# ar archive, and then leaves the time out of the gzip headers;
+# cmake/package-date.cmake sets it when cpack starts, unless the environment
+# has it already. The modes do not follow the builder's umask: the staged
+# directories are made 0755 before packing (package-dirs.cmake), the ar
+# members 0644 after (package-ar-modes.cmake); the control files are 0644 by
+# the strict permission above.
+set(CPACK_DOZOVU_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/package-date.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package-dirs.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package-ar-modes.cmake")
 include(CPack)
