@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from the build tree into a scratch
-# directory; it holds the game in /usr/games and its data under /usr/share
-# and nothing else, names its version and section, depends on the libraries
-# the program links; unpacked, the program runs; lintian finds nothing to
-# warn about. (It is not installed here.)
+# directory, under a umask that would close directories to users; it holds
+# the game in /usr/games and its data under /usr/share and nothing else,
+# with the usual modes, names its version and section, depends on the
+# libraries the program links; every date in it is the source's (the last
+# commit's time, or the changelog's date without git); the program has no
+# .comment section; unpacked, it runs; lintian finds nothing to warn about.
+# (It is not installed here.)
 source "$(dirname "$0")/base.sh"
 
-e2e_need cpack dpkg-deb dpkg-shlibdeps
+e2e_need cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf
 build="$DOZOVU_BUILD_DIR"
 [ -f "$build/CPackConfig.cmake" ] || e2e_fail "no CPack configuration in $build"
 e2e_read_version
 
 out="$E2E_WORK/packages"
-(cd "$build" && cpack -G DEB -B "$out") >"$E2E_WORK/cpack.log" 2>&1 ||
+(cd "$build" && umask 027 && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$out") >"$E2E_WORK/cpack.log" 2>&1 ||
   e2e_fail "cpack failed: $(cat "$E2E_WORK/cpack.log")"
 debs=("$out"/*.deb)
 { [ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ]; } || e2e_fail "expected one .deb in $out, found: ${debs[*]}"
@@ -42,8 +45,42 @@ strays="$(grep -v '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents"
   grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ')" || true
 [ -z "$strays" ] || e2e_fail "entries with other modes or owners: $strays"
 
+# The date of the source, found here as cmake/package-date.cmake finds it.
+source_dir="$E2E_SRC_DIR"
+epoch=""
+if [ -e "$source_dir/.git" ] && command -v git >/dev/null 2>&1; then
+  epoch="$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null)" || epoch=""
+fi
+[ -n "$epoch" ] || epoch="$(dpkg-parsechangelog -l "$source_dir/docs/changelog" -S Timestamp)"
+stamp="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')"
+for part in --fsys-tarfile --ctrl-tarfile; do
+  others="$(dpkg-deb "$part" "$deb" | tar -tv --full-time --utc | awk -v t="$stamp" '$4 " " $5 != t')"
+  [ -z "$others" ] || e2e_fail "members of the package's ${part#--} not dated $stamp: $others"
+done
+# The outer ar archive: each member's 60-byte header has its time at byte 16
+# (12 bytes), its mode at 40 (8) and its size at 48 (10).
+at=8
+total="$(stat -c %s "$deb")"
+members=0
+while [ "$at" -lt "$total" ]; do
+  header="$(dd if="$deb" bs=1 skip="$at" count=60 status=none)"
+  read -r name <<<"${header:0:16}"
+  read -r mtime <<<"${header:16:12}"
+  read -r mode <<<"${header:40:8}"
+  read -r size <<<"${header:48:10}"
+  [[ "$size" =~ ^[0-9]+$ ]] || e2e_fail "no ar member header at byte $at of the package"
+  [ "$mtime" = "$epoch" ] || e2e_fail "the package's ar member $name is dated $mtime, not $epoch"
+  [ "$mode" = 100644 ] || e2e_fail "the package's ar member $name has mode $mode, not 100644"
+  at=$((at + 60 + size + size % 2))
+  members=$((members + 1))
+done
+[ "$members" = 3 ] || e2e_fail "the package's ar archive has $members members, not 3"
+
 root="$E2E_WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
+if readelf -S --wide "$root/usr/games/dozovu" | grep -qF ' .comment '; then
+  e2e_fail "the packaged program keeps its .comment section"
+fi
 # Every shared library the program loads comes from a package it depends on.
 checked=()
 while read -r soname _ path _; do
@@ -74,7 +111,7 @@ fi
 gzip -dc "$root/usr/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($E2E_VERSION) " ||
   e2e_fail "the changelog's latest entry is not version $E2E_VERSION"
 
-summary="package: $(basename "$deb"), the game in /usr/games and its data, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
+summary="package: $(basename "$deb"), the game in /usr/games and its data, dated $stamp, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
 command -v lintian >/dev/null 2>&1 || { echo "$summary; SKIP: no lintian"; exit 77; }
 # A static build embeds curses on purpose; nothing else may be reported.
 suppress=()
