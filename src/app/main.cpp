@@ -14,6 +14,7 @@
 #include "console/program_end.h"
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
+#include "record/run_recorder.h"
 #include "run/program.h"
 
 namespace {
@@ -80,14 +81,23 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The record file is opened before the terminal is touched: a bad path
-  // ends here, with the terminal as it was.
-  std::unique_ptr<dozovu::record::RecordFile> record;
+  // The record file is opened, and its start line written, before the
+  // terminal is touched: a bad path or a file that takes nothing ends here,
+  // with the terminal as it was.
+  std::unique_ptr<dozovu::record::RecordFile> file;
+  std::unique_ptr<dozovu::record::RunRecorder> recorder;
   if (options.record) {
     std::string error;
-    record = dozovu::record::RecordFile::open(*options.record, error);
-    if (!record) {
+    file = dozovu::record::RecordFile::open(*options.record, error);
+    if (!file) {
       std::fprintf(stderr, "%s\n", error.c_str());
+      return dozovu::kExitUsage;
+    }
+    recorder = std::make_unique<dozovu::record::RunRecorder>(
+        *file, dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate),
+        dozovu::monotonicNow);
+    if (!recorder->begin()) {
+      std::fprintf(stderr, "%s\n", file->fault().c_str());
       return dozovu::kExitUsage;
     }
   }
@@ -100,16 +110,20 @@ int main(int argc, char** argv) {
     return dozovu::kExitNoTerminal;
   }
 
-  auto reportRecordFailure = [&record] {
-    if (record && !record->failure().empty())
-      std::fprintf(stderr, "%s\n", record->failure().c_str());
+  // After the terminal is given back: what went wrong with the record, and
+  // the status that says so.
+  auto recordFault = [&file](int status) {
+    if (!file) return status;
+    file->checkStillThere();
+    if (file->fault().empty()) return status;
+    std::fprintf(stderr, "%s\n", file->fault().c_str());
+    return status == dozovu::kExitOk || status == dozovu::kExitBreak ? dozovu::kExitRecordFault
+                                                                     : status;
   };
   int status = dozovu::kExitOk;
   try {
-    if (record) {
-      status = dozovu::app::runRecorded(
-          *platform, *record,
-          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, options.candidate));
+    if (recorder) {
+      status = dozovu::app::runRecorded(*platform, *recorder);
     } else {
       dozovu::Program program(*platform);
       status = program.run();
@@ -117,10 +131,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());
-    reportRecordFailure();
-    return dozovu::kExitNoTerminal;
+    return recordFault(dozovu::kExitNoTerminal);
   }
   platform->restore();
-  reportRecordFailure();
+  status = recordFault(status);
   return status;
 }

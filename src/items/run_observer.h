@@ -19,6 +19,8 @@ class RunObserver {
   // The test is over: the countdown ran out, or the evaluation begins. Only
   // the first call counts.
   virtual void testStopped(bool /*timedOut*/) {}
+  // The rating screen has been drawn (it shows once the program waits).
+  virtual void ratingShown(int /*score*/) {}
 };
 
 }  // namespace dozovu

@@ -32,6 +32,7 @@ void Evaluation::run() {
 
   int row = 15;
   for (std::string_view line : bandFor(score).lines) ctx_.writeLineAt(row++, 5, line);
+  if (observer_) observer_->ratingShown(score);
 
   while (con.takeNextKey() != Key::kSpace) {
   }

@@ -45,12 +45,6 @@ bool descriptorsRunOut() {
 // and curses would report it as a missing database.
 constexpr std::size_t kMaxTermName = 255;
 
-Nanos monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The three parts put together: the tty's modes and signals, the curses
 // view, the input; the backend decides what each event means for the others.
 class CursesTerminal final : public TerminalPlatform, private SignalSource {
@@ -183,6 +177,12 @@ void CursesTerminal::suspendNow() {
 }
 
 }  // namespace
+
+Nanos monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
   if (!isatty(kInFd)) {
