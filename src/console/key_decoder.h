@@ -15,6 +15,7 @@
 
 #include "console/key.h"
 #include "console/platform.h"
+#include "console/utf8.h"
 
 namespace dozovu {
 
@@ -42,7 +43,7 @@ class KeyDecoder {
 
   // `utf8`: the terminal sends UTF-8, which is mapped back to CP437 bytes;
   // otherwise bytes 128 to 255 are keys as they are.
-  explicit KeyDecoder(bool utf8 = false) : utf8_(utf8) {}
+  explicit KeyDecoder(bool utf8 = false) : utf8Terminal_(utf8) {}
 
   // Decodes bytes that arrived at `at`, appending the events to `out`. Held
   // bytes whose deadline passed before `at` are expired first.
@@ -69,6 +70,7 @@ class KeyDecoder {
     kEscape,       // ESC
     kCsi,          // ESC [ and parameter or intermediate bytes
     kLinuxF,       // ESC [ [ (Linux console F1..F5)
+    kEscO,         // ESC O alone: SS3, or Alt+O if nothing follows in time
     kSs3,          // ESC O and parameter bytes
     kSkip,         // an over-long sequence, skipped up to its final byte
     kUtf8,         // inside a multi-byte UTF-8 character
@@ -79,23 +81,34 @@ class KeyDecoder {
   };
 
   void step(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void ground(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void startUtf8(std::uint8_t byte);
-  void continueUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void finishCsi(std::uint8_t final, std::vector<KeyEvent>& out);
-  void finishSs3(std::uint8_t final, std::vector<KeyEvent>& out);
-  void inString(std::uint8_t byte, std::vector<KeyEvent>& out);
-  void introducerAsKeys(std::vector<KeyEvent>& out);
+  // One handler per state; each takes the byte that arrived in it.
+  void onGround(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onEscape(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onCsi(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onLinuxF(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onEscO(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onSs3(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onSkip(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onUtf8(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onStringIntro(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onString(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onStringEsc(std::uint8_t byte, std::vector<KeyEvent>& out);
+  void onMouse(std::uint8_t byte);
+
+  // Back to ground with nothing held.
+  void reset();
+  // A character that arrived whole: a key, an event or nothing.
+  void character(char32_t c, std::vector<KeyEvent>& out);
   // Appends a parameter or intermediate byte; over the cap the sequence is skipped.
   void collect(std::uint8_t byte);
+  // The sequence ended: back to ground, with its event if it has one.
+  void finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out);
+  void introducerAsKeys(std::vector<KeyEvent>& out);
 
-  bool utf8_;
+  bool utf8Terminal_;
   State state_ = State::kGround;
-  std::string sequence_;  // the bytes after ESC [ or ESC O
-  char32_t codePoint_ = 0;
-  int utf8Left_ = 0;             // continuation bytes still to come
-  std::uint8_t utf8Low_ = 0x80;  // bounds of the next continuation byte
-  std::uint8_t utf8High_ = 0xBF;
+  std::string sequence_;         // the bytes after ESC [ or ESC O
+  Utf8Decoder utf8_;             // a character under way
   std::uint8_t introducer_ = 0;  // the byte after ESC that may begin a string
   int mouseLeft_ = 0;            // bytes of a mouse report still to skip
   Nanos lastArrival_ = 0;
