@@ -9,7 +9,19 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kCan = 24;
-constexpr std::uint8_t kSt8 = 0x9C;  // ST as one byte, where bytes are not UTF-8
+
+// The 8-bit controls that begin something; each is ESC and (its code - 0x40).
+constexpr char32_t kC1Ss3 = 0x8F;  // ESC O
+constexpr char32_t kC1Dcs = 0x90;  // ESC P
+constexpr char32_t kC1Sos = 0x98;  // ESC X
+constexpr char32_t kC1Csi = 0x9B;  // ESC [
+constexpr char32_t kC1Osc = 0x9D;  // ESC ]
+constexpr char32_t kC1Pm = 0x9E;   // ESC ^
+constexpr char32_t kC1Apc = 0x9F;  // ESC _
+
+bool isC1(char32_t c) {
+  return c >= 0x80 && c <= 0x9F;
+}
 
 // ESC and one of these begins a string: OSC ], DCS P, APC _, PM ^, SOS X.
 bool isStringIntroducer(std::uint8_t b) {
@@ -142,6 +154,10 @@ void KeyDecoder::character(char32_t c, std::vector<KeyEvent>& out) {
     default:
       break;
   }
+  if (isC1(c)) {
+    c1Control(c);
+    return;
+  }
   if (c < 0x80 || !utf8Terminal_) {
     out.push_back(KeyEvent::of(Key::character(static_cast<std::uint8_t>(c))));
     return;
@@ -151,6 +167,30 @@ void KeyDecoder::character(char32_t c, std::vector<KeyEvent>& out) {
   // from UTF-8; ASCII arrives as single bytes.
   std::optional<std::uint8_t> byte = byteOfGlyph(c);
   if (byte && *byte >= 128) out.push_back(KeyEvent::of(Key::character(*byte)));
+}
+
+void KeyDecoder::c1Control(char32_t c) {
+  // The 8-bit forms of what a terminal may send begin what their 7-bit
+  // forms begin; unlike ESC and a letter they are never a key combination,
+  // so a string begins at once and SS3 alone is no Alt+O.
+  reset();
+  switch (c) {
+    case kC1Csi:
+      state_ = State::kCsi;
+      return;
+    case kC1Ss3:
+      state_ = State::kSs3;
+      return;
+    case kC1Dcs:
+    case kC1Sos:
+    case kC1Osc:
+    case kC1Pm:
+    case kC1Apc:
+      startString();
+      return;
+    default:
+      return;  // ST, SS2 and the others act on a screen, not as keys
+  }
 }
 
 void KeyDecoder::onEscape(std::uint8_t b, std::vector<KeyEvent>& out) {
@@ -272,16 +312,49 @@ void KeyDecoder::onUtf8(std::uint8_t b, std::vector<KeyEvent>& out) {
 
 void KeyDecoder::onStringIntro(std::uint8_t b, std::vector<KeyEvent>& out) {
   // More came in time: a string the terminal sent, not a key combination.
-  state_ = State::kString;
+  startString();
   onString(b, out);
 }
 
-void KeyDecoder::onString(std::uint8_t b, std::vector<KeyEvent>& /*out*/) {
-  // Skipped to the terminator however long it is (nothing is kept); a
-  // string that never ends stops at the first pause in the input.
-  if (b == kEsc) {
+void KeyDecoder::startString() {
+  state_ = State::kString;
+  stringLength_ = 0;
+}
+
+void KeyDecoder::onString(std::uint8_t b, std::vector<KeyEvent>& out) {
+  // Skipped to its terminator (nothing is kept), or to the first pause in
+  // the input, or to the cap: a string that never ends swallows no more.
+  if (stringLength_ == kMaxString) {
+    onGround(b, out);
+    return;
+  }
+  ++stringLength_;
+  stringText(b, out);
+}
+
+void KeyDecoder::stringText(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (utf8Terminal_ && (b >= 0x80 || utf8_.pending())) {
+    // The text is UTF-8 too: 0x9C alone is a continuation byte ("Ŝ" is
+    // C5 9C); the one-byte controls come as U+0080 to U+009F.
+    switch (utf8_.step(b)) {
+      case Utf8Decoder::Result::kCharacter:
+        if (isC1(utf8_.codePoint())) c1Control(utf8_.codePoint());
+        return;
+      case Utf8Decoder::Result::kBroken:
+        stringText(b, out);  // the decoder is idle again: the byte afresh
+        return;
+      case Utf8Decoder::Result::kPending:
+      case Utf8Decoder::Result::kInvalid:
+        return;
+    }
+  }
+  // An 8-bit control ends the string: ST (0x9C) as its terminator, the
+  // others breaking it off (an introducer beginning what it begins).
+  if (!utf8Terminal_ && isC1(b)) {
+    c1Control(b);
+  } else if (b == kEsc) {
     state_ = State::kStringEsc;
-  } else if (b == kBel || b == kCan || (b == kSt8 && !utf8Terminal_)) {
+  } else if (b == kBel || b == kCan) {
     reset();
   }
 }
