@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the static site: index.html with the page's style, the font subset
 (the glyphs the screen can show) inlined so that the page also works opened
-from disk, page.js beside it, and the font with its licence."""
+from disk, page.js and record.js beside it, and the font with its licence."""
 import argparse
 import base64
 import os
@@ -12,7 +12,7 @@ from fontTools import subset
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("template", "page", "font", "licence", "glyphs", "out"):
+    for name in ("template", "page", "record", "font", "licence", "glyphs", "out"):
         ap.add_argument("--" + name, required=True)
     args = ap.parse_args()
 
@@ -46,6 +46,7 @@ def main():
     with open(os.path.join(args.out, "index.html"), "w", encoding="utf-8") as f:
         f.write(html)
     shutil.copyfile(args.page, os.path.join(args.out, "page.js"))
+    shutil.copyfile(args.record, os.path.join(args.out, "record.js"))
 
 
 if __name__ == "__main__":

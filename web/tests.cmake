@@ -44,8 +44,12 @@ target_link_options(dozovu_web_screens PRIVATE -fexceptions -sENVIRONMENT=node -
 set_target_properties(dozovu_web_screens PROPERTIES SUFFIX .js)
 set(DOZOVU_NATIVE_BUILD ${PROJECT_SOURCE_DIR}/build CACHE PATH "The native build whose headless tool the browser tests compare with")
 
-foreach(name screens full_runs timeout touch)
+# The page's record keeping, its pure parts under node.
+add_test(NAME web_record_unit COMMAND ${DOZOVU_NODE} --test ${DOZOVU_TESTS_DIR}/web/record_unit.test.js)
+set_tests_properties(web_record_unit PROPERTIES LABELS wasm)
+
+foreach(name screens full_runs timeout touch record)
   add_test(NAME web_${name} COMMAND ${DOZOVU_NODE} ${DOZOVU_TESTS_DIR}/web/${name}.test.js)
   set_tests_properties(web_${name} PROPERTIES LABELS web TIMEOUT 400 ENVIRONMENT
-    "DOZOVU_SITE=${DOZOVU_SITE};DOZOVU_NATIVE_SCREENS=${DOZOVU_NATIVE_BUILD}/tools/dozovu_web_screens;DOZOVU_WASM_SCREENS=${CMAKE_CURRENT_BINARY_DIR}/dozovu_web_screens.js;DOZOVU_WEB_OUT=${PROJECT_BINARY_DIR}/web-out")
+    "DOZOVU_SITE=${DOZOVU_SITE};DOZOVU_NATIVE_BUILD=${DOZOVU_NATIVE_BUILD};DOZOVU_NATIVE_SCREENS=${DOZOVU_NATIVE_BUILD}/tools/dozovu_web_screens;DOZOVU_WASM_SCREENS=${CMAKE_CURRENT_BINARY_DIR}/dozovu_web_screens.js;DOZOVU_WEB_OUT=${PROJECT_BINARY_DIR}/web-out")
 endforeach()

@@ -6,8 +6,8 @@
 
 namespace dozovu::record {
 
-RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now)
-    : sink_(sink), info_(std::move(info)), now_(std::move(now)) {}
+RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff)
+    : sink_(sink), info_(std::move(info)), now_(std::move(now)), cutOff_(cutOff) {}
 
 RunRecorder::~RunRecorder() {
   // Past this run there is nothing to write on a signal.
@@ -118,8 +118,7 @@ EndFacts RunRecorder::facts(Ending how, std::optional<int> score, int answered) 
 void RunRecorder::prepareSignalLine() {
   if (ended_ || !sink_.fault().empty()) return;
   // The score a signal would record counts the item lines written.
-  sink_.prepareLast(
-      endLine(info_.runId, seq_, facts(Ending::kSignal, rightWritten_, itemsWritten_)));
+  sink_.prepareLast(endLine(info_.runId, seq_, facts(cutOff_, rightWritten_, itemsWritten_)));
 }
 
 void RunRecorder::writeWaiting() {

@@ -28,8 +28,9 @@ class RunRecorder final : public RunObserver, public InputListener {
 
   // Records a run into `sink`, timed by `now` (the platform's clock): the
   // program must have this as its observer, and its input gate this as a
-  // listener.
-  RunRecorder(RecordSink& sink, RunInfo info, Clock now);
+  // listener. `cutOff` is how the prepared line says the run ended: by a
+  // fatal signal at the terminal, by the page being left in a browser.
+  RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff = Ending::kSignal);
   ~RunRecorder() override;
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
@@ -81,6 +82,7 @@ class RunRecorder final : public RunObserver, public InputListener {
   RecordSink& sink_;
   RunInfo info_;
   Clock now_;
+  Ending cutOff_;
 
   int seq_ = 1;  // the next line's number
   Nanos startedAt_ = 0;
