@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "items/rating.h"
+#include "record/record_lines.h"
 #include "record/record_text.h"
 
 // clang-format off
@@ -60,21 +61,6 @@ const char* nameOf(Shown screen) {
       return "goodbye";
   }
   return "title";
-}
-
-const char* causeName(std::optional<PauseCause> cause) {
-  if (!cause) return "";
-  switch (*cause) {
-    case PauseCause::kPauseKey:
-      return "pause-key";
-    case PauseCause::kSuspend:
-      return "suspend";
-    case PauseCause::kTooSmall:
-      return "too-small";
-    case PauseCause::kHidden:
-      return "hidden";
-  }
-  return "";
 }
 
 }  // namespace
@@ -148,7 +134,8 @@ void PageObserver::widgetClosed() {
 }
 
 void PageObserver::heldBy(std::optional<PauseCause> cause) {
-  sink_(json{{"type", "held"}, {"cause", causeName(cause)}}.dump());
+  sink_(json{{"type", "held"}, {"cause", cause ? record::causeName(*cause) : std::string_view()}}
+            .dump());
 }
 
 void PageObserver::presented() {

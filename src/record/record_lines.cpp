@@ -41,6 +41,8 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+}  // namespace
+
 std::string_view causeName(PauseCause cause) {
   switch (cause) {
     case PauseCause::kPauseKey:
@@ -54,8 +56,6 @@ std::string_view causeName(PauseCause cause) {
   }
   return nameOf(Cause::kPauseKey);
 }
-
-}  // namespace
 
 std::string startLine(int seq, const RunInfo& info) {
   json line = head(kind::kStart, info.runId, seq);

@@ -22,6 +22,9 @@ struct EndFacts {
   std::string endedUtc;
 };
 
+// A pause's cause as the record names it.
+std::string_view causeName(PauseCause cause);
+
 std::string startLine(int seq, const RunInfo& info);
 std::string countdownLine(const std::string& run, int seq, double at);
 std::string itemLine(const std::string& run, int seq, const Item& item, const Answer& answer,
