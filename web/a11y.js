@@ -11,7 +11,7 @@
 (function () {
   const site = window.dozovuSite;
   const TITLE = document.title || "DO-ZOVU";
-  let head, text, list, go, announcer, lineText, again, answer;
+  let head, intro, text, list, go, announcer, lineText, again, answer;
   let screen = null;   // the last screen event
   let entries = [];    // the open list's entries
   let selected = 0;    // 1-based
@@ -26,8 +26,8 @@
     announcer.textContent = announcer.textContent === words ? words + "\u00a0" : words;
   };
 
-  function lines(paragraphs) {
-    text.replaceChildren(...paragraphs.filter((p) => p.trim() !== "").map((p) => {
+  function lines(paragraphs, into = text) {
+    into.replaceChildren(...paragraphs.filter((p) => p.trim() !== "").map((p) => {
       const el = document.createElement("p");
       el.textContent = p.trim();
       return el;
@@ -80,6 +80,9 @@
     site.showAnswer(false);
     const name = e.name;
     let say = "";
+    // A group's intro stays above its items' questions.
+    if (name === "intro") lines(Array.isArray(e.lines) ? e.lines.map(String) : [], intro);
+    else if (name !== "item") lines([], intro);
     if (name === "item") {
       setHead(itemHead());
       const q = Array.isArray(e.question) ? e.question.map(String) : [];
@@ -87,12 +90,14 @@
       say = "Otazka " + e.item + ". " + q.map((l) => l.trim()).filter(Boolean).join(" ");
     } else if (name === "intro") {
       setHead("Skupina " + e.group);
-      const l = Array.isArray(e.lines) ? e.lines.map(String) : [];
-      lines(l);
-      say = l.map((x) => x.trim()).filter(Boolean).join(" ");
+      lines([]);
+      say = (Array.isArray(e.lines) ? e.lines.map(String) : []).join(" ");
     } else if (name === "rating") {
       setHead("Hodnoceni");
       const l = Array.isArray(e.lines) ? e.lines.map(String) : [];
+      if (Number.isFinite(e.score) && Number.isFinite(e.percentage)) {
+        l.unshift("Spravnych odpovedi: " + e.score + " z 80, to je " + e.percentage + " %.");
+      }
       lines(l);
       say = "Hodnoceni. " + l.map((x) => x.trim()).filter(Boolean).join(" ");
     } else if (name === "time-out") {
@@ -191,6 +196,7 @@
 
   site.initA11y = function () {
     head = document.getElementById("sr-head");
+    intro = document.getElementById("sr-intro");
     text = document.getElementById("sr-text");
     list = document.getElementById("sr-list");
     go = document.getElementById("sr-go");

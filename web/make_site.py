@@ -12,7 +12,7 @@ import shutil
 
 from fontTools import subset
 
-PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js")
+PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js", "record.js")
 
 
 def main():

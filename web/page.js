@@ -147,6 +147,7 @@
     setGlyphs: (table) => site.setGlyphs(table),
     monochrome: () => site.mono,
     nextEvent: takeEvent,
+    hasEvents: () => head < queue.length,
     waitEvent(deadline) {
       if (head < queue.length) return Promise.resolve();
       return new Promise((resolve) => {

@@ -12,8 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "items/rating.h"
 #include "record/record_text.h"
-#include "run/evaluation.h"
 
 namespace dozovu::record {
 namespace {
@@ -188,7 +188,7 @@ RecordContents readRecord(std::string_view all) {
       if (id.empty()) wrongField("run");
       if (kind == "start") {
         long format = integer(j, "format", 1, 1000000);
-        if (format > 1) throw Unreadable{"neznamy format " + std::to_string(format)};
+        if (format > 2) throw Unreadable{"neznamy format " + std::to_string(format)};
         std::string started = text(j, "started");
         std::optional<std::string> candidate = textOrNull(j, "candidate");
         RunRecord& run = runFor(id);
@@ -212,14 +212,19 @@ RecordContents readRecord(std::string_view all) {
         RunRecord& run = runFor(id);
         ++run.pauses;
         run.pausedSeconds += seconds;
+      } else if (kind == "countdown") {
+        number(j, "at");
       } else if (kind == "end") {
         RunEnd end;
         end.how = text(j, "how");
         bool known = false;
         for (std::string_view e : kEndings) known = known || e == end.how;
         if (!known) wrongField("how");
-        end.score = static_cast<int>(integer(j, "score", 0, 80));
-        end.percentage = number(j, "percentage");
+        end.score = j.contains("score") && j["score"].is_null()
+                        ? 0
+                        : static_cast<int>(integer(j, "score", 0, 80));
+        end.percentage =
+            j.contains("percentage") && j["percentage"].is_null() ? 0 : number(j, "percentage");
         const json& band = field(j, "band");
         if (!band.is_null()) end.band = static_cast<int>(integer(j, "band", 1, 8));
         end.rating = textOrNull(j, "rating");
@@ -246,7 +251,7 @@ void printRunTable(const RecordContents& record, bool csv, std::ostream& out) {
                                                 "Pasmo", "Cas", "Konec"});
   for (const RunRecord& run : record.runs) {
     int score = run.end ? run.end->score : run.correctItems();
-    double percentage = run.end ? run.end->percentage : Evaluation::percentage(score);
+    double percentage = run.end ? run.end->percentage : dozovu::percentage(score);
     std::string band = run.end && run.end->band ? std::to_string(*run.end->band) : (csv ? "" : "-");
     std::string time = run.end
                            ? (csv ? fixed3(run.end->testSeconds) : clockText(run.end->testSeconds))

@@ -36,9 +36,9 @@ test("item 1: a listbox of five options, the highlighted one selected, moving wi
   await page.goto(env.server.url);
   await atItem1(page);
   const snapshot = await page.locator("#mirror").ariaSnapshot();
-  assert.match(snapshot, /heading "Otazka 1 z 80" \[level=1\]/, snapshot);
+  assert.match(snapshot, /heading "Otazka 1 z 80(, zbyva \d+ min)?" \[level=1\]/, snapshot);
   assert.match(snapshot, /RYCHLE/, snapshot);
-  assert.match(snapshot, /listbox "Otazka 1 z 80 Jedno z peti slov/, snapshot);
+  assert.match(snapshot, /listbox "Otazka 1 z 80(, zbyva \d+ min)? Jedno z peti slov/, snapshot);
   const options = await page.getByRole("option").evaluateAll((os) =>
     os.map((o) => o.textContent + (o.getAttribute("aria-selected") === "true" ? "*" : "")));
   assert.deepStrictEqual(options, ["dale*", "prudce", "spesne", "silne", "vpred"]);
@@ -97,7 +97,8 @@ test("the live region: a new item, a pause and its end, the minutes, the time-ou
     [{ type: "clock", minutes: 1, seconds: 58 }, /^Zbyva 1 minuta\.$/],  // once a minute, not a second
     [{ type: "screen", name: "time-out" }, /^Cas vyprsel\.$/],
     [{ type: "screen", name: "rating", score: 37, percentage: 46.25, lines: ["Na odpovedi jste spravne odpovedel(a) : 37 ",
-      "to je : 46.25  %"] }, /^Hodnoceni\. Na odpovedi jste spravne odpovedel\(a\) : 37 to je : 46\.25 %$/],
+      "to je : 46.25  %"] },
+    /^Hodnoceni\. Spravnych odpovedi: 37 z 80, to je 46\.25 %\. Na odpovedi jste spravne odpovedel\(a\) : 37 to je : 46\.25 %$/],
   ];
   for (const [event, words] of CASES) {
     await observe(page, event);

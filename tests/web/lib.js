@@ -74,6 +74,7 @@ function launch() {
 function readScreen(page) {
   return page.evaluate(() => {
     const el = document.getElementById("screen");
+    if (!el) return { text: "", rows: [], attrs: [], width: 0, cursor: "", ended: null };  // still loading
     const rows = [...el.querySelectorAll(".row")];
     return {
       text: el.innerText,

@@ -31,8 +31,11 @@ test("under default-src 'self'; script-src 'self' 'wasm-unsafe-eval': the whole 
     const right = lib.headlessScreens("right");
     const page = await lib.openPage(e);
     const failed = [];
-    page.on("requestfailed", (r) => failed.push(r.url()));
-    page.on("response", (r) => { if (r.status() >= 400) failed.push(r.status() + " " + r.url()); });
+    // (site.json is the host's to give: without it the record is offered as
+    // a download, and its request ends unread.)
+    const optional = (url) => url.endsWith("/site.json");
+    page.on("requestfailed", (r) => { if (!optional(r.url())) failed.push(r.url() + " " + r.failure().errorText); });
+    page.on("response", (r) => { if (r.status() >= 400 && !optional(r.url())) failed.push(r.status() + " " + r.url()); });
     await lib.playSteps(page, right, 3);
     assert.ok(!(await page.isVisible("#note")), "the note is gone once the program runs");
     const font = await page.evaluate(() => document.fonts.check('16px "DozovuMono"', "\u2554\u2550\u2557"));

@@ -55,6 +55,7 @@ test("forty minutes run out", async () => {
     if (shown.text.includes("Nestihl jsi to.")) break;
   }
   assert.ok(lib.rowAt(shown, 10, 30, "Nestihl jsi to."), "the time-out screen\n" + shown.text);
+  assert.strictEqual((await page.textContent("#announce")).trim(), "Cas vyprsel.", "said to a screen reader");
   await page.clock.runFor(1000);
   const tones = await page.evaluate(() => window.__tones);
   assert.ok(tones.length >= 1, "the time-out sounds");
@@ -67,5 +68,16 @@ test("forty minutes run out", async () => {
   assert.strictEqual(await page.evaluate(() => window.__contexts.length), 1, "one context for the tones");
   shown = await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 0 "), "the rating");
   assert.ok(shown.text.includes("to je : 0  %"), shown.text);
+  await lib.until(page, () => /^Hodnoceni\./.test(document.getElementById("announce").textContent), null,
+      "the rating said");
+  assert.match(await page.textContent("#announce"), /Spravnych odpovedi: 0 z 80, to je 0 %\./);
+  // The test's end is recorded: leaving asks no more.
+  await lib.until(page, () => dozovuSite.observed, null, "observed");
+  const left = await new Promise((resolve) => {
+    page.once("dialog", async (d) => { await d.dismiss(); resolve("asked"); });
+    page.once("close", () => resolve("closed"));
+    page.close({ runBeforeUnload: true });
+  });
+  assert.strictEqual(left, "closed");
   await page.context().close();
 });

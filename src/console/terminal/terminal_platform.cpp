@@ -45,15 +45,9 @@ bool descriptorsRunOut() {
 // and curses would report it as a missing database.
 constexpr std::size_t kMaxTermName = 255;
 
-Nanos monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The three parts put together: the tty's modes and signals, the curses
 // view, the input; the backend decides what each event means for the others.
-class CursesTerminal final : public TerminalPlatform, private InputHost {
+class CursesTerminal final : public TerminalPlatform, private SignalSource {
  public:
   // `tty` has been taken already.
   explicit CursesTerminal(std::unique_ptr<Tty> tty)
@@ -65,34 +59,44 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
 
   void attach(const Screen* screen) override { view_.attach(screen); }
   Nanos now() override { return monotonicNow(); }
-  std::optional<Key> readKey() override { return input_.readKey(); }
-  void wait(std::optional<Nanos> deadline) override {
-    present();
-    input_.wait(deadline);
+  bool eventsKnownWaiting() override { return tty_->signalled(); }
+  void takeEvents(std::vector<InputEvent>& out) override {
+    ScreenNews screen;
+    input_.take(out, screen);
+    tellScreen(screen, out);
   }
-  bool takeBreak() override { return input_.takeBreak(); }
-  std::optional<Nanos> takePauseStart() override { return input_.takePauseStart(); }
-  std::vector<PauseReport> takePauseReports() override { return input_.takePauseReports(); }
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    ScreenNews screen;
+    input_.await(deadline, out, screen);
+    tellScreen(screen, out);
+  }
+  void present() override;
+  void suspendNow() override;
+  void giveUp() override { restore(); }
   void bell() override { view_.bell(); }
   bool monochrome() const override { return view_.monochrome(); }
-  void flush() override;
+  void showLast() override;
   void reportAtEnd(std::string_view line) override { report_ += line; }
 
  private:
-  // InputHost
+  // SignalSource
   SignalNews takeSignals() override { return tty_->takeSignals(); }
-  void present() override;
-  bool screenHidden() override { return view_.hidden(); }
-  void suspend() override;
-  void continued() override {
-    view_.continued();
-    present();
+
+  // The window changed, or the shell had the terminal: the view takes its
+  // size again, and the gate hears whether the screen can be seen.
+  void tellScreen(const ScreenNews& screen, std::vector<InputEvent>& out) {
+    if (screen.continued) {
+      view_.continued();
+    } else if (screen.resized) {
+      view_.checkSize();
+    } else if (!tellFit_) {
+      return;
+    }
+    tellFit_ = false;
+    out.insert(out.begin(), InputEvent::of(view_.hidden() ? InputEvent::Type::kUnusable
+                                                          : InputEvent::Type::kUsable,
+                                           PauseCause::kTooSmall));
   }
-  void resized() override {
-    view_.checkSize();
-    present();
-  }
-  [[noreturn]] void lost() override;
 
   void prepareRestore();
 
@@ -100,6 +104,7 @@ class CursesTerminal final : public TerminalPlatform, private InputHost {
   CursesView view_;
   TerminalInput input_;
   bool active_ = false;
+  bool tellFit_ = false;  // the gate is still to hear whether the screen can be seen
   std::vector<std::string> restoreText_, preparedText_;
   std::string report_;  // for stderr once the terminal is given back
 };
@@ -121,6 +126,8 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   prepareRestore();
   tty_->arm();
   input_.setUtf8(view_.utf8());
+  // A window too small from the start holds the test like one made small.
+  tellFit_ = view_.hidden();
   return true;
 }
 
@@ -133,7 +140,7 @@ void CursesTerminal::present() {
   prepareRestore();
 }
 
-void CursesTerminal::flush() {
+void CursesTerminal::showLast() {
   if (!active_) return;
   tty_->keepBlocking();
   view_.presentLast();
@@ -160,7 +167,7 @@ void CursesTerminal::restore() {
   }
 }
 
-void CursesTerminal::suspend() {
+void CursesTerminal::suspendNow() {
   view_.leave();
   tty_->stopLikeAJob();
   // Back (fg): take the terminal again and paint all of it, as every
@@ -169,12 +176,13 @@ void CursesTerminal::suspend() {
   present();
 }
 
-void CursesTerminal::lost() {
-  restore();
-  throw ProgramEnd{kExitNoTerminal};
-}
-
 }  // namespace
+
+Nanos monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
   if (!isatty(kInFd)) {

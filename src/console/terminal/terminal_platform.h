@@ -10,6 +10,9 @@
 
 namespace dozovu {
 
+// The terminal backend's clock: CLOCK_MONOTONIC, in nanoseconds.
+Nanos monotonicNow();
+
 class TerminalPlatform : public Platform {
  public:
   // Takes over the terminal: raw input (Ctrl+C, Ctrl+S and Ctrl+Z arrive as

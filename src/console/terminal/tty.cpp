@@ -249,6 +249,10 @@ void Tty::keepBlocking() {
   if (in_ != out_) clearNonBlocking(in_);
 }
 
+bool Tty::signalled() const {
+  return shared.signalled != 0;
+}
+
 SignalNews Tty::takeSignals() {
   SignalNews news;
   if (!shared.signalled) return news;

@@ -80,6 +80,8 @@ class Tty {
   int wakeFd() const { return wakeRead_; }
   // Cheap when nothing happened: a flag is checked before the pipe is read.
   SignalNews takeSignals();
+  // Whether a signal has come in since the last takeSignals(); no system call.
+  bool signalled() const;
 
   // The saved modes back, without waiting for output to drain (a terminal
   // that stopped reading would hold us forever).

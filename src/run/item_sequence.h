@@ -4,13 +4,15 @@
 // two-second pause after each group. Everything item-specific comes from
 // the constant tables of item.h.
 #include "items/item.h"
+#include "items/run_observer.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class ItemSequence {
  public:
-  explicit ItemSequence(Context& ctx) : ctx_(ctx) {}
+  explicit ItemSequence(Context& ctx, RunObserver* observer = nullptr)
+      : ctx_(ctx), observer_(observer) {}
 
   // Returns after item 80 and the pause after it; on time-out it never
   // returns (the countdown ends the run).
@@ -24,6 +26,7 @@ class ItemSequence {
   void judge(const Item& item, const Answer& answer);
 
   Context& ctx_;
+  RunObserver* observer_;
 };
 
 }  // namespace dozovu

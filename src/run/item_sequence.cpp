@@ -1,4 +1,4 @@
-#include "items/item_sequence.h"
+#include "run/item_sequence.h"
 
 #include <string>
 
@@ -25,6 +25,7 @@ void ItemSequence::showIntro(const ItemGroup& group) {
     if (item.stimulusOnIntro) showTexts(item.stimulus);
   }
   ctx_.writeLineAt(23, 10, group.prompt);
+  if (observer_) observer_->screenShown(Shown::kIntro, &group);
 }
 
 void ItemSequence::showTexts(const std::vector<ScreenText>& texts) {
@@ -42,6 +43,7 @@ void ItemSequence::runItem(const ItemGroup& group, const Item& item) {
   for (const BlankRun& b : item.blanks) {
     ctx_.writeLineAt(b.row, b.column, std::string(static_cast<std::size_t>(b.count), ' '));
   }
+  if (observer_) observer_->itemShown(item);
   Answer answer = collectAnswer(group, item);
   judge(item, answer);
   ctx_.clock.safePoint();
@@ -62,16 +64,16 @@ Answer ItemSequence::collectAnswer(const ItemGroup& group, const Item& item) {
     return answer;
   }
   switch (item.answerBox) {
-    case AnswerBox::series:
+    case AnswerBox::kSeries:
       drawSeriesAnswerBox(ctx_);
       break;
-    case AnswerBox::letter:
+    case AnswerBox::kLetter:
       drawLetterAnswerBox(ctx_);
       break;
-    case AnswerBox::problem:
+    case AnswerBox::kProblem:
       drawProblemAnswerBox(ctx_);
       break;
-    case AnswerBox::none:
+    case AnswerBox::kNone:
       break;
   }
   answer.typed = AnswerField(ctx_).readAnswer(item.fieldRow, item.fieldColumn);
@@ -82,7 +84,7 @@ Answer ItemSequence::collectAnswer(const ItemGroup& group, const Item& item) {
 // given and the verdict at hand.
 void ItemSequence::judge(const Item& item, const Answer& answer) {
   bool right = isRight(item.rule, answer);
-  if (ctx_.observer) ctx_.observer->itemJudged(item.number, answer.picks, answer.typed, right);
+  if (observer_) observer_->itemJudged(item, answer, right);
   if (right) {
     ++ctx_.state.score;
     if (item.resetSelectionWhenCorrect) ctx_.state.selection = 0;

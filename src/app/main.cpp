@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/options.h"
+#include "app/recorded_run.h"
+#include "app/report_command.h"
 #include "console/program_end.h"
 #include "console/terminal/terminal_platform.h"
-#include "record/record_main.h"
-#include "record/recorded_run.h"
+#include "record/record_file.h"
+#include "record/run_recorder.h"
 #include "run/program.h"
 
 namespace {
@@ -44,28 +47,6 @@ constexpr const char* kHelp =
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
-// What the command line asks for.
-struct Options {
-  bool help = false;
-  bool version = false;
-};
-
-// Reads the command line into `options`; returns the first argument it does
-// not understand, or nullptr when all were understood.
-const char* parseArguments(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      options.help = true;
-    } else if (arg == "-V" || arg == "--version") {
-      options.version = true;
-    } else {
-      return argv[i];
-    }
-  }
-  return nullptr;
-}
-
 // Writes `text` to stdout; a write that fails (a full disk, a closed pipe)
 // is reported, since a caller reading the output would otherwise get nothing
 // with status 0.
@@ -82,18 +63,43 @@ int printOrFail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --record and --report: the report and any bad record file end here.
-  dozovu::record::RecordStart record;
-  if (auto done = dozovu::record::handleRecordOptions(argc, argv, record)) return *done;
+  using dozovu::app::Options;
+  const dozovu::app::ParsedOptions parsed = dozovu::app::parseOptions(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fputs(parsed.error.c_str(), stderr);
+    return dozovu::kExitUsage;
+  }
+  const Options& options = parsed.options;
+  switch (options.mode) {
+    case Options::Mode::kHelp:
+      return printOrFail(kHelp);
+    case Options::Mode::kVersion:
+      return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
+    case Options::Mode::kReport:
+      return dozovu::app::runReportCommand(options.report);
+    case Options::Mode::kTest:
+      break;
+  }
 
-  if (!record.file) {
-    Options options;
-    if (const char* bad = parseArguments(argc, argv, options)) {
-      std::fprintf(stderr, "dozovu: neznamy argument '%s'; viz dozovu --help\n", bad);
+  // The record file is opened, and its start line written, before the
+  // terminal is touched: a bad path or a file that takes nothing ends here,
+  // with the terminal as it was.
+  std::unique_ptr<dozovu::record::RecordFile> file;
+  std::unique_ptr<dozovu::record::RunRecorder> recorder;
+  if (options.record) {
+    std::string error;
+    file = dozovu::record::RecordFile::open(*options.record, error);
+    if (!file) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return dozovu::kExitUsage;
     }
-    if (options.help) return printOrFail(kHelp);
-    if (options.version) return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
+    recorder = std::make_unique<dozovu::record::RunRecorder>(
+        *file, dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate),
+        dozovu::monotonicNow);
+    if (!recorder->begin()) {
+      std::fprintf(stderr, "%s\n", file->fault().c_str());
+      return dozovu::kExitUsage;
+    }
   }
 
   std::setlocale(LC_ALL, "");
@@ -104,12 +110,20 @@ int main(int argc, char** argv) {
     return dozovu::kExitNoTerminal;
   }
 
+  // After the terminal is given back: what went wrong with the record, and
+  // the status that says so.
+  auto recordFault = [&file](int status) {
+    if (!file) return status;
+    file->checkStillThere();
+    if (file->fault().empty()) return status;
+    std::fprintf(stderr, "%s\n", file->fault().c_str());
+    return status == dozovu::kExitOk || status == dozovu::kExitBreak ? dozovu::kExitRecordFault
+                                                                     : status;
+  };
   int status = dozovu::kExitOk;
   try {
-    if (record.file) {
-      status = dozovu::record::runRecorded(
-          *platform, *record.file,
-          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, record.candidate));
+    if (recorder) {
+      status = dozovu::app::runRecorded(*platform, *recorder);
     } else {
       dozovu::Program program(*platform);
       status = program.run();
@@ -117,10 +131,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());
-    dozovu::record::reportRecordFailure(record);
-    return dozovu::kExitNoTerminal;
+    return recordFault(dozovu::kExitNoTerminal);
   }
   platform->restore();
-  dozovu::record::reportRecordFailure(record);
+  status = recordFault(status);
   return status;
 }

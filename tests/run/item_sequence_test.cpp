@@ -1,4 +1,4 @@
-#include "items/item_sequence.h"
+#include "run/item_sequence.h"
 
 #include <gtest/gtest.h>
 
