@@ -106,11 +106,12 @@
     // The browser rounds the font's size on its own grid, so the advance it
     // draws with is measured; the letter spacing makes up the rest of the
     // cell, and glyph k of a row starts at k cells.
+    display.hidden = false;  // measured only where it is laid out
     display.style.fontSize = size.toFixed(4) + "px";
     const range = document.createRange();
     range.selectNodeContents(probe.firstChild);
     const advance = range.getBoundingClientRect().width / PROBE.length;
-    display.style.letterSpacing = (cell - advance).toFixed(6) + "px";
+    display.style.letterSpacing = advance > 0 ? (cell - advance).toFixed(6) + "px" : "0px";
     display.style.left = left + "px";
     display.style.width = 80 * cell + "px";
     display.style.height = 25 * row + "px";

@@ -75,6 +75,9 @@ test("upright: a notice in place of the grid, the program held, no layout wider 
   await page.waitForFunction(() => window.__sent.includes(1005));
   await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title once it fits");
   assert.ok(await page.isVisible("#display") && !(await page.isVisible("#small")));
+  await allInView(page, "turned on its side");
+  const spacing = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("display")).letterSpacing));
+  assert.ok(Math.abs(spacing) < 0.5, "the cells measured once shown: letter spacing " + spacing);
   const size = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("display")).fontSize));
   assert.ok(size >= 9.9, "legible: font size " + size);
   assert.deepStrictEqual(page.errors, []);
