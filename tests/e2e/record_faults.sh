@@ -55,7 +55,9 @@ e2e_wait_for "the line that says the record is lost" says_it
 [ "$(end_lines "$disk/run.jsonl")" = 0 ] || e2e_fail "an end line after the fault: $(cat "$disk/run.jsonl")"
 # Whole lines up to the fault, then at most one cut short, and nothing more.
 lines="$(wc -l <"$disk/run.jsonl")"
-[ "$lines" -gt "$before" ] && [ "$lines" -lt 35 ] || e2e_fail "lines: $lines, $before before the disk filled"
+if [ "$lines" -le "$before" ] || [ "$lines" -ge 35 ]; then
+  e2e_fail "lines: $lines, $before before the disk filled"
+fi
 [ -z "$(tail -c 1 "$disk/run.jsonl")" ] && e2e_fail "no line was cut short: $(tail -n 2 "$disk/run.jsonl")"
 umount "$disk"
 echo "record_faults: the window closed on the rating screen keeps the run finished; a full disk gives status 4 and says so"
