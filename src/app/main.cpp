@@ -1,10 +1,13 @@
 // dozovu: a timed intelligence test at the text terminal.
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,7 @@
 #include "app/recorded_run.h"
 #include "app/report_command.h"
 #include "console/program_end.h"
+#include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
 #include "run/program.h"
@@ -62,6 +66,7 @@ int printOrFail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(dozovu::endForWantOfMemory);
   using dozovu::app::Options;
   const dozovu::app::ParsedOptions parsed = dozovu::app::parseOptions(argc, argv);
   if (!parsed.error.empty()) {
@@ -92,9 +97,23 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A file-size limit (ulimit -f) fails the record's writes instead of
+  // killing the test.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::string error;
-  std::unique_ptr<dozovu::TerminalPlatform> platform = dozovu::TerminalPlatform::open(error);
+  // The terminal's checks change nothing on it; only once they have passed
+  // does the record get its start line, and only then does the terminal
+  // change: a terminal that cannot be used leaves no start line behind, and
+  // a start line that cannot be written leaves the terminal untouched.
+  const std::optional<dozovu::CheckedTerminal> checked = dozovu::TerminalPlatform::check(error);
+  if (!checked) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return dozovu::kExitNoTerminal;
+  }
+  // (The record's start line goes here.)
+  std::unique_ptr<dozovu::TerminalPlatform> platform =
+      dozovu::TerminalPlatform::take(*checked, error);
   if (!platform) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return dozovu::kExitNoTerminal;
@@ -114,6 +133,12 @@ int main(int argc, char** argv) {
       dozovu::Program program(*platform);
       status = program.run();
     }
+  } catch (const std::bad_alloc&) {
+    // Thrown by hand, not by a failed new: the new-handler ends those.
+    platform->restore();
+    std::fprintf(stderr, "%s\n", dozovu::kNoMemory);
+    reportRecordFailure();
+    return dozovu::kExitNoTerminal;
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());

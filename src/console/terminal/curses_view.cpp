@@ -137,7 +137,21 @@ CursesView::~CursesView() {
   if (screen_ != nullptr) delscreen(asScreen(screen_));
 }
 
+namespace {
+
+// Curses reads the names of an entry's extended capabilities and trusts
+// them: one whose offset points outside the table is kept as a null name,
+// which the next tigetstr() (start_color() makes one) passes to strcmp().
+// The program uses none of them, and the terminal's output is the same
+// without them: they are not read at all.
+void skipExtendedCapabilities() {
+  use_extended_names(FALSE);
+}
+
+}  // namespace
+
 bool CursesView::start(const char* term) {
+  skipExtendedCapabilities();
   // The size comes from the terminal, never from stale LINES and COLUMNS;
   // use_env alone would take terminfo's fixed size instead.
   use_env(FALSE);
@@ -197,7 +211,8 @@ void CursesView::restoreText(std::vector<std::string>& out) const {
   out.resize(3);
   out[0] = sgr0_;
   out[1] = cnorm_;
-  out[2] = endCursorText();
+  // Before the first screen the cursor stays where curses' start left it.
+  out[2] = drawn_ ? endCursorText() : std::string();
 }
 
 EndCursor CursesView::endCursor() const {
@@ -363,6 +378,7 @@ void CursesView::presentLast() {
 
 void CursesView::present() {
   if (screen_ == nullptr) return;
+  drawn_ = true;
   refit();
   if (fit_ == Fit::kTooSmall && !last_) {
     presentNotice();
@@ -465,6 +481,7 @@ void CursesView::bell() {
 namespace dozovu {
 
 Terminfo checkTerminfo(const char* name, int fd) {
+  skipExtendedCapabilities();
   int status = 0;
   if (setupterm(name, fd, &status) != OK) {
     if (status == -1) return Terminfo::kNoDatabase;

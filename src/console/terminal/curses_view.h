@@ -112,6 +112,7 @@ class CursesView {
   Fit fit_ = Fit::kWhole;
   mutable EndCursor endTextFor_{0, false};  // what endText_ was made for
   mutable std::string endText_;
+  bool drawn_ = false;    // a screen has been presented
   bool last_ = false;     // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };
