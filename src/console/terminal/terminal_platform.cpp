@@ -92,6 +92,13 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource {
   // The window changed, or the shell had the terminal: the view takes its
   // size again, and the gate hears whether the screen can be seen.
   void tellScreen(const ScreenNews& screen, std::vector<InputEvent>& out) {
+    if (screen.continued && !tty_->inForeground()) {
+      // Stopped from outside, then continued in the background: not a
+      // byte may go to the shell's terminal. The gate suspends (one pause
+      // until fg), and the screen is painted whole on the way back.
+      out.insert(out.begin(), InputEvent::of(InputEvent::Type::kSuspend));
+      return;
+    }
     if (screen.continued) {
       view_.continued();
     } else if (screen.resized) {
@@ -144,6 +151,9 @@ bool CursesTerminal::start(const char* term, std::string& error) {
 
 void CursesTerminal::present() {
   if (!active_) return;
+  // Continued in the background (the news is still to be taken): the
+  // screen waits for the way back, which paints it whole.
+  if (tty_->signalled() && !tty_->inForeground()) return;
   // Curses' own writes cannot be made to wait on a non-blocking terminal:
   // make sure it blocks before each update.
   tty_->keepBlocking();
@@ -181,12 +191,20 @@ void CursesTerminal::restore() {
 }
 
 void CursesTerminal::suspendNow() {
-  view_.leave();
-  tty_->stopLikeAJob();
+  if (tty_->inForeground()) {
+    view_.leave();
+    tty_->stopLikeAJob();
+  } else {
+    // The shell has the terminal already: curses leaves nothing to it.
+    tty_->stopUntilForeground();
+  }
   // Back (fg): take the terminal again and paint all of it, as every
   // present does (blocking output, the restore text prepared anew).
   view_.resume();
   present();
+  // The window may have changed while the shell had it, and its SIGWINCH
+  // went to the shell: the gate is to hear whether the screen can be seen.
+  tellFit_ = true;
 }
 
 }  // namespace

@@ -315,6 +315,21 @@ void Tty::stopLikeAJob() {
   raise(SIGTSTP);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  stopUntilForeground();
+}
+
+bool Tty::inForeground() const {
+  pid_t foreground = tcgetpgrp(in_);
+  // A terminal that cannot tell (hung up, say) is left for the reads to judge.
+  return foreground < 0 || foreground == getpgrp();
+}
+
+void Tty::stopUntilForeground() {
+  // Continued in the background (kill -CONT, bg), the terminal is the
+  // shell's: stop again, the whole group as the terminal itself would stop
+  // it, until fg. SIGSTOP, since a stop signal sent to a group whose parent
+  // has gone (an orphaned one) could be ignored and leave this a busy loop.
+  while (!inForeground()) kill(0, SIGSTOP);
   // Back (fg): the shell may have set modes of its own.
   shared.continued = 0;
   if (rawSet_) tcsetattr(in_, TCSANOW, &raw_);

@@ -81,8 +81,15 @@ class Tty {
   // that stopped reading would hold us forever).
   void restoreModes();
   // Stops the process like any job on Ctrl+Z (modes given back first);
-  // returns once it is continued, with the raw modes set again.
+  // returns once it is continued in the foreground, with the raw modes set
+  // again.
   void stopLikeAJob();
+  // Whether the process group is the terminal's foreground one (or the
+  // terminal cannot say): only then may the program write to it.
+  bool inForeground() const;
+  // Continued while in the background: stops the process group again until
+  // it is continued in the foreground, then sets the raw modes again.
+  void stopUntilForeground();
 
   // Handlers removed, modes and flags as found, descriptions closed.
   // Calling it again does nothing.
