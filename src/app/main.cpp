@@ -112,8 +112,10 @@ int main(int argc, char** argv) {
     return dozovu::kExitNoTerminal;
   }
   // (The record's start line goes here.)
+  dozovu::TerminalSettings settings;
+  settings.proctored = options.proctored;
   std::unique_ptr<dozovu::TerminalPlatform> platform =
-      dozovu::TerminalPlatform::take(*checked, error);
+      dozovu::TerminalPlatform::take(*checked, settings, error);
   if (!platform) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return dozovu::kExitNoTerminal;

@@ -57,8 +57,10 @@ Nanos monotonicNow() {
 class CursesTerminal final : public TerminalPlatform, private SignalSource {
  public:
   // `tty` has been taken already.
-  explicit CursesTerminal(std::unique_ptr<Tty> tty)
-      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {}
+  CursesTerminal(std::unique_ptr<Tty> tty, const TerminalSettings& settings)
+      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {
+    input_.setProctored(settings.proctored);
+  }
   ~CursesTerminal() override { restore(); }
 
   bool start(const char* term, std::string& error);
@@ -274,6 +276,7 @@ std::optional<CheckedTerminal> TerminalPlatform::check(std::string& error) {
 }
 
 std::unique_ptr<TerminalPlatform> TerminalPlatform::take(const CheckedTerminal& checked,
+                                                         const TerminalSettings& settings,
                                                          std::string& error) {
   held_stderr::hold();
   // The tty first, before newterm, so that curses keeps its hands off the
@@ -281,7 +284,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::take(const CheckedTerminal& 
   // shows here.
   auto tty = std::make_unique<Tty>(kInFd, kOutFd);
   if (tty->take(error)) {
-    auto terminal = std::make_unique<CursesTerminal>(std::move(tty));
+    auto terminal = std::make_unique<CursesTerminal>(std::move(tty), settings);
     if (terminal->start(checked.term.c_str(), error)) {
       // Curses' warnings about the entry, judged by the checks already.
       held_stderr::discard();

@@ -20,6 +20,13 @@ struct CheckedTerminal {
   std::string term;  // TERM
 };
 
+// How the terminal is to be run.
+struct TerminalSettings {
+  // Ctrl+C and Ctrl+Z typed at the keyboard do nothing (the pause key still
+  // pauses; SIGINT and SIGTSTP sent from outside still act).
+  bool proctored = false;
+};
+
 class TerminalPlatform : public Platform {
  public:
   // The checks, with nothing on the terminal changed: a terminal on stdin
@@ -33,7 +40,9 @@ class TerminalPlatform : public Platform {
   // terminal back (armed before the first change to its modes). Null when
   // it cannot be taken after all; `error` is then one line for stderr and
   // the terminal is as it was.
-  static std::unique_ptr<TerminalPlatform> take(const CheckedTerminal& checked, std::string& error);
+  static std::unique_ptr<TerminalPlatform> take(const CheckedTerminal& checked,
+                                                const TerminalSettings& settings,
+                                                std::string& error);
 
   // Gives the terminal back as it was found (modes, cursor, normal screen);
   // calling it again does nothing. The destructor calls it too.
