@@ -16,6 +16,7 @@
 #include "console/terminal/held_stderr.h"
 #include "console/terminal/input.h"
 #include "console/terminal/resources.h"
+#include "console/terminal/terminfo_caps.h"
 #include "console/terminal/tty.h"
 
 namespace dozovu {
