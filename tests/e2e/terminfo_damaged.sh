@@ -64,7 +64,9 @@ cases=(
 for c in "${cases[@]}"; do
   IFS='#' read -r name _ <<<"$c"
   damaged "$name"
-  e2e_add_run "$name" "env TERM=xterm-256color TERMINFO='$w/$name' '$DOZOVU_BIN'"
+  # A sanitizer's allocator would abort where glibc's gives curses a null.
+  e2e_add_run "$name" "env TERM=xterm-256color TERMINFO='$w/$name' \
+    ASAN_OPTIONS='${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1' '$DOZOVU_BIN'"
 done
 e2e_start_runs
 for c in "${cases[@]}"; do
