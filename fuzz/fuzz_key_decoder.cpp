@@ -6,9 +6,10 @@
 // same events; only well-formed keys come out; an unfinished sequence is
 // never longer than the cap and no more events come out than bytes went in;
 // after expire() the decoder reads a fresh key correctly. Streams without Esc
-// must give what a plain byte (and UTF-8) reading gives. Token streams are
-// known sequences and plain keys laid end to end, and must give exactly their
-// keys in order.
+// and without an 8-bit control that begins a sequence must give what a plain
+// byte (and UTF-8) reading gives, in which the other 8-bit controls (0x80 to
+// 0x9F, or U+0080 to U+009F) are no keys. Token streams are known sequences
+// and plain keys laid end to end, and must give exactly their keys in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -93,7 +94,21 @@ Events decodeInPieces(bool utf8, std::string_view stream, Pieces pieces) {
 struct Sequence {
   std::string_view bytes;
   std::vector<KeyEvent> events;
+  // The bytes hold 8-bit controls (0x80 to 0x9F), sent as UTF-8 on a UTF-8
+  // terminal.
+  bool c1 = false;
 };
+
+// The bytes as the terminal sends them.
+std::string bytesOf(const Sequence& s, bool utf8) {
+  if (!s.c1 || !utf8) return std::string(s.bytes);
+  std::string out;
+  for (char c : s.bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    out += (b >= 0x80 && b <= 0x9F) ? utf8Of(b) : std::string(1, c);
+  }
+  return out;
+}
 
 const std::vector<Sequence>& sequences() {
   static const std::vector<Sequence> kTable = {
@@ -160,6 +175,25 @@ const std::vector<Sequence>& sequences() {
       {"\033[M\377\200\033", {}},
       {"\033[<0;12;5M", {}},
       {"\033[<3;1;1m", {}},
+      // the 8-bit forms: CSI, SS3 and the strings, ended by ST, BEL or ESC \,
+      // and the other 8-bit controls, which are nothing
+      {"\233A", {ext(72)}, true},
+      {"\2335~", {ext(73)}, true},
+      {"\2331;5D", {ext(75)}, true},
+      {"\23331~", {}, true},
+      {"\233?1;2c", {}, true},
+      {"\217P", {ext(59)}, true},
+      {"\217F", {ext(79)}, true},
+      {"\217M", {plain(13)}, true},
+      {"\2201$r0m\234", {}, true},
+      {"\23511;rgb:0000/0000/0000\a", {}, true},
+      {"\2350;t\033\\", {}, true},
+      {"\230sos\234", {}, true},
+      {"\236pm\234", {}, true},
+      {"\237G\234", {}, true},
+      {"\033]0;t\234", {}, true},
+      {"\205", {}, true},
+      {"\234", {}, true},
       // plain keys and the control bytes that are events
       {"\r", {plain(13)}},
       {"\n", {plain(10)}},
@@ -178,8 +212,15 @@ void appendUtf8(std::string& s, char32_t c) {
   s += utf8Of(c);
 }
 
-// A byte outside any sequence.
+// The 8-bit controls that begin a sequence: SS3, DCS, SOS, CSI, OSC, PM, APC.
+bool isC1Introducer(char32_t c) {
+  return c == 0x8F || c == 0x90 || c == 0x98 || c == 0x9B || c == 0x9D || c == 0x9E || c == 0x9F;
+}
+
+// A byte outside any sequence, where bytes are not UTF-8 (or ASCII on a
+// UTF-8 terminal); never an 8-bit control that begins a sequence.
 void plainByte(std::uint8_t b, Events& out) {
+  if (b >= 0x80 && b <= 0x9F) return;  // the other 8-bit controls are no keys
   switch (b) {
     case 0:
       return;
@@ -201,16 +242,22 @@ void plainByte(std::uint8_t b, Events& out) {
   }
 }
 
-// Token stream: t < 0x3F a known sequence; 0x3F then any byte but Esc, that
-// byte as a plain key; t >= 0x40 the plain key t (on a UTF-8 terminal a byte
-// from 128 up is sent as its glyph).
+// Token stream: t < 0x3E the known sequence t; 0x3E then a byte n, the known
+// sequence n (the table is longer than 0x3E); 0x3F then any byte but Esc,
+// that byte as a plain key; t >= 0x40 the plain key t (on a UTF-8 terminal a
+// byte from 128 up is sent as its glyph; elsewhere 128 to 159 are no keys and
+// are left out).
 void tokens(bool utf8, std::string_view input, std::string& stream, Events& expected) {
   const auto& table = sequences();
   for (std::size_t i = 0; i < input.size(); ++i) {
     auto t = static_cast<std::uint8_t>(input[i]);
-    if (t < 0x3F) {
+    if (t <= 0x3E) {
+      if (t == 0x3E) {
+        if (++i >= input.size()) break;
+        t = static_cast<std::uint8_t>(input[i]);
+      }
       const Sequence& s = table[t % table.size()];
-      stream += s.bytes;
+      stream += bytesOf(s, utf8);
       expected.insert(expected.end(), s.events.begin(), s.events.end());
       continue;
     }
@@ -219,6 +266,7 @@ void tokens(bool utf8, std::string_view input, std::string& stream, Events& expe
       t = static_cast<std::uint8_t>(input[i]);
       if (t == 27) continue;
     }
+    if (!utf8 && t >= 0x80 && t <= 0x9F) continue;
     if (utf8 && t >= 128) {
       appendUtf8(stream, glyphOf(t));
       expected.push_back(plain(t));
@@ -263,11 +311,26 @@ Events withoutEscape(bool utf8, std::string_view s) {
       low = 0x80;
       high = 0xBF;
     }
-    if (k < length) continue;  // broken off (the breaking byte is read next) or cut off
+    if (k < length) continue;              // broken off (the breaking byte is read next) or cut off
+    if (c >= 0x80 && c <= 0x9F) continue;  // an 8-bit control, no key
     auto byte = byteOfGlyph(c);
     if (byte && *byte >= 128) out.push_back(plain(*byte));
   }
   return out;
+}
+
+// Whether a stream holds an 8-bit control that begins a sequence: the byte
+// itself, or on a UTF-8 terminal C2 and the byte (C2 always begins a
+// character, so the pair is always that control).
+bool hasC1Introducer(bool utf8, std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (!utf8 && isC1Introducer(b)) return true;
+    if (utf8 && b == 0xC2 && i + 1 < s.size() &&
+        isC1Introducer(static_cast<std::uint8_t>(s[i + 1])))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -299,7 +362,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cut != whole) fail("random pieces differ from whole", stream);
 
   if (tokenMode && whole != expected) fail("token stream not decoded to its keys", stream);
-  if (!tokenMode && stream.find('\x1b') == std::string::npos &&
+  if (!tokenMode && stream.find('\x1b') == std::string::npos && !hasC1Introducer(utf8, stream) &&
       whole != withoutEscape(utf8, stream)) {
     fail("stream without Esc not decoded as plain bytes", stream);
   }
@@ -325,7 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto& table = sequences();
   const Sequence& fresh = table[seed % table.size()];
-  Events got = timed.feed(fresh.bytes, at + 1);
+  Events got = timed.feed(bytesOf(fresh, utf8), at + 1);
   timed.expire(got);
   if (got != fresh.events) fail("a known key after the stream and the delay was misread", stream);
   return 0;

@@ -18,6 +18,7 @@
 #include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
+#include "record/run_recorder.h"
 #include "run/program.h"
 
 namespace {
@@ -85,33 +86,43 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The record file is opened before the terminal is touched: a bad path
+  // A file-size limit (ulimit -f) fails the record's writes instead of
+  // killing the test.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  // The record file is opened before the terminal is looked at: a bad path
   // ends here, with the terminal as it was.
-  std::unique_ptr<dozovu::record::RecordFile> record;
+  std::unique_ptr<dozovu::record::RecordFile> file;
   if (options.record) {
     std::string error;
-    record = dozovu::record::RecordFile::open(*options.record, error);
-    if (!record) {
+    file = dozovu::record::RecordFile::open(*options.record, error);
+    if (!file) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return dozovu::kExitUsage;
     }
   }
 
-  // A file-size limit (ulimit -f) fails the record's writes instead of
-  // killing the test.
-  std::signal(SIGXFSZ, SIG_IGN);
   std::setlocale(LC_ALL, "");
   std::string error;
   // The terminal's checks change nothing on it; only once they have passed
   // does the record get its start line, and only then does the terminal
   // change: a terminal that cannot be used leaves no start line behind, and
-  // a start line that cannot be written leaves the terminal untouched.
+  // a file that takes nothing ends the program with the terminal untouched.
   const std::optional<dozovu::CheckedTerminal> checked = dozovu::TerminalPlatform::check(error);
   if (!checked) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return dozovu::kExitNoTerminal;
   }
-  // (The record's start line goes here.)
+  std::unique_ptr<dozovu::record::RunRecorder> recorder;
+  if (file) {
+    recorder = std::make_unique<dozovu::record::RunRecorder>(
+        *file, dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate),
+        dozovu::monotonicNow);
+    if (!recorder->begin()) {
+      std::fprintf(stderr, "%s\n", file->fault().c_str());
+      return dozovu::kExitUsage;
+    }
+  }
   dozovu::TerminalSettings settings;
   settings.proctored = options.proctored;
   std::unique_ptr<dozovu::TerminalPlatform> platform =
@@ -121,16 +132,20 @@ int main(int argc, char** argv) {
     return dozovu::kExitNoTerminal;
   }
 
-  auto reportRecordFailure = [&record] {
-    if (record && !record->failure().empty())
-      std::fprintf(stderr, "%s\n", record->failure().c_str());
+  // After the terminal is given back: what went wrong with the record, and
+  // the status that says so.
+  auto recordFault = [&file](int status) {
+    if (!file) return status;
+    file->checkStillThere();
+    if (file->fault().empty()) return status;
+    std::fprintf(stderr, "%s\n", file->fault().c_str());
+    return status == dozovu::kExitOk || status == dozovu::kExitBreak ? dozovu::kExitRecordFault
+                                                                     : status;
   };
   int status = dozovu::kExitOk;
   try {
-    if (record) {
-      status = dozovu::app::runRecorded(
-          *platform, *record,
-          dozovu::record::RunInfo::ofThisRun(DOZOVU_VERSION, options.candidate));
+    if (recorder) {
+      status = dozovu::app::runRecorded(*platform, *recorder);
     } else {
       dozovu::Program program(*platform);
       status = program.run();
@@ -139,15 +154,13 @@ int main(int argc, char** argv) {
     // Thrown by hand, not by a failed new: the new-handler ends those.
     platform->restore();
     std::fprintf(stderr, "%s\n", dozovu::kNoMemory);
-    reportRecordFailure();
-    return dozovu::kExitNoTerminal;
+    return recordFault(dozovu::kExitNoTerminal);
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());
-    reportRecordFailure();
-    return dozovu::kExitNoTerminal;
+    return recordFault(dozovu::kExitNoTerminal);
   }
   platform->restore();
-  reportRecordFailure();
+  status = recordFault(status);
   return status;
 }

@@ -19,6 +19,7 @@ std::optional<Key> InputGate::readKey() {
 
 void InputGate::wait(std::optional<Nanos> deadline) {
   platform_.present();
+  for (InputListener* l : listeners_) l->presented();
   newInput_ = false;
   takeIn();
   holdWhileHeld();

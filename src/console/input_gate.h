@@ -27,6 +27,8 @@ class InputListener {
   // A break was handed to the program.
   virtual void breakTaken() {}
   virtual void pauseEnded(const PauseReport& /*pause*/) {}
+  // The screen has just been shown, and the program is about to block.
+  virtual void presented() {}
   // The program is held now for `cause`, or no longer held (none).
   virtual void heldBy(std::optional<PauseCause> /*cause*/) {}
   // The screen has been shown and the program is about to block: the

@@ -188,7 +188,7 @@ RecordContents readRecord(std::string_view all) {
       if (id.empty()) wrongField("run");
       if (kind == "start") {
         long format = integer(j, "format", 1, 1000000);
-        if (format > 1) throw Unreadable{"neznamy format " + std::to_string(format)};
+        if (format > 2) throw Unreadable{"neznamy format " + std::to_string(format)};
         std::string started = text(j, "started");
         std::optional<std::string> candidate = textOrNull(j, "candidate");
         RunRecord& run = runFor(id);
@@ -212,14 +212,19 @@ RecordContents readRecord(std::string_view all) {
         RunRecord& run = runFor(id);
         ++run.pauses;
         run.pausedSeconds += seconds;
+      } else if (kind == "countdown") {
+        number(j, "at");
       } else if (kind == "end") {
         RunEnd end;
         end.how = text(j, "how");
         bool known = false;
         for (std::string_view e : kEndings) known = known || e == end.how;
         if (!known) wrongField("how");
-        end.score = static_cast<int>(integer(j, "score", 0, 80));
-        end.percentage = number(j, "percentage");
+        end.score = j.contains("score") && j["score"].is_null()
+                        ? 0
+                        : static_cast<int>(integer(j, "score", 0, 80));
+        end.percentage =
+            j.contains("percentage") && j["percentage"].is_null() ? 0 : number(j, "percentage");
         const json& band = field(j, "band");
         if (!band.is_null()) end.band = static_cast<int>(integer(j, "band", 1, 8));
         end.rating = textOrNull(j, "rating");

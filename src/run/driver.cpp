@@ -44,12 +44,14 @@ void TestRun::showTitle(std::string_view titleText, std::string_view creditText)
   con.placeCursor(25, 5);
   con.writeText(creditText);
   con.endLine();
+  if (observer_) observer_->screenShown(Shown::kTitle, nullptr);
   con.takeNextKey();
   con.setWidth(80);
   con.clearScreen();
 }
 
 int TestRun::runStartMenu() {
+  if (observer_) observer_->screenShown(Shown::kMenu, nullptr);
   ChoiceList(ctx_).choose(30, 10, 20, {"   Start programu   ", "   Konec programu   "});
   return ctx_.state.selection;
 }
@@ -60,6 +62,7 @@ void TestRun::quitFromMenu() {
   con.placeCursor(10, 10);
   con.writeText("Dekuji a tesim se na dalsi spolupraci");
   con.endLine();
+  if (observer_) observer_->screenShown(Shown::kGoodbye, nullptr);
   con.waitForKey();
   con.endProgram();
 }
@@ -84,6 +87,7 @@ void TestRun::showInstructions() {
       {14, 4, "stlacte klavesu PAUSE."},
   };
   for (const Line& l : kLines) ctx_.writeLineAt(l.row, l.column, l.text);
+  if (observer_) observer_->screenShown(Shown::kInstructions, nullptr);
   con.takeNextKey();
 }
 

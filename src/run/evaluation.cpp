@@ -32,6 +32,10 @@ void Evaluation::run() {
 
   int row = 15;
   for (std::string_view line : bandFor(score).lines) ctx_.writeLineAt(row++, 5, line);
+  if (observer_) {
+    observer_->screenShown(Shown::kRating, nullptr);
+    observer_->ratingShown(score);
+  }
 
   while (con.takeNextKey() != Key::kSpace) {
   }
@@ -44,6 +48,7 @@ void Evaluation::showFarewell() {
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 10, "Mnoho uspechu pri dalsi spolupraci preje");
   ctx_.writeLineAt(12, 20, kCreditText);
+  if (observer_) observer_->screenShown(Shown::kFarewell, nullptr);
   con.waitForKey();
   ctx_.clock.waitSeconds(5);
   con.endProgram();

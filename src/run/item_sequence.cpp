@@ -25,6 +25,7 @@ void ItemSequence::showIntro(const ItemGroup& group) {
     if (item.stimulusOnIntro) showTexts(item.stimulus);
   }
   ctx_.writeLineAt(23, 10, group.prompt);
+  if (observer_) observer_->screenShown(Shown::kIntro, &group);
 }
 
 void ItemSequence::showTexts(const std::vector<ScreenText>& texts) {

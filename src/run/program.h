@@ -31,6 +31,8 @@ class Program {
   // exit status if the program ended in it, nothing if `body` returned.
   std::optional<int> run(const std::function<void(Context&)>& body);
 
+  // One more to be told of the run's course.
+  void addObserver(RunObserver* observer) { observers_.add(observer); }
   InputGate& input() { return input_; }
   ClockService& clock() { return clock_; }
   TextConsole& console() { return console_; }
@@ -39,7 +41,7 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
-  RunObserver* observer_;
+  RunObservers observers_;
   InputGate input_;
   ClockService clock_;
   TextConsole console_;

@@ -14,6 +14,7 @@ std::string AnswerField::readAnswer(int row, int column) {
   auto cursorAt = [&](bool visible) {
     con.placeCursor(row, std::min(working, con.width()), visible);
   };
+  if (ctx_.widgets) ctx_.widgets->fieldOpened();
   for (;;) {
     cursorAt(true);
     con.waitForKey([&] { cursorAt(true); });
@@ -22,6 +23,7 @@ std::string AnswerField::readAnswer(int row, int column) {
     std::uint8_t c = key.characterCode();
     if (c == 13) {
       cursorAt(false);
+      if (ctx_.widgets) ctx_.widgets->widgetClosed();
       return answer;
     }
     if (c == 8) {
@@ -30,6 +32,7 @@ std::string AnswerField::readAnswer(int row, int column) {
       con.writeSpaces(typed);
       working = column;
       typed = 0;
+      if (ctx_.widgets) ctx_.widgets->fieldChanged(answer);
       ctx_.clock.safePoint();
       continue;
     }
@@ -41,6 +44,7 @@ std::string AnswerField::readAnswer(int row, int column) {
     con.endLine();
     ++working;
     ++typed;
+    if (ctx_.widgets) ctx_.widgets->fieldChanged(answer);
     ctx_.clock.safePoint();
   }
 }

@@ -30,6 +30,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
   // A selection carried from a longer list starts on the last entry.
   if (state.selection > count) state.selection = count;
   state.busy = 0;
+  if (ctx_.widgets) ctx_.widgets->listOpened(entries, state.selection);
 
   for (;;) {
     for (int i = 1; i <= count; ++i) {
@@ -40,8 +41,10 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
     drawEntry(left, top, entries, state.selection);
 
     con.waitForKey();
+    const int before = state.selection;
     switch (listCode(con.takeKey())) {
       case kEnter:
+        if (ctx_.widgets) ctx_.widgets->widgetClosed();
         return;
       case kUp:
         state.selection = state.selection == 1 ? count : state.selection - 1;
@@ -58,6 +61,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
       default:
         break;
     }
+    if (ctx_.widgets && state.selection != before) ctx_.widgets->selectionMoved(state.selection);
   }
 }
 

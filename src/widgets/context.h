@@ -4,6 +4,7 @@
 #include "console/clock_service.h"
 #include "console/text_console.h"
 #include "widgets/run_state.h"
+#include "widgets/widget_observer.h"
 
 namespace dozovu {
 
@@ -11,6 +12,7 @@ struct Context {
   TextConsole& console;
   ClockService& clock;
   TestState& state;
+  WidgetObserver* widgets = nullptr;  // a mirror of the widgets, where one is kept
 
   // One positioned line write: cursor, text, line end; then a safe point.
   // A position out of range is reported at the caller's line.

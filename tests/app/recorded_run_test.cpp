@@ -16,7 +16,9 @@
 #include "console/headless_platform.h"
 #include "console/signal_line.h"
 #include "items/rating.h"
+#include "record/record_file.h"
 #include "record/record_report.h"
+#include "record/run_recorder.h"
 #include "run/evaluation.h"
 #include "run/program.h"
 #include "testkit/harness.h"
@@ -49,12 +51,24 @@ class RecordedRunTest : public ::testing::Test {
   }
 
   static RunInfo info() {
-    return RunInfo{"9.9.9", "run-1", "Žofie Šťastná", "2026-01-02T03:04:05Z", 80, 25, "xterm"};
+    RunInfo i;
+    i.version = "9.9.9";
+    i.runId = "run-1";
+    i.candidate = "Žofie Šťastná";
+    i.startedUtc = "2026-01-02T03:04:05Z";
+    i.startedLocal = "2026-01-02T04:04:05+01:00";
+    i.host = "zkouska";
+    i.columns = 80;
+    i.rows = 25;
+    i.term = "xterm";
+    return i;
   }
   // The whole program with its record; nothing when the script ran dry.
   std::optional<int> run(HeadlessPlatform& p) {
+    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
+    EXPECT_TRUE(recorder.begin());
     try {
-      return app::runRecorded(p, *file_, info());
+      return app::runRecorded(p, recorder);
     } catch (const ScriptEnd&) {
       return std::nullopt;
     }
@@ -79,8 +93,15 @@ class RecordedRunTest : public ::testing::Test {
 };
 
 void expectStartLine(const json& j) {
-  EXPECT_EQ(j, json::parse(R"({"record":"start","format":1,"run":"run-1","version":"9.9.9",
-      "candidate":"Žofie Šťastná","started":"2026-01-02T03:04:05Z","columns":80,"rows":25,"term":"xterm"})"));
+  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":2,"version":"9.9.9",
+      "candidate":"Žofie Šťastná","started":"2026-01-02T03:04:05Z","local":"2026-01-02T04:04:05+01:00",
+      "host":"zkouska","columns":80,"rows":25,"term":"xterm"})"));
+}
+
+// The line without the fields a test cannot know (the wall clock's).
+json withoutClock(json j) {
+  j.erase("ended");
+  return j;
 }
 
 TEST_F(RecordedRunTest, WholeRuns) {
@@ -89,8 +110,9 @@ TEST_F(RecordedRunTest, WholeRuns) {
     std::function<void(HeadlessPlatform&)> script;
     const char* how;
     int score;
-    int items;  // item lines: items 1 .. items
-    json band;  // number or null
+    int items;   // item lines: items 1 .. items
+    json band;   // number or null
+    bool began;  // the countdown was armed: a countdown line, a score
     double testSeconds;
     double within;
   };
@@ -105,29 +127,30 @@ TEST_F(RecordedRunTest, WholeRuns) {
          scriptRightUpTo(p, 81);
          p.after(20).keys(" ").after(1).keys("x");
        },
-       "finished", 80, 80, 8, 8 * 36 * kTick, 8 * kTick},
-      {"Enter everywhere", enterEverywhere, "finished", 2, 80, 1, 8 * 36 * kTick, 8 * kTick},
+       "finished", 80, 80, 8, true, 8 * 36 * kTick, 8 * kTick},
+      {"Enter everywhere", enterEverywhere, "finished", 2, 80, 1, true, 8 * 36 * kTick, 8 * kTick},
       {"time-out before any answer",
        [](HeadlessPlatform& p) {
          scriptToFirstItem(p);
          p.after(2400).keys(" ").after(1).keys("x");
        },
-       "time-out", 0, 0, 1, 2358 * 18 * kTick, 2 * kTick},
+       "time-out", 0, 0, 1, true, 2358 * 18 * kTick, 2 * kTick},
       {"time-out after three answers",
        [](HeadlessPlatform& p) {
          scriptRightUpTo(p, 4);
          p.after(2400).keys(" ").after(1).keys("x");
        },
-       "time-out", 3, 3, 1, 2358 * 18 * kTick, 2 * kTick},
+       "time-out", 3, 3, 1, true, 2358 * 18 * kTick, 2 * kTick},
       {"quit from the menu",
        [](HeadlessPlatform& p) { p.keys(" ").key(testing::kDown).keys("\r").after(3).keys("x"); },
-       "quit", 0, 0, nullptr, 0, 0},
+       "quit", 0, 0, nullptr, false, 0, 0},
       {"break in item 5",
        [](HeadlessPlatform& p) {
          scriptRightUpTo(p, 5);
          p.after(7).breakKey();
        },
-       "break", 4, 4, 1, 7.0, 0.002},  // taken at once, in the answer field's key poll
+       // No rating for a test that did not end as a test.
+       "break", 4, 4, nullptr, true, 7.0, 0.002},  // taken at once, in the answer field's key poll
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -138,11 +161,18 @@ TEST_F(RecordedRunTest, WholeRuns) {
     std::optional<int> status = run(p);
     ASSERT_TRUE(status.has_value()) << "the script ran dry";
     std::vector<json> l = lines();
-    ASSERT_EQ(l.size(), static_cast<std::size_t>(c.items) + 2) << text();
+    const std::size_t first = c.began ? 2 : 1;  // the first item line
+    ASSERT_EQ(l.size(), static_cast<std::size_t>(c.items) + first + 1) << text();
     expectStartLine(l.front());
+    for (std::size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i]["seq"], i + 1) << l[i];
+    if (c.began) {
+      EXPECT_EQ(l[1]["record"], "countdown");
+      EXPECT_TRUE(l[1]["at"].is_number());
+    }
     int correct = 0;
+    double shownBefore = 0;
     for (int i = 1; i <= c.items; ++i) {
-      const json& item = l[static_cast<std::size_t>(i)];
+      const json& item = l[first + static_cast<std::size_t>(i) - 1];
       SCOPED_TRACE(item.dump());
       EXPECT_EQ(item["record"], "item");
       EXPECT_EQ(item["run"], "run-1");
@@ -151,6 +181,8 @@ TEST_F(RecordedRunTest, WholeRuns) {
       EXPECT_TRUE(item["correct"].is_boolean());
       EXPECT_TRUE(item["seconds"].is_number());
       EXPECT_NE(item.contains("typed"), item.contains("picks"));
+      EXPECT_GE(item["at"].get<double>(), shownBefore) << "shown in order";
+      shownBefore = item["at"].get<double>();
       correct += item["correct"].get<bool>() ? 1 : 0;
     }
     EXPECT_EQ(correct, c.score);
@@ -158,8 +190,17 @@ TEST_F(RecordedRunTest, WholeRuns) {
     EXPECT_EQ(end["record"], "end");
     EXPECT_EQ(end["run"], "run-1");
     EXPECT_EQ(end["how"], c.how);
-    EXPECT_EQ(end["score"], c.score);
-    EXPECT_EQ(end["percentage"], c.score * 1.25);
+    if (c.began) {
+      EXPECT_EQ(end["score"], c.score);
+      EXPECT_EQ(end["percentage"], c.score * 1.25);
+    } else {
+      EXPECT_TRUE(end["score"].is_null()) << "a quit at the menu has no score";
+      EXPECT_TRUE(end["percentage"].is_null());
+    }
+    EXPECT_EQ(end["answered"], c.items);
+    EXPECT_EQ(end["pauses"], 0);
+    EXPECT_EQ(end["pausedSeconds"], 0);
+    EXPECT_TRUE(end["ended"].is_string());
     EXPECT_EQ(end["band"], c.band);
     if (c.band.is_null()) {
       EXPECT_TRUE(end["rating"].is_null());
@@ -190,17 +231,17 @@ TEST_F(RecordedRunTest, AnswersAsGiven) {
   p.after(30).stop();
   ASSERT_FALSE(run(p).has_value());
   std::vector<json> l = lines();
-  ASSERT_EQ(l.size(), 22u) << text();
-  EXPECT_EQ(l[1]["picks"], json::parse(R"([{"entry":1,"text":"dale"}])")) << l[1];
-  EXPECT_EQ(l[2]["picks"], json::parse(R"([{"entry":1,"text":"nacinat"}])")) << l[2];
-  EXPECT_EQ(l[2]["correct"], true);
-  EXPECT_EQ(l[11]["typed"], "é←7");
-  EXPECT_EQ(l[11]["correct"], false);
-  EXPECT_EQ(l[21]["item"], 21);
-  ASSERT_EQ(l[21]["picks"].size(), 2u);
-  EXPECT_EQ(l[21]["picks"][0]["entry"], 1);
-  EXPECT_EQ(l[21]["picks"][1]["entry"], 4);
-  EXPECT_EQ(l[21]["correct"], true);
+  ASSERT_EQ(l.size(), 23u) << text();  // the start, the countdown, 21 items
+  EXPECT_EQ(l[2]["picks"], json::parse(R"([{"entry":1,"text":"dale"}])")) << l[2];
+  EXPECT_EQ(l[3]["picks"], json::parse(R"([{"entry":1,"text":"nacinat"}])")) << l[3];
+  EXPECT_EQ(l[3]["correct"], true);
+  EXPECT_EQ(l[12]["typed"], "é←7");
+  EXPECT_EQ(l[12]["correct"], false);
+  EXPECT_EQ(l[22]["item"], 21);
+  ASSERT_EQ(l[22]["picks"].size(), 2u);
+  EXPECT_EQ(l[22]["picks"][0]["entry"], 1);
+  EXPECT_EQ(l[22]["picks"][1]["entry"], 4);
+  EXPECT_EQ(l[22]["correct"], true);
 }
 
 TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
@@ -212,25 +253,33 @@ TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
   p.after(0.5).pause(2, PauseCause::kTooSmall).after(1).breakKey();
   ASSERT_TRUE(run(p).has_value());
   std::vector<json> l = lines();
-  ASSERT_EQ(l.size(), 8u) << text();
+  ASSERT_EQ(l.size(), 9u) << text();
+  EXPECT_EQ(l[1], json::parse(R"({"record":"countdown","run":"run-1","seq":2,"at":0})"));
   EXPECT_EQ(
-      l[1],
-      json::parse(R"({"record":"pause","run":"run-1","cause":"pause-key","at":3,"seconds":10})"));
-  EXPECT_EQ(l[2]["item"], 1);
-  EXPECT_EQ(l[2]["seconds"], 5.0);
+      l[2],
+      json::parse(
+          R"({"record":"pause","run":"run-1","seq":3,"cause":"pause-key","at":3,"seconds":10})"));
+  EXPECT_EQ(l[3]["item"], 1);
+  EXPECT_EQ(l[3]["seconds"], 5.0);
+  EXPECT_EQ(l[3]["at"], 0.0);
   EXPECT_EQ(
-      l[3],
-      json::parse(R"({"record":"pause","run":"run-1","cause":"suspend","at":16.5,"seconds":4})"));
-  EXPECT_EQ(l[4]["item"], 2);
-  EXPECT_EQ(l[4]["seconds"], 1.75);
-  EXPECT_EQ(l[5]["item"], 3);
-  EXPECT_EQ(l[5]["seconds"], 0.0);
-  EXPECT_EQ(l[6],
-            json::parse(
-                R"({"record":"pause","run":"run-1","cause":"too-small","at":21.25,"seconds":2})"));
-  EXPECT_EQ(l[7]["how"], "break");
+      l[4],
+      json::parse(
+          R"({"record":"pause","run":"run-1","seq":5,"cause":"suspend","at":16.5,"seconds":4})"));
+  EXPECT_EQ(l[5]["item"], 2);
+  EXPECT_EQ(l[5]["seconds"], 1.75);
+  EXPECT_EQ(l[5]["at"], 15.0) << "shown when item 1 was answered, pauses included";
+  EXPECT_EQ(l[6]["item"], 3);
+  EXPECT_EQ(l[6]["seconds"], 0.0);
+  EXPECT_EQ(
+      l[7],
+      json::parse(
+          R"({"record":"pause","run":"run-1","seq":8,"cause":"too-small","at":21.25,"seconds":2})"));
+  EXPECT_EQ(l[8]["how"], "break");
+  EXPECT_EQ(l[8]["pauses"], 3);
+  EXPECT_EQ(l[8]["pausedSeconds"], 16.0);
   // The test ran from the start line (time 0) to the end, less 16 s of pauses.
-  EXPECT_NEAR(l[7]["testSeconds"].get<double>(), static_cast<double>(p.now()) / 1e9 - 16, 0.0006);
+  EXPECT_NEAR(l[8]["testSeconds"].get<double>(), static_cast<double>(p.now()) / 1e9 - 16, 0.0006);
 }
 
 // At each wait (where the screen is shown): the lines in the file and the
@@ -259,7 +308,7 @@ TEST_F(RecordedRunTest, ItemLinesWaitUntilTheNextScreenIsShown) {
   for (int n = 1; n <= 9; ++n) answerRight(p.after(1), n);
   p.after(1).stop();
   ASSERT_FALSE(run(p).has_value());
-  ASSERT_EQ(lines().size(), 10u);
+  ASSERT_EQ(lines().size(), 11u);  // the start, the countdown, nine items
   for (int n = 1; n <= 9; ++n) {
     SCOPED_TRACE(n);
     const std::string next = "Otazka cislo: " + std::to_string(n + 1);
@@ -270,9 +319,9 @@ TEST_F(RecordedRunTest, ItemLinesWaitUntilTheNextScreenIsShown) {
         std::find_if(p.log.begin(), p.log.end(), [&](const auto& e) { return shows(e.second); });
     ASSERT_NE(first, p.log.end());
     // Shown without item n's line in the file; the line follows before the next key.
-    EXPECT_EQ(first->first, static_cast<std::size_t>(n)) << "the line came before the screen";
+    EXPECT_EQ(first->first, static_cast<std::size_t>(n) + 1) << "the line came before the screen";
     EXPECT_TRUE(std::any_of(first, p.log.end(), [&](const auto& e) {
-      return shows(e.second) && e.first == static_cast<std::size_t>(n) + 1;
+      return shows(e.second) && e.first == static_cast<std::size_t>(n) + 2;
     }));
   }
 }
@@ -282,14 +331,14 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
   scriptRightUpTo(p, 5);
   p.after(9).stop();
   {
-    RunRecorder recorder(*file_, info(), p);
-    recorder.begin();
+    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
+    ASSERT_TRUE(recorder.begin());
     Program program(p, &recorder);
     program.input().addListener(&recorder);
     EXPECT_THROW(program.run(), ScriptEnd);
     std::vector<json> l = lines();
-    ASSERT_EQ(l.size(), 5u) << text();
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i)]["item"], i);
+    ASSERT_EQ(l.size(), 6u) << text();
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i) + 1]["item"], i);
 
     RecordContents read = readRecord(text());
     ASSERT_EQ(read.runs.size(), 1u);
@@ -302,20 +351,22 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
     signal_line::writeFromHandler();
     signal_line::writeFromHandler();  // once only
     l = lines();
-    ASSERT_EQ(l.size(), 6u) << text();
-    EXPECT_EQ(l[5], json::parse(
-                        R"({"record":"end","run":"run-1","how":"signal","score":4,"percentage":5.0,
-        "band":1,"rating":"Extremne nizky inteligencni kvocient (mene nez 62).Takovy inteligencni kvocient ma jen 2,2 %  populace.",
+    ASSERT_EQ(l.size(), 7u) << text();
+    EXPECT_EQ(
+        withoutClock(l[6]),
+        json::parse(
+            R"({"record":"end","run":"run-1","seq":7,"how":"signal","score":4,"percentage":5.0,
+        "band":null,"rating":null,"answered":4,"pauses":0,"pausedSeconds":0,
         "testSeconds":0.001})"));  // written a moment after item 5's screen
   }
   // With its recorder gone, a signal writes nothing.
   signal_line::writeFromHandler();
-  EXPECT_EQ(lines().size(), 6u);
+  EXPECT_EQ(lines().size(), 7u);
 }
 
 TEST_F(RecordedRunTest, TheErrorStopLineStillReachesTheBackend) {
   HeadlessPlatform p;
-  RunRecorder recorder(*file_, info(), p);
+  RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
   recorder.begin();
   Program program(p, &recorder);
   program.input().addListener(&recorder);
@@ -340,17 +391,21 @@ TEST_F(RecordedRunTest, EndingsByExitStatus) {
     TearDown();
     SetUp();
     HeadlessPlatform p;
-    RunRecorder recorder(*file_, info(), p);
+    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
     recorder.begin();
     if (c.started) recorder.testStarted();
     if (c.stopped) recorder.testStopped(*c.stopped);
     recorder.finish(c.status, 7);
+    recorder.finish(c.status, 7);     // one end line, ever
     signal_line::writeFromHandler();  // an orderly end leaves nothing for a signal
     std::vector<json> l = lines();
-    ASSERT_EQ(l.size(), 2u) << text();
-    EXPECT_EQ(l[1]["how"], c.how);
-    EXPECT_EQ(l[1]["score"], 7);
-    EXPECT_EQ(l[1]["band"].is_null(), !c.started);
+    ASSERT_EQ(l.size(), c.started ? 3u : 2u) << text();
+    const json& end = l.back();
+    EXPECT_EQ(end["how"], c.how);
+    EXPECT_EQ(end["score"].is_null(), !c.started);
+    bool rated = std::string(c.how) == "finished" || std::string(c.how) == "time-out";
+    EXPECT_EQ(end["band"].is_null(), !rated) << "a band only for a test that ended as a test";
+    EXPECT_EQ(end["rating"].is_null(), !rated);
   }
 }
 
@@ -397,10 +452,110 @@ TEST(RunInfoTest, IdsAreRandomUuidsAndTimesUtc) {
   EXPECT_EQ(seen.size(), 100u);
   std::string now = utcNow();
   EXPECT_TRUE(hasShape(now, "20dd-dd-ddTdd:dd:ddZ")) << now;
-  RunInfo info = RunInfo::ofThisRun("1.2.3", std::string("X"));
+  EXPECT_TRUE(hasShape(localNow(), "20dd-dd-ddTdd:dd:dd+dd:dd") ||
+              hasShape(localNow(), "20dd-dd-ddTdd:dd:dd-dd:dd"))
+      << localNow();
+  RunInfo info = app::terminalRunInfo("1.2.3", std::string("X"));
   EXPECT_EQ(info.version, "1.2.3");
   EXPECT_EQ(info.candidate, "X");
   EXPECT_TRUE(hasShape(info.runId, kUuidV4)) << info.runId;
+  EXPECT_TRUE(info.host.has_value());
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// A sink that keeps its lines and takes `room` of them, then has a fault.
+class FillingSink : public RecordSink {
+ public:
+  explicit FillingSink(std::size_t room) : room_(room) {}
+  bool append(std::string_view line) override {
+    if (!fault_.empty()) return false;
+    if (lines.size() == room_) {
+      fault_ = "full";
+      prepared.reset();
+      return false;
+    }
+    lines.emplace_back(line);
+    return true;
+  }
+  void prepareLast(std::string_view line) override {
+    if (fault_.empty()) prepared = std::string(line);
+  }
+  void clearLast() override { prepared.reset(); }
+  std::string fault() const override { return fault_; }
+
+  std::vector<std::string> lines;
+  std::optional<std::string> prepared;
+
+ private:
+  std::size_t room_;
+  std::string fault_;
+};
+
+RunInfo someRun() {
+  RunInfo i;
+  i.version = "9.9.9";
+  i.runId = "run-2";
+  return i;
+}
+
+TEST(RunRecorderTest, AStartLineThatCannotBeWrittenIsKnownAtOnce) {
+  FillingSink sink(0);
+  HeadlessPlatform p;
+  RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
+  EXPECT_FALSE(recorder.begin());
+  EXPECT_EQ(sink.fault(), "full");
+  EXPECT_FALSE(sink.prepared.has_value());
+}
+
+TEST(RunRecorderTest, AfterAFaultTheRunWritesNoMoreAndTheTestGoesOn) {
+  FillingSink sink(5);  // the start, the countdown, items 1 to 3
+  HeadlessPlatform p;
+  scriptRightUpTo(p, 81);
+  p.after(20).keys(" ").after(1).keys("x");
+  RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
+  ASSERT_TRUE(recorder.begin());
+  EXPECT_EQ(app::runRecorded(p, recorder), 0) << "the test went on to its end";
+  ASSERT_EQ(sink.lines.size(), 5u);
+  EXPECT_EQ(json::parse(sink.lines.back())["item"], 3);
+  EXPECT_FALSE(sink.prepared.has_value()) << "no end line for a signal either";
+}
+
+TEST(RunRecorderTest, AFinishedTestStaysFinished) {
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessPlatform&)> after;  // on the rating screen
+  };
+  const Case cases[] = {
+      {"a break on the rating screen", [](HeadlessPlatform& p) { p.after(25).breakKey(); }},
+      {"a break on the farewell screen",
+       [](HeadlessPlatform& p) { p.after(25).keys(" ").after(1).breakKey(); }},
+      {"the script stops on the rating screen (the window closed)",
+       [](HeadlessPlatform& p) { p.after(25).stop(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillingSink sink(1000);
+    HeadlessPlatform p;
+    scriptRightUpTo(p, 81);
+    c.after(p);
+    RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
+    ASSERT_TRUE(recorder.begin());
+    try {
+      app::runRecorded(p, recorder);
+    } catch (const ScriptEnd&) {
+    }
+    ASSERT_EQ(sink.lines.size(), 83u);  // the start, the countdown, 80 items, the end
+    json end = json::parse(sink.lines.back());
+    EXPECT_EQ(end["how"], "finished");
+    EXPECT_EQ(end["score"], 80);
+    EXPECT_EQ(end["band"], 8);
+    EXPECT_FALSE(sink.prepared.has_value()) << "a signal now writes nothing";
+  }
 }
 
 }  // namespace

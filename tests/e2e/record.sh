@@ -3,8 +3,9 @@
 # - a bad record file (a folder, a path in a missing folder, a FIFO, a file
 #   the user may not write, as an unprivileged user) gives one line on
 #   stderr and status 2 at once, and the terminal is left alone;
-# - killed with SIGKILL in item 5, the file holds the start line and four
-#   whole item lines, and --report says the run did not end;
+# - killed with SIGKILL in item 5, the file holds the start line, the
+#   countdown's and four whole item lines, and --report says the run did
+#   not end;
 # - ended by SIGTERM in item 5, the handler adds the prepared end line;
 # - the quit path from the menu ends the record with its own end line;
 # - the pause key, a suspension and the too-small notice each leave a pause
@@ -61,7 +62,7 @@ to_item_5() {
   e2e_keys Enter Enter Enter Enter
   e2e_wait_text 1 60 "Otazka cislo: 5"
   # Item 4's line follows the screen of item 5.
-  e2e_wait_for "four item lines" lines_are "$1" 5
+  e2e_wait_for "four item lines" lines_are "$1" 6
 }
 
 # SIGKILL: no handler runs, every line written before stays.
@@ -70,7 +71,7 @@ to_item_5 "$w/killed.jsonl"
 e2e_signal KILL
 e2e_wait_exit
 [ "$E2E_STATUS" = 137 ] || e2e_fail "exit status $E2E_STATUS after SIGKILL"
-expect_lines "$w/killed.jsonl" start item item item item
+expect_lines "$w/killed.jsonl" start countdown item item item item
 grep -q '"candidate":"Jiří Novák"' "$w/killed.jsonl" || e2e_fail "no candidate in the start line"
 "$DOZOVU_BIN" --report "$w/killed.jsonl" >"$w/killed.report" 2>"$w/killed.report.err" ||
   e2e_fail "--report failed: $(cat "$w/killed.report.err")"
@@ -86,7 +87,7 @@ e2e_signal TERM
 e2e_wait_exit
 [ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
 e2e_check_tty_restored
-expect_lines "$w/term.jsonl" start item item item item end
+expect_lines "$w/term.jsonl" start countdown item item item item end
 grep -q '"how":"signal"' "$w/term.jsonl" || e2e_fail "the end line does not name the signal"
 "$DOZOVU_BIN" --report "$w/term.jsonl" | grep -q 'ukoncen signalem$' || e2e_fail "--report does not show the signal"
 e2e_stop
@@ -131,12 +132,12 @@ e2e_keys C-c
 program_gone() { ! e2e_alive "$E2E_PID"; }
 e2e_wait_for "the program to end" program_gone
 e2e_wait_for "the end line" lines_of "$w/pauses.jsonl" end 1
-expect_lines "$w/pauses.jsonl" start pause pause pause item end
+expect_lines "$w/pauses.jsonl" start countdown pause pause pause item end
 n=0
 for cause in pause-key suspend too-small; do
   n=$((n + 1))
-  sed -n "$((n + 1))p" "$w/pauses.jsonl" | grep -Eq "\"cause\":\"$cause\",\"at\":[0-9.]+,\"seconds\":[0-9.]+\}" ||
-    e2e_fail "pause line $n is not one of $cause: $(sed -n "$((n + 1))p" "$w/pauses.jsonl")"
+  sed -n "$((n + 2))p" "$w/pauses.jsonl" | grep -Eq "\"cause\":\"$cause\",\"at\":[0-9.]+,\"seconds\":[0-9.]+\}" ||
+    e2e_fail "pause line $n is not one of $cause: $(sed -n "$((n + 2))p" "$w/pauses.jsonl")"
 done
 grep -q '"how":"break"' "$w/pauses.jsonl" || e2e_fail "the end line is not the break's"
 echo "record: bad files refused at once (${#cases[@]}), SIGKILL and SIGTERM in item 5, quit path, pauses of each cause"

@@ -9,6 +9,8 @@
 
 #include "app/recorded_run.h"
 #include "console/headless_platform.h"
+#include "record/record_file.h"
+#include "record/run_recorder.h"
 #include "testkit/harness.h"
 #include "testkit/scripts.h"
 
@@ -216,14 +218,18 @@ TEST_F(ReportFileTest, RecordsOfRealRunsReadBack) {
     std::string error;
     auto file = RecordFile::open(path, error);
     ASSERT_NE(file, nullptr) << error;
-    RunInfo info{"1.0.0",
-                 "run-" + std::to_string(++n),
-                 run.candidate,
-                 "2026-12-0" + std::to_string(n) + "T10:00:00Z",
-                 80,
-                 25,
-                 "xterm"};
-    EXPECT_EQ(app::runRecorded(p, *file, info), 0);
+    RunInfo info;
+    info.version = "1.0.0";
+    info.runId = "run-" + std::to_string(++n);
+    info.candidate = run.candidate;
+    info.startedUtc = "2026-12-0" + std::to_string(n) + "T10:00:00Z";
+    info.startedLocal = "2026-12-0" + std::to_string(n) + "T11:00:00+01:00";
+    info.columns = 80;
+    info.rows = 25;
+    info.term = "xterm";
+    RunRecorder recorder(*file, info, [&p] { return p.now(); });
+    ASSERT_TRUE(recorder.begin());
+    EXPECT_EQ(app::runRecorded(p, recorder), 0);
   }
   std::ostringstream out, err;
   ASSERT_EQ(runReport(path, std::nullopt, false, out, err), 0);

@@ -47,12 +47,6 @@ const char* shortage(int err) {
 // and curses would report it as a missing database.
 constexpr std::size_t kMaxTermName = 255;
 
-Nanos monotonicNow() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 // The three parts put together: the tty's modes and signals, the curses
 // view, the input; the backend decides what each event means for the others.
 class CursesTerminal final : public TerminalPlatform, private SignalSource {
@@ -211,6 +205,12 @@ void CursesTerminal::suspendNow() {
 }
 
 }  // namespace
+
+Nanos monotonicNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 std::optional<CheckedTerminal> TerminalPlatform::check(std::string& error) {
   if (!isatty(kInFd)) {

@@ -15,6 +15,9 @@
 
 namespace dozovu {
 
+// The terminal backend's clock: CLOCK_MONOTONIC, in nanoseconds.
+Nanos monotonicNow();
+
 // What the checks found: the terminal to take.
 struct CheckedTerminal {
   std::string term;  // TERM
