@@ -5,7 +5,8 @@
 # - the disk fills up during the test (a small tmpfs, which needs root: the
 #   case is skipped with a message elsewhere): the test goes on, the run
 #   writes no more lines, and once the terminal is given back a line on
-#   stderr says so and the exit status is 4.
+#   stderr says so and the exit status is 4;
+# - a file-size limit (ulimit -f) reached during the test: the same.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
@@ -24,6 +25,24 @@ e2e_wait_for "the program to end" program_gone
 [ "$(end_lines "$w/closed.jsonl")" = 1 ] || e2e_fail "not one end line: $(cat "$w/closed.jsonl")"
 tail -n 1 "$w/closed.jsonl" | grep -q '"how":"finished","score":80,' ||
   e2e_fail "the window closed on the rating screen: $(tail -n 1 "$w/closed.jsonl")"
+
+# A file-size limit reached during the test: the same, and the test is not
+# killed by SIGXFSZ.
+E2E_SETUP="ulimit -f 4" e2e_start xterm-256color C.UTF-8 --record "$w/limited.jsonl"
+e2e_to_first_item
+for _ in $(seq 40); do e2e_keys Enter; done
+E2E_TIMEOUT=30 e2e_wait_text 1 60 "Otazka cislo: 31"
+e2e_keys C-c
+e2e_wait_for "the program to end" e2e_has_status
+E2E_STATUS="$(cat "$w/status")"
+[ "$E2E_STATUS" = 4 ] || e2e_fail "exit status $E2E_STATUS at the file-size limit, expected 4"
+limited() {
+  e2e_screen | tr -d '\n' |
+    grep -qF "dozovu: zaznam '$w/limited.jsonl': radek se nepodarilo zapsat: soubor by prekrocil povolenou velikost."
+}
+e2e_wait_for "the line that says the record is cut at the limit" limited
+grep -q '"record":"end"' "$w/limited.jsonl" && e2e_fail "an end line past the limit"
+e2e_stop
 
 # A disk that fills up during the test.
 disk="$w/disk"
