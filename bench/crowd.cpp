@@ -26,7 +26,7 @@ struct Step {
   std::string keys;
 };
 
-auto showing(std::string text) {
+auto showing(const std::string& text) {
   return [text](const bench::VtScreen& s) { return s.contains(text); };
 }
 
@@ -38,6 +38,7 @@ struct Instance {
 // Reads whatever any of them has written, waiting up to `ms` for something.
 void pumpAll(std::vector<Instance>& all, int ms) {
   std::vector<pollfd> fds;
+  fds.reserve(all.size());
   for (auto& in : all) fds.push_back(pollfd{in.p->fd(), POLLIN, 0});
   if (poll(fds.data(), fds.size(), ms) <= 0) return;
   for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   };
 
   std::vector<Instance> all;
+  all.reserve(count);
   for (int i = 0; i < count; ++i)
     all.push_back(Instance{std::make_unique<PtySession>(bench::programArgv()), 0});
 

@@ -17,7 +17,7 @@ int runProgram(HeadlessPlatform& platform) {
   return program.state().score;
 }
 
-void BM_FullRun(benchmark::State& st) {
+void fullRun(benchmark::State& st) {
   int score = 0;
   for (auto _ : st) {
     HeadlessPlatform platform;
@@ -28,10 +28,10 @@ void BM_FullRun(benchmark::State& st) {
   if (score != 80) st.SkipWithError("the run did not score 80");
   st.counters["score"] = score;
 }
-BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(fullRun)->Unit(benchmark::kMillisecond);
 
 // The countdown running out with nobody answering: 2358 ticks, time-out, rating.
-void BM_TimeOutRun(benchmark::State& st) {
+void timeOutRun(benchmark::State& st) {
   for (auto _ : st) {
     HeadlessPlatform platform;
     testing::scriptToFirstItem(platform);
@@ -39,7 +39,7 @@ void BM_TimeOutRun(benchmark::State& st) {
     runProgram(platform);
   }
 }
-BENCHMARK(BM_TimeOutRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(timeOutRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -21,8 +22,8 @@
 #include <variant>
 
 #include "items/item.h"
+#include "items/rating.h"
 #include "report/report_text.h"
-#include "run/evaluation.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ double ms(double seconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int generate(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: %s RUNS [SEED] > record.jsonl\n", argv[0]);
     return 2;
@@ -182,15 +185,14 @@ int main(int argc, char** argv) {
     }
     bool began = std::string(how) != "quit";
     bool rated = std::string(how) == "finished" || std::string(how) == "time-out";
-    const auto& bands = dozovu::Evaluation::bands();
-    const dozovu::RatingBand& band = dozovu::Evaluation::bandFor(score);
+    const dozovu::RatingBand& band = dozovu::bandFor(score);
     std::string rating;
     for (std::string_view l : band.lines) rating += (rating.empty() ? "" : " ") + std::string(l);
     Json end = line("end");
     end["how"] = how;
     end["score"] = began ? Json(score) : Json(nullptr);
-    end["percentage"] = began ? Json(dozovu::Evaluation::percentage(score)) : Json(nullptr);
-    end["band"] = rated ? Json(static_cast<int>(&band - bands.data()) + 1) : Json(nullptr);
+    end["percentage"] = began ? Json(dozovu::percentage(score)) : Json(nullptr);
+    end["band"] = rated ? Json(band.number) : Json(nullptr);
     end["rating"] = rated ? Json(rating) : Json(nullptr);
     end["answered"] = answered;
     end["pauses"] = pauses;
@@ -201,4 +203,15 @@ int main(int argc, char** argv) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return generate(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "report_records: %s\n", e.what());
+    return 1;
+  }
 }

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   usleep(1'000'000);
   long long used = bench::cpuNanos(p.pid()) - before;
   std::printf("stalled output, description left O_NONBLOCK: %s, CPU %.1f %% over 1 s\n",
-              sleeps ? "sleeps in write()" : "DOES NOT SLEEP in write()", used / 1e7);
+              sleeps ? "sleeps in write()" : "DOES NOT SLEEP in write()",
+              static_cast<double>(used) / 1e7);
   if (!sleeps || (!check && used > 50'000'000)) ok = false;
   p.stall(false);
   return ok ? 0 : 3;

@@ -26,7 +26,7 @@ class Watching : public dozovu::HeadlessPlatform {
     std::string text;
   };
   std::vector<Shown> shown;
-  void wait(std::optional<dozovu::Nanos> deadline) override {
+  void present() override {
     if (const dozovu::Screen* s = screen()) {
       std::string row;
       for (int c = 5; c <= 27; ++c) row.push_back(static_cast<char>(s->at(1, c).ch));
@@ -34,7 +34,7 @@ class Watching : public dozovu::HeadlessPlatform {
         shown.push_back({now(), row});
       }
     }
-    HeadlessPlatform::wait(deadline);
+    HeadlessPlatform::present();
   }
 };
 
@@ -49,7 +49,7 @@ bool virtualRun(bool typing) {
   dozovu::testing::scriptToFirstItem(p);
   if (typing) {
     // Keys at odd moments into item 1's list: Down moves, nothing is picked.
-    for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::extendedKey(dozovu::scan::kDown));
+    for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::Key::extended(dozovu::scan::kDown));
   }
   dozovu::Program program(p);
   try {
@@ -94,10 +94,10 @@ bool realRun(double seconds) {
   // The grid's origin: the earliest arrival less its multiple of the period.
   double origin = 1e9;
   for (std::size_t k = 0; k < times.size(); ++k)
-    origin = std::min(origin, times[k] - (k + 1) * kPeriod);
+    origin = std::min(origin, times[k] - static_cast<double>(k + 1) * kPeriod);
   double worst = 0;
   for (std::size_t k = 0; k < times.size(); ++k)
-    worst = std::max(worst, times[k] - (k + 1) * kPeriod - origin);
+    worst = std::max(worst, times[k] - static_cast<double>(k + 1) * kPeriod - origin);
   double drift = (times.back() - times.front()) / static_cast<double>(times.size() - 1) - kPeriod;
   std::printf(
       "real run over %.0f s: %zu ticks, latest %.3f ms off the grid, period error %.3f us\n",

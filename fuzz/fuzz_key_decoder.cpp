@@ -6,9 +6,10 @@
 // same events; only well-formed keys come out; an unfinished sequence is
 // never longer than the cap and no more events come out than bytes went in;
 // after expire() the decoder reads a fresh key correctly. Streams without Esc
-// must give what a plain byte (and UTF-8) reading gives. Token streams are
-// known sequences and plain keys laid end to end, and must give exactly their
-// keys in order.
+// and without an 8-bit control that begins a sequence must give what a plain
+// byte (and UTF-8) reading gives, in which the other 8-bit controls (0x80 to
+// 0x9F, or U+0080 to U+009F) are no keys. Token streams are known sequences
+// and plain keys laid end to end, and must give exactly their keys in order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,11 +33,11 @@ using Events = std::vector<KeyEvent>;
   std::abort();
 }
 
-KeyEvent K(int code) {
-  return KeyEvent::of(charKey(static_cast<std::uint8_t>(code)));
+KeyEvent plain(int code) {
+  return KeyEvent::of(Key::character(static_cast<std::uint8_t>(code)));
 }
-KeyEvent X(int scanCode) {
-  return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode)));
+KeyEvent ext(int scanCode) {
+  return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scanCode)));
 }
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
 const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);
@@ -93,56 +94,70 @@ Events decodeInPieces(bool utf8, std::string_view stream, Pieces pieces) {
 struct Sequence {
   std::string_view bytes;
   std::vector<KeyEvent> events;
+  // The bytes hold 8-bit controls (0x80 to 0x9F), sent as UTF-8 on a UTF-8
+  // terminal.
+  bool c1 = false;
 };
+
+// The bytes as the terminal sends them.
+std::string bytesOf(const Sequence& s, bool utf8) {
+  if (!s.c1 || !utf8) return std::string(s.bytes);
+  std::string out;
+  for (char c : s.bytes) {
+    const auto b = static_cast<std::uint8_t>(c);
+    out += (b >= 0x80 && b <= 0x9F) ? utf8Of(b) : std::string(1, c);
+  }
+  return out;
+}
 
 const std::vector<Sequence>& sequences() {
   static const std::vector<Sequence> kTable = {
       // cursor keys, both cursor-key modes, with and without modifiers
-      {"\033[A", {X(72)}},
-      {"\033[B", {X(80)}},
-      {"\033[C", {X(77)}},
-      {"\033[D", {X(75)}},
-      {"\033OA", {X(72)}},
-      {"\033OB", {X(80)}},
-      {"\033OC", {X(77)}},
-      {"\033OD", {X(75)}},
-      {"\033[1;5A", {X(72)}},
-      {"\033[1;2B", {X(80)}},
-      {"\033[1;3C", {X(77)}},
+      {"\033[A", {ext(72)}},
+      {"\033[B", {ext(80)}},
+      {"\033[C", {ext(77)}},
+      {"\033[D", {ext(75)}},
+      {"\033OA", {ext(72)}},
+      {"\033OB", {ext(80)}},
+      {"\033OC", {ext(77)}},
+      {"\033OD", {ext(75)}},
+      {"\033[1;5A", {ext(72)}},
+      {"\033[1;2B", {ext(80)}},
+      {"\033[1;3C", {ext(77)}},
       // Home, End, editing keys, pages
-      {"\033[H", {X(71)}},
-      {"\033OH", {X(71)}},
-      {"\033[1~", {X(71)}},
-      {"\033[7~", {X(71)}},
-      {"\033[F", {X(79)}},
-      {"\033OF", {X(79)}},
-      {"\033[4~", {X(79)}},
-      {"\033[8~", {X(79)}},
-      {"\033[2~", {X(82)}},
-      {"\033[3~", {X(83)}},
-      {"\033[5~", {X(73)}},
-      {"\033[6~", {X(81)}},
-      {"\033[5;5~", {X(73)}},
+      {"\033[H", {ext(71)}},
+      {"\033OH", {ext(71)}},
+      {"\033[1~", {ext(71)}},
+      {"\033[7~", {ext(71)}},
+      {"\033[F", {ext(79)}},
+      {"\033OF", {ext(79)}},
+      {"\033[4~", {ext(79)}},
+      {"\033[8~", {ext(79)}},
+      {"\033[2~", {ext(82)}},
+      {"\033[3~", {ext(83)}},
+      {"\033[5~", {ext(73)}},
+      {"\033[6~", {ext(81)}},
+      {"\033[5;5~", {ext(73)}},
       // function keys: xterm, VT220, Linux console
-      {"\033OP", {X(59)}},
-      {"\033OQ", {X(60)}},
-      {"\033OR", {X(61)}},
-      {"\033OS", {X(62)}},
-      {"\033[11~", {X(59)}},
-      {"\033[15~", {X(63)}},
-      {"\033[17~", {X(64)}},
-      {"\033[21~", {X(68)}},
-      {"\033[[A", {X(59)}},
-      {"\033[[E", {X(63)}},
+      {"\033OP", {ext(59)}},
+      {"\033OQ", {ext(60)}},
+      {"\033OR", {ext(61)}},
+      {"\033OS", {ext(62)}},
+      {"\033[11~", {ext(59)}},
+      {"\033[15~", {ext(63)}},
+      {"\033[17~", {ext(64)}},
+      {"\033[21~", {ext(68)}},
+      {"\033[[A", {ext(59)}},
+      {"\033[[E", {ext(63)}},
       // keypad Enter, Alt combinations, Esc Esc
-      {"\033OM", {K(13)}},
-      {"\033q", {X(16)}},
-      {"\033a", {X(30)}},
-      {"\033z", {X(44)}},
-      {"\033m", {X(50)}},
-      {"\0331", {X(120)}},
-      {"\0330", {X(129)}},
-      {"\033\033[A", {K(27), X(72)}},
+      {"\033OM", {plain(13)}},
+      {"\033q", {ext(16)}},
+      {"\033a", {ext(30)}},
+      {"\033z", {ext(44)}},
+      {"\033m", {ext(50)}},
+      {"\0331", {ext(120)}},
+      {"\0330", {ext(129)}},
+      {"\033\033[A", {plain(27), ext(72)}},
       // unknown or over-long sequences are dropped whole
       {"\033[99~", {}},
       {"\033[?1;2c", {}},
@@ -160,12 +175,31 @@ const std::vector<Sequence>& sequences() {
       {"\033[M\377\200\033", {}},
       {"\033[<0;12;5M", {}},
       {"\033[<3;1;1m", {}},
+      // the 8-bit forms: CSI, SS3 and the strings, ended by ST, BEL or ESC \,
+      // and the other 8-bit controls, which are nothing
+      {"\233A", {ext(72)}, true},
+      {"\2335~", {ext(73)}, true},
+      {"\2331;5D", {ext(75)}, true},
+      {"\23331~", {}, true},
+      {"\233?1;2c", {}, true},
+      {"\217P", {ext(59)}, true},
+      {"\217F", {ext(79)}, true},
+      {"\217M", {plain(13)}, true},
+      {"\2201$r0m\234", {}, true},
+      {"\23511;rgb:0000/0000/0000\a", {}, true},
+      {"\2350;t\033\\", {}, true},
+      {"\230sos\234", {}, true},
+      {"\236pm\234", {}, true},
+      {"\237G\234", {}, true},
+      {"\033]0;t\234", {}, true},
+      {"\205", {}, true},
+      {"\234", {}, true},
       // plain keys and the control bytes that are events
-      {"\r", {K(13)}},
-      {"\n", {K(10)}},
-      {"\x7f", {K(8)}},
-      {"\b", {K(8)}},
-      {"\t", {K(9)}},
+      {"\r", {plain(13)}},
+      {"\n", {plain(10)}},
+      {"\x7f", {plain(8)}},
+      {"\b", {plain(8)}},
+      {"\t", {plain(9)}},
       {"\x03", {kBreak}},
       {"\x13", {kPause}},
       {"\x1a", {kSuspend}},
@@ -178,8 +212,15 @@ void appendUtf8(std::string& s, char32_t c) {
   s += utf8Of(c);
 }
 
-// A byte outside any sequence.
+// The 8-bit controls that begin a sequence: SS3, DCS, SOS, CSI, OSC, PM, APC.
+bool isC1Introducer(char32_t c) {
+  return c == 0x8F || c == 0x90 || c == 0x98 || c == 0x9B || c == 0x9D || c == 0x9E || c == 0x9F;
+}
+
+// A byte outside any sequence, where bytes are not UTF-8 (or ASCII on a
+// UTF-8 terminal); never an 8-bit control that begins a sequence.
 void plainByte(std::uint8_t b, Events& out) {
+  if (b >= 0x80 && b <= 0x9F) return;  // the other 8-bit controls are no keys
   switch (b) {
     case 0:
       return;
@@ -194,23 +235,29 @@ void plainByte(std::uint8_t b, Events& out) {
       return;
     case 8:
     case 127:
-      out.push_back(K(8));
+      out.push_back(plain(8));
       return;
     default:
-      out.push_back(K(b));
+      out.push_back(plain(b));
   }
 }
 
-// Token stream: t < 0x3F a known sequence; 0x3F then any byte but Esc, that
-// byte as a plain key; t >= 0x40 the plain key t (on a UTF-8 terminal a byte
-// from 128 up is sent as its glyph).
+// Token stream: t < 0x3E the known sequence t; 0x3E then a byte n, the known
+// sequence n (the table is longer than 0x3E); 0x3F then any byte but Esc,
+// that byte as a plain key; t >= 0x40 the plain key t (on a UTF-8 terminal a
+// byte from 128 up is sent as its glyph; elsewhere 128 to 159 are no keys and
+// are left out).
 void tokens(bool utf8, std::string_view input, std::string& stream, Events& expected) {
   const auto& table = sequences();
   for (std::size_t i = 0; i < input.size(); ++i) {
     auto t = static_cast<std::uint8_t>(input[i]);
-    if (t < 0x3F) {
+    if (t <= 0x3E) {
+      if (t == 0x3E) {
+        if (++i >= input.size()) break;
+        t = static_cast<std::uint8_t>(input[i]);
+      }
       const Sequence& s = table[t % table.size()];
-      stream += s.bytes;
+      stream += bytesOf(s, utf8);
       expected.insert(expected.end(), s.events.begin(), s.events.end());
       continue;
     }
@@ -219,9 +266,10 @@ void tokens(bool utf8, std::string_view input, std::string& stream, Events& expe
       t = static_cast<std::uint8_t>(input[i]);
       if (t == 27) continue;
     }
+    if (!utf8 && t >= 0x80 && t <= 0x9F) continue;
     if (utf8 && t >= 128) {
       appendUtf8(stream, glyphOf(t));
-      expected.push_back(K(t));
+      expected.push_back(plain(t));
     } else {
       stream += static_cast<char>(t);
       plainByte(t, expected);
@@ -263,11 +311,26 @@ Events withoutEscape(bool utf8, std::string_view s) {
       low = 0x80;
       high = 0xBF;
     }
-    if (k < length) continue;  // broken off (the breaking byte is read next) or cut off
+    if (k < length) continue;              // broken off (the breaking byte is read next) or cut off
+    if (c >= 0x80 && c <= 0x9F) continue;  // an 8-bit control, no key
     auto byte = byteOfGlyph(c);
-    if (byte && *byte >= 128) out.push_back(K(*byte));
+    if (byte && *byte >= 128) out.push_back(plain(*byte));
   }
   return out;
+}
+
+// Whether a stream holds an 8-bit control that begins a sequence: the byte
+// itself, or on a UTF-8 terminal C2 and the byte (C2 always begins a
+// character, so the pair is always that control).
+bool hasC1Introducer(bool utf8, std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    if (!utf8 && isC1Introducer(b)) return true;
+    if (utf8 && b == 0xC2 && i + 1 < s.size() &&
+        isC1Introducer(static_cast<std::uint8_t>(s[i + 1])))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -299,7 +362,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (cut != whole) fail("random pieces differ from whole", stream);
 
   if (tokenMode && whole != expected) fail("token stream not decoded to its keys", stream);
-  if (!tokenMode && stream.find('\x1b') == std::string::npos &&
+  if (!tokenMode && stream.find('\x1b') == std::string::npos && !hasC1Introducer(utf8, stream) &&
       whole != withoutEscape(utf8, stream)) {
     fail("stream without Esc not decoded as plain bytes", stream);
   }
@@ -325,7 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto& table = sequences();
   const Sequence& fresh = table[seed % table.size()];
-  Events got = timed.feed(fresh.bytes, at + 1);
+  Events got = timed.feed(bytesOf(fresh, utf8), at + 1);
   timed.expire(got);
   if (got != fresh.events) fail("a known key after the stream and the delay was misread", stream);
   return 0;

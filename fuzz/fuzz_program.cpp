@@ -46,13 +46,13 @@ class CheckingPlatform : public HeadlessPlatform {
   // The state to look at; before it is given, only the cursor is checked.
   void watch(const TestState& state) { state_ = &state; }
 
-  std::optional<Key> readKey() override {
+  void takeEvents(std::vector<InputEvent>& out) override {
     checkState();
-    return HeadlessPlatform::readKey();
+    HeadlessPlatform::takeEvents(out);
   }
-  void wait(std::optional<Nanos> deadline) override {
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
     checkState();
-    HeadlessPlatform::wait(deadline);
+    HeadlessPlatform::awaitEvents(deadline, out);
   }
 
   void checkCursor() const {
@@ -108,13 +108,13 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
     switch (op) {
       case 0x00:
         if (!operand(n)) break;
-        p.key(extendedKey(n == 0 ? scan::kDown : n));
+        p.key(Key::extended(n == 0 ? scan::kDown : n));
         break;
       case 0x01:
         if (operand(n)) p.afterNanos(n * 50'000'000LL);
         break;
       case 0x02:
-        if (operand(n)) p.afterNanos(n * 10 * HeadlessPlatform::kSecond);
+        if (operand(n)) p.afterNanos(static_cast<Nanos>(n) * 10 * HeadlessPlatform::kSecond);
         break;
       case 0x03:
         if (operand(n)) p.pause(n * 0.1);
@@ -127,10 +127,10 @@ Script decode(const std::uint8_t* data, std::size_t size, HeadlessPlatform& p) {
         if (operand(n)) p.afterNanos(n * 1'000'003LL);
         break;
       case 0x06:
-        if (operand(n)) p.key(charKey(n == 0 ? 13 : n));
+        if (operand(n)) p.key(Key::character(n == 0 ? 13 : n));
         break;
       default:
-        p.key(charKey(op));
+        p.key(Key::character(op));
     }
   }
   return s;

@@ -2,6 +2,7 @@
 // The headless harness: the real program code on the headless backend, with
 // scripted keys and the virtual clock, and the screen read back as rows.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "console/clock_service.h"
@@ -14,12 +15,22 @@
 
 namespace dozovu::testing {
 
-inline const Key kUp = extendedKey(scan::kUp);
-inline const Key kDown = extendedKey(scan::kDown);
-inline const Key kHome = extendedKey(scan::kHome);
-inline const Key kEnd = extendedKey(scan::kEnd);
-inline const Key kLeft = extendedKey(scan::kLeft);
-inline const Key kF1 = extendedKey(scan::kF1);
+inline constexpr Key kUp = Key::kUp;
+inline constexpr Key kDown = Key::kDown;
+inline constexpr Key kHome = Key::kHome;
+inline constexpr Key kEnd = Key::kEnd;
+inline constexpr Key kLeft = Key::kLeft;
+inline constexpr Key kF1 = Key::kF1;
+
+// A key of a test's script: a Key, or its text as takeKey yields it ("a",
+// "\r"), for readable tables of keys.
+struct ScriptKey {
+  Key key;
+  ScriptKey(Key k) : key(k) {}  // NOLINT(google-explicit-constructor): tables of keys
+  ScriptKey(const char* text)   // NOLINT(google-explicit-constructor)
+      : key(Key::ofText(text).value_or(Key())) {}
+  operator Key() const { return key; }  // NOLINT(google-explicit-constructor)
+};
 
 struct Outcome {
   bool ended = false;  // the program ended (ProgramEnd)
@@ -31,6 +42,7 @@ class Harness {
  public:
   HeadlessPlatform platform;
   Program program{platform};
+  InputGate& input = program.input();
   ClockService& clock = program.clock();
   TextConsole& console = program.console();
   TestState& state = program.state();
@@ -60,3 +72,16 @@ class Harness {
 };
 
 }  // namespace dozovu::testing
+
+namespace dozovu {
+// Readable failures: "key 13", "key 0+72", "no key".
+inline void PrintTo(const Key& k, std::ostream* os) {
+  if (k.empty()) {
+    *os << "no key";
+  } else if (k.isExtended()) {
+    *os << "key 0+" << static_cast<int>(k.scanCode());
+  } else {
+    *os << "key " << static_cast<int>(k.characterCode());
+  }
+}
+}  // namespace dozovu

@@ -18,8 +18,6 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace bench {
 namespace {
 
@@ -202,11 +200,12 @@ bool PtySession::waitFor(const std::string& needle, double seconds) {
   return true;
 }
 
-bool PtySession::waitForText(std::string_view text, double maxSeconds) {
-  return readUntil([&] { return screen_.contains(text); }, maxSeconds);
+bool PtySession::waitForText(std::string_view utf8, double maxSeconds) {
+  return readUntil([&] { return screen_.contains(utf8); }, maxSeconds);
 }
 
-void PtySession::resize(int rows, int cols) {
+// Not const, though it touches no member: it changes the session's terminal.
+void PtySession::resize(int rows, int cols) {  // NOLINT(readability-make-member-function-const)
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(cols);

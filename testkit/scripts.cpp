@@ -14,9 +14,9 @@ void scriptToFirstItem(HeadlessPlatform& p) {
 }
 
 std::vector<Key> pickKeys(int n) {
-  std::vector<Key> keys{extendedKey(scan::kHome)};
-  for (int i = 1; i < n; ++i) keys.push_back(extendedKey(scan::kDown));
-  keys.push_back(charKey(13));
+  std::vector<Key> keys{Key::extended(scan::kHome)};
+  for (int i = 1; i < n; ++i) keys.push_back(Key::extended(scan::kDown));
+  keys.push_back(Key::character(13));
   return keys;
 }
 
@@ -28,8 +28,8 @@ namespace {
 
 std::vector<Key> typedKeys(std::string_view text) {
   std::vector<Key> keys;
-  for (char ch : text) keys.push_back(charKey(static_cast<std::uint8_t>(ch)));
-  keys.push_back(charKey(13));
+  for (char ch : text) keys.push_back(Key::character(static_cast<std::uint8_t>(ch)));
+  keys.push_back(Key::character(13));
   return keys;
 }
 

@@ -528,9 +528,9 @@ std::string VtScreen::rowText(int row) const {
   return s;
 }
 
-bool VtScreen::contains(std::string_view text) const {
+bool VtScreen::contains(std::string_view utf8) const {
   for (int r = 1; r <= rows_; ++r) {
-    if (rowText(r).find(text) != std::string::npos) return true;
+    if (rowText(r).find(utf8) != std::string::npos) return true;
   }
   return false;
 }

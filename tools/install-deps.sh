@@ -7,7 +7,9 @@
 #   program  build the program
 #   tests    the program and its whole test suite (unit, end to end, the
 #            package test, sanitizers, fuzzing)
-#   package  build the Debian package, check it, and make a fresh root for CI
+#   package  build the Debian package, check it (lintian; two builds the
+#            same bytes, diffoscope for where they are not), and make a fresh
+#            root for CI
 #   web      build the browser edition and test it in a headless browser
 #
 # Every list of packages lives here. apt-get runs only when something is
@@ -37,7 +39,7 @@ group_packages() {
     ;;
   package)
     group_packages program
-    echo dpkg-dev file fakeroot lintian debootstrap gzip
+    echo dpkg-dev file fakeroot lintian debootstrap gzip git diffoscope-minimal
     ;;
   web)
     group_packages program

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Static checks: clang-format (the project's .clang-format) over every C++
-# file, clang-tidy over src/ with the project's .clang-tidy, from the compile
-# commands of a configured build, and shellcheck over every shell script in
-# the tree. Prints what it finds; exits 1 if anything.
+# file; clang-tidy over src/ (the root .clang-tidy) and over testkit/, tools/,
+# bench/ and fuzz/ (tools/.clang-tidy, which their .clang-tidy files link
+# to), from the compile commands of a configured build; and shellcheck over
+# every shell script in the tree. The fuzz targets are built only by clang in
+# the fuzz preset, so their compile commands come from that preset configured
+# (not built) in BUILD_DIR/lint-fuzz. Prints what it finds; exits 1 if
+# anything.
 #
 #   tools/lint.sh [BUILD_DIR]      (BUILD_DIR defaults to build)
 set -euo pipefail
@@ -15,8 +19,9 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 tidy=$(command -v clang-tidy || command -v clang-tidy-14 || true)
 format=$(command -v clang-format || command -v clang-format-14 || true)
-if [ -z "$tidy" ] || [ -z "$format" ] || ! command -v shellcheck >/dev/null; then
-  echo "lint: needs clang-tidy, clang-format and shellcheck (Debian: clang-tidy clang-format shellcheck)" >&2
+if [ -z "$tidy" ] || [ -z "$format" ] || ! command -v shellcheck >/dev/null ||
+  ! command -v clang++ >/dev/null; then
+  echo "lint: needs clang-tidy, clang-format, shellcheck and clang++ (Debian: clang-tidy clang-format shellcheck clang)" >&2
   exit 2
 fi
 
@@ -35,12 +40,26 @@ status=0
 mapfile -t cxx < <(files '*.cpp' '*.h')
 "$format" --dry-run --Werror "${cxx[@]}" || status=1
 
-# Headers under src/ are checked through the files that include them; the
-# count of warnings suppressed in system headers is left out.
-mapfile -t sources < <(files 'src/*.cpp')
-if ! printf '%s\n' "${sources[@]}" |
-  xargs -P "$(nproc)" -n 2 "$tidy" --quiet -p "$build" --warnings-as-errors='*' \
-    2> >(grep -v ' warnings generated\.$' >&2); then
+# run_tidy COMPILE_COMMANDS_DIR FILE...: clang-tidy over the FILEs, each with the
+# .clang-tidy nearest to it. Headers are checked through the files that
+# include them; the count of warnings suppressed in system headers is left
+# out.
+run_tidy() {
+  local commands="$1"
+  shift
+  printf '%s\n' "$@" |
+    xargs -r -P "$(nproc)" -n 2 "$tidy" --quiet -p "$commands" --warnings-as-errors='*' \
+      2> >(grep -v ' warnings generated\.$' >&2)
+}
+mapfile -t sources < <(files 'src/*.cpp' 'testkit/*.cpp' 'tools/*.cpp' 'bench/*.cpp')
+run_tidy "$build" "${sources[@]}" || status=1
+
+fuzz_build="$build/lint-fuzz"
+mapfile -t fuzz_sources < <(files 'fuzz/*.cpp')
+if ! cmake --preset fuzz -B "$fuzz_build" >"$build/lint-fuzz.log" 2>&1; then
+  echo "lint: configuring the fuzz preset in $fuzz_build failed (see $build/lint-fuzz.log)" >&2
+  status=1
+elif ! run_tidy "$fuzz_build" "${fuzz_sources[@]}"; then
   status=1
 fi
 

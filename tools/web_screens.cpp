@@ -27,25 +27,24 @@ using dozovu::Key;
 std::vector<Key> enterKeys(int n) {
   // A pair takes two picks.
   const bool pair = dozovu::listsFor(dozovu::itemByNumber(n).rule) == 2;
-  return pair ? std::vector<Key>{dozovu::charKey(13), dozovu::charKey(13)}
-              : std::vector<Key>{dozovu::charKey(13)};
+  return pair ? std::vector<Key>{dozovu::Key::character(13), dozovu::Key::character(13)}
+              : std::vector<Key>{dozovu::Key::character(13)};
 }
 
 std::vector<std::vector<Key>> steps(bool right) {
   std::vector<std::vector<Key>> s;
-  s.push_back({});                      // the title
-  s.push_back({dozovu::charKey(' ')});  // the menu
-  s.push_back({dozovu::charKey(13)});   // the instructions
-  s.push_back({dozovu::charKey(13)});   // item 1
+  s.push_back({});                             // the title
+  s.push_back({dozovu::Key::character(' ')});  // the menu
+  s.push_back({dozovu::Key::character(13)});   // the instructions
+  s.push_back({dozovu::Key::character(13)});   // item 1
   for (int n = 1; n <= 80; ++n) s.push_back(right ? dozovu::testing::rightKeys(n) : enterKeys(n));
-  s.push_back({dozovu::charKey(' ')});  // the farewell
-  s.push_back({dozovu::charKey('x')});  // the end
+  s.push_back({dozovu::Key::character(' ')});  // the farewell
+  s.push_back({dozovu::Key::character('x')});  // the end
   return s;
 }
 
 int eventOf(const Key& k) {
-  return dozovu::isExtended(k) ? 256 + static_cast<std::uint8_t>(k[1])
-                               : static_cast<std::uint8_t>(k[0]);
+  return k.code();
 }
 
 std::string jsonString(const std::string& utf8) {

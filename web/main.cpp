@@ -1,14 +1,35 @@
-// dozovu in the browser: the same program over the page's backend.
+// dozovu in the browser: the same program over the page's backend, with the
+// page told what it shows besides the grid, and the run's record kept.
 #include "console/program_end.h"
+#include "page_observer.h"
+#include "record/candidate.h"
 #include "run/program.h"
 #include "web_platform.h"
+#include "web_record.h"
 
 int main() {
   static dozovu::WebPlatform platform;
+  if (!dozovu::pageReady()) return dozovu::kExitUsage;
+  std::optional<std::string> candidate = dozovu::candidateOfAddress();
+  if (candidate) {
+    std::string problem = dozovu::record::candidateProblem(*candidate);
+    if (!problem.empty()) {
+      // The same rules as --candidate; the page says what is wrong.
+      dozovu::refuseOnPage(problem + ". Test se nespusti.");
+      return dozovu::kExitUsage;
+    }
+  }
+  static dozovu::PageObserver observer;
+  static dozovu::PageRecording recording(DOZOVU_VERSION, candidate, platform);
   int status = dozovu::kExitOk;
   {
-    dozovu::Program program(platform);
+    dozovu::Program program(platform, &recording);
+    program.addObserver(&observer);
+    program.context().widgets = &observer;
+    program.input().addListener(&recording);
+    program.input().addListener(&observer);
     status = program.run();
+    recording.finish(status, program.state().score);
   }
   platform.finish(status);
   return status;

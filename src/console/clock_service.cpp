@@ -18,7 +18,8 @@ bool validSeconds(double s) {
 
 }  // namespace
 
-ClockService::ClockService(Platform& platform) : platform_(platform), origin_(platform.now()) {}
+ClockService::ClockService(Platform& platform, InputGate& input)
+    : platform_(platform), input_(input), origin_(platform.now()) {}
 
 std::int64_t ClockService::ticksFor(double seconds) {
   return static_cast<std::int64_t>(std::nearbyint(seconds * kTickDenominator / kTickNumerator));
@@ -72,8 +73,13 @@ void ClockService::safePoint() {
   if (!enabled_ || running_ || !pending_) return;
   pending_ = false;
   running_ = true;
-  handler_();  // the time-out path never returns from here
-  running_ = false;
+  // The time-out leaves the handler by an exception: the event must not
+  // stay marked running on the way out.
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running_};
+  handler_();
 }
 
 std::optional<Nanos> ClockService::nextWake() {
@@ -93,12 +99,12 @@ void ClockService::blockUntilTick(std::int64_t target, bool stopOnPause,
     Nanos deadline = timeOfTick(target);
     if (!toneStarts_.empty()) deadline = std::min(deadline, toneStarts_.front());
     if (breaksFrom > platform_.now()) deadline = std::min(deadline, breaksFrom);
-    platform_.wait(deadline);
+    input_.wait(deadline);
     ringDueTones();
     // The platform's wait returns as soon as a break comes in, so it is
     // taken within a moment, not only once the step is over.
     if (platform_.now() >= breaksFrom) takeBreak();
-    if (auto p = platform_.takePauseStart()) {
+    if (auto p = input_.takePauseStart()) {
       if (pauseStart && !*pauseStart) *pauseStart = p;
       if (stopOnPause) return;
     }
@@ -119,7 +125,7 @@ void ClockService::waitSeconds(double seconds, CallSite where) {
       count();
       steps = pending_ ? 1 : std::clamp<std::int64_t>(nextDue_ - start, 1, remaining);
     }
-    platform_.takePauseStart();  // a pause before this step is not ours
+    input_.takePauseStart();  // a pause before this step is not ours
     std::optional<Nanos> paused;
     blockUntilTick(start + steps, true, &paused, origin_);
     std::int64_t done = ticks() - start;
@@ -139,7 +145,7 @@ void ClockService::startTone() {
   Nanos now = platform_.now();
   ringDueTones();
   while (static_cast<int>(toneStarts_.size()) >= kToneQueueSize) {
-    platform_.wait(toneStarts_.front());
+    input_.wait(toneStarts_.front());
     ringDueTones();
     now = platform_.now();
   }
@@ -177,7 +183,7 @@ void ClockService::beep(long count, CallSite where) {
 
 void ClockService::waitTonesDone() {
   while (platform_.now() < tonesEnd_) {
-    platform_.wait(toneStarts_.empty() ? tonesEnd_ : std::min(tonesEnd_, toneStarts_.front()));
+    input_.wait(toneStarts_.empty() ? tonesEnd_ : std::min(tonesEnd_, toneStarts_.front()));
     ringDueTones();
   }
 }

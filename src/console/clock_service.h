@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "console/error_stop.h"
+#include "console/input_gate.h"
 #include "console/platform.h"
 
 namespace dozovu {
@@ -21,7 +22,8 @@ class ClockService {
   static constexpr int kBeepWaitTicks = 8;
   static constexpr int kToneQueueSize = 32;
 
-  explicit ClockService(Platform& platform);
+  // Waits block in `input`, which holds the program while it is paused.
+  ClockService(Platform& platform, InputGate& input);
 
   // Clock ticks for `seconds`, rounded to nearest, a half to even: 1 s -> 18.
   static std::int64_t ticksFor(double seconds);
@@ -75,6 +77,7 @@ class ClockService {
   Nanos toneDuration() const;
 
   Platform& platform_;
+  InputGate& input_;
   Nanos origin_;
   std::function<void()> breakCheck_;
 

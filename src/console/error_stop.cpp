@@ -10,7 +10,7 @@ namespace {
 // Append only: the numbers are part of what an error stop tells the user. A
 // file that moves is appended under its new path; its old entry is emptied,
 // keeping the number unused.
-constexpr std::array<std::string_view, 19> kFiles = {
+constexpr std::array<std::string_view, 24> kFiles = {
     "src/console/text_console.cpp",    // 1
     "src/console/clock_service.cpp",   // 2
     "src/console/text_functions.cpp",  // 3
@@ -20,16 +20,22 @@ constexpr std::array<std::string_view, 19> kFiles = {
     "",                                // 7 (src/run/test_run.cpp until it moved)
     "src/run/countdown.cpp",           // 8
     "src/run/evaluation.cpp",          // 9
-    "src/items/item_sequence.cpp",     // 10
+    "",                                // 10 (src/items/item_sequence.cpp until it moved)
     "src/items/item_tables.cpp",       // 11
     "src/items/item.cpp",              // 12
-    "src/run/main.cpp",                // 13
+    "",                                // 13 (src/run/main.cpp until it moved)
     "",                                // 14 (src/console/terminal_platform.cpp until it moved)
     "src/run/driver.cpp",              // 15
     "src/console/terminal/tty.cpp",    // 16
     "src/console/terminal/input.cpp",  // 17
     "src/console/terminal/curses_view.cpp",        // 18
     "src/console/terminal/terminal_platform.cpp",  // 19
+    "src/run/item_sequence.cpp",                   // 20
+    "src/app/main.cpp",                            // 21
+    // Split off src/console/terminal/curses_view.cpp, which keeps its entry.
+    "src/console/terminal/curses_glyphs.cpp",  // 22
+    "src/console/terminal/curses_colors.cpp",  // 23
+    "src/console/terminal/terminfo_caps.cpp",  // 24
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
+
+#include "console/utf8.h"  // utf8Of, for those who show the glyphs
 
 namespace dozovu {
 
@@ -65,8 +66,5 @@ struct TerminalGlyph {
 TerminalGlyph terminalGlyphOf(std::uint8_t byte, bool utf8,
                               const std::function<bool(char32_t)>& oneCell,
                               const std::function<bool(BoxPiece)>& inLineSet);
-
-// The UTF-8 bytes of a code point.
-std::string utf8Of(char32_t codePoint);
 
 }  // namespace dozovu

@@ -1,16 +1,21 @@
 #include "console/headless_platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dozovu {
 
+void HeadlessPlatform::add(InputEvent event, bool countsAsKey, Nanos length) {
+  script_.push_back(Scripted{scriptTime_, event, countsAsKey, length});
+}
+
 HeadlessPlatform& HeadlessPlatform::keys(std::string_view bytes) {
-  for (char ch : bytes) key(Key(1, ch));
+  for (char ch : bytes) key(Key::character(static_cast<std::uint8_t>(ch)));
   return *this;
 }
 
-HeadlessPlatform& HeadlessPlatform::key(const Key& key) {
-  script_.push_back(Event{scriptTime_, Kind::kKey, key, 0, PauseCause::kPauseKey});
+HeadlessPlatform& HeadlessPlatform::key(Key key) {
+  add(InputEvent::of(key), true);
   return *this;
 }
 
@@ -25,13 +30,28 @@ HeadlessPlatform& HeadlessPlatform::afterNanos(Nanos nanos) {
 
 HeadlessPlatform& HeadlessPlatform::pause(double seconds, PauseCause cause) {
   Nanos length = static_cast<Nanos>(std::llround(seconds * kSecond));
-  script_.push_back(Event{scriptTime_, Kind::kPause, {}, length, cause});
-  scriptTime_ += length;
+  switch (cause) {
+    case PauseCause::kPauseKey:
+      add(InputEvent::of(InputEvent::Type::kPauseKey));
+      scriptTime_ += length;
+      add(InputEvent::of(Key::kSpace));  // swallowed
+      return *this;
+    case PauseCause::kSuspend:
+      add(InputEvent::of(InputEvent::Type::kSuspend), false, length);
+      scriptTime_ += length;
+      return *this;
+    case PauseCause::kTooSmall:
+    case PauseCause::kHidden:
+      add(InputEvent::of(InputEvent::Type::kUnusable, cause));
+      scriptTime_ += length;
+      add(InputEvent::of(InputEvent::Type::kUsable, cause));
+      return *this;
+  }
   return *this;
 }
 
 HeadlessPlatform& HeadlessPlatform::breakKey() {
-  script_.push_back(Event{scriptTime_, Kind::kBreak, {}, 0, PauseCause::kPauseKey});
+  add(InputEvent::of(InputEvent::Type::kBreak));
   return *this;
 }
 
@@ -41,71 +61,38 @@ HeadlessPlatform& HeadlessPlatform::stop() {
 }
 
 std::size_t HeadlessPlatform::keysLeft() const {
-  std::size_t n = queue_.size();
-  for (const auto& e : script_) n += e.kind == Kind::kKey ? 1 : 0;
-  return n;
+  return static_cast<std::size_t>(std::count_if(script_.begin(), script_.end(),
+                                                [](const Scripted& s) { return s.countsAsKey; }));
 }
 
-bool HeadlessPlatform::takeDueEvents() {
-  bool took = false;
+void HeadlessPlatform::takeEvents(std::vector<InputEvent>& out) {
   while (!script_.empty() && script_.front().at <= now_) {
-    Event e = script_.front();
+    const Scripted& s = script_.front();
+    if (s.event.type == InputEvent::Type::kSuspend) suspensions_.push_back(s.length);
+    out.push_back(s.event);
     script_.pop_front();
-    took = true;
-    switch (e.kind) {
-      case Kind::kKey:
-        queue_.push_back(e.key);
-        break;
-      case Kind::kBreak:
-        break_ = true;
-        break;
-      case Kind::kPause:
-        // The whole program stands still while the clock goes on.
-        if (!pauseStart_) pauseStart_ = now_;
-        pauseLog_.add(PauseReport{e.cause, now_, now_ + e.length});
-        now_ += e.length;
-        break;
-    }
   }
-  return took;
 }
 
-std::optional<Key> HeadlessPlatform::readKey() {
-  takeDueEvents();
-  if (queue_.empty()) return std::nullopt;
-  Key k = queue_.front();
-  queue_.pop_front();
-  return k;
-}
-
-void HeadlessPlatform::wait(std::optional<Nanos> deadline) {
+void HeadlessPlatform::awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) {
   ++waits_;
-  if (takeDueEvents()) return;
+  std::size_t before = out.size();
+  takeEvents(out);
+  if (out.size() > before) return;
   std::optional<Nanos> next;
   if (!script_.empty()) next = script_.front().at;
   if (!next && !deadline) throw ScriptEnd{};
   Nanos target = next && deadline ? std::min(*next, *deadline) : next ? *next : *deadline;
   if (stopAt_ && target > *stopAt_) throw ScriptEnd{};
   if (target > now_) now_ = target;
-  takeDueEvents();
+  takeEvents(out);
 }
 
-bool HeadlessPlatform::takeBreak() {
-  // A break due by now counts, as on a terminal, whose signal arrives on its own.
-  takeDueEvents();
-  bool b = break_;
-  break_ = false;
-  return b;
-}
-
-std::optional<Nanos> HeadlessPlatform::takePauseStart() {
-  auto p = pauseStart_;
-  pauseStart_.reset();
-  return p;
-}
-
-std::vector<PauseReport> HeadlessPlatform::takePauseReports() {
-  return pauseLog_.take();
+void HeadlessPlatform::suspendNow() {
+  // The shell had the terminal meanwhile; the clock went on.
+  if (suspensions_.empty()) return;
+  now_ += suspensions_.front();
+  suspensions_.pop_front();
 }
 
 }  // namespace dozovu

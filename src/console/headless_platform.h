@@ -1,6 +1,6 @@
 #pragma once
-// The backend for tests: keys from a script, the screen read back from the
-// model, and a virtual clock that moves only when the program waits. A run
+// The backend for tests: events from a script, the screen read back from the
+// model, and a virtual clock that moves only when the program blocks. A run
 // always gives the same screens for the same script.
 #include <cstdint>
 #include <deque>
@@ -20,35 +20,39 @@ class HeadlessPlatform : public Platform {
  public:
   static constexpr Nanos kSecond = 1000000000;
 
-  // Script: events are available from the script time at which they were
-  // added; after() moves the script time on.
+  // Script: events arrive at the script time at which they were added;
+  // after() moves the script time on.
   HeadlessPlatform& keys(std::string_view bytes);  // one key per byte
-  HeadlessPlatform& key(const Key& key);
+  HeadlessPlatform& key(Key key);
   HeadlessPlatform& after(double seconds);
   HeadlessPlatform& afterNanos(Nanos nanos);
-  // The program held still for `seconds` (the pause key ended by a swallowed
-  // key, a suspension, the too-small notice); the clock goes on.
+  // The program is held still for `seconds` by `cause`: the pause key and
+  // the key that ends it (swallowed), a suspension to the shell, a screen
+  // too small or hidden and then seen again. The clock goes on.
   HeadlessPlatform& pause(double seconds, PauseCause cause = PauseCause::kPauseKey);
   HeadlessPlatform& breakKey();
   // The run stops (ScriptEnd) when it would wait past the script time now.
   HeadlessPlatform& stop();
   void setMonochrome(bool mono) { monochrome_ = mono; }
 
-  // Keys of the script not yet read by the program.
+  // Keys of the script not yet taken in by the program (see also
+  // InputGate::queuedKeys for those taken in but not read).
   std::size_t keysLeft() const;
   const std::vector<Nanos>& bells() const { return bells_; }
+  // How often the program blocked.
   int waits() const { return waits_; }
 
   void attach(const Screen* screen) override { screen_ = screen; }
   Nanos now() override { return now_; }
-  std::optional<Key> readKey() override;
-  void wait(std::optional<Nanos> deadline) override;
-  bool takeBreak() override;
-  std::optional<Nanos> takePauseStart() override;
-  std::vector<PauseReport> takePauseReports() override;
+  bool eventsKnownWaiting() override { return !script_.empty() && script_.front().at <= now_; }
+  void takeEvents(std::vector<InputEvent>& out) override;
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override;
+  void present() override {}
+  void suspendNow() override;
+  void giveUp() override {}
   void bell() override { bells_.push_back(now_); }
   bool monochrome() const override { return monochrome_; }
-  void flush() override {}
+  void showLast() override {}
   void reportAtEnd(std::string_view line) override { reported_ += line; }
   // What the program left for after its end.
   const std::string& reported() const { return reported_; }
@@ -56,26 +60,19 @@ class HeadlessPlatform : public Platform {
   const Screen* screen() const { return screen_; }
 
  private:
-  enum class Kind { kKey, kPause, kBreak };
-  struct Event {
+  struct Scripted {
     Nanos at;
-    Kind kind;
-    Key key;
-    Nanos length;
-    PauseCause cause;
+    InputEvent event;
+    bool countsAsKey;  // a key of the script (not one that ends a pause)
+    Nanos length;      // of a suspension
   };
-  // Takes in the events that are due: keys join the queue, pauses and
-  // breaks act. Returns whether anything was taken in.
-  bool takeDueEvents();
+  void add(InputEvent event, bool countsAsKey = false, Nanos length = 0);
 
   const Screen* screen_ = nullptr;
   Nanos now_ = 0;
   Nanos scriptTime_ = 0;
-  std::deque<Event> script_;
-  std::deque<Key> queue_;
-  bool break_ = false;
-  std::optional<Nanos> pauseStart_;
-  PauseLog pauseLog_;
+  std::deque<Scripted> script_;
+  std::deque<Nanos> suspensions_;  // lengths of the suspensions taken in, not yet done
   std::vector<Nanos> bells_;
   bool monochrome_ = false;
   int waits_ = 0;

@@ -1,8 +1,7 @@
 #include "console/key_decoder.h"
 
-#include <utility>
-
 #include "console/glyphs.h"
+#include "console/key_tables.h"
 
 namespace dozovu {
 namespace {
@@ -10,7 +9,19 @@ namespace {
 constexpr std::uint8_t kEsc = 27;
 constexpr std::uint8_t kBel = 7;
 constexpr std::uint8_t kCan = 24;
-constexpr std::uint8_t kSt8 = 0x9C;  // ST as one byte, where bytes are not UTF-8
+
+// The 8-bit controls that begin something; each is ESC and (its code - 0x40).
+constexpr char32_t kC1Ss3 = 0x8F;  // ESC O
+constexpr char32_t kC1Dcs = 0x90;  // ESC P
+constexpr char32_t kC1Sos = 0x98;  // ESC X
+constexpr char32_t kC1Csi = 0x9B;  // ESC [
+constexpr char32_t kC1Osc = 0x9D;  // ESC ]
+constexpr char32_t kC1Pm = 0x9E;   // ESC ^
+constexpr char32_t kC1Apc = 0x9F;  // ESC _
+
+bool isC1(char32_t c) {
+  return c >= 0x80 && c <= 0x9F;
+}
 
 // ESC and one of these begins a string: OSC ], DCS P, APC _, PM ^, SOS X.
 bool isStringIntroducer(std::uint8_t b) {
@@ -26,113 +37,10 @@ bool isParameter(std::uint8_t b) {
 bool isIntermediate(std::uint8_t b) {
   return b >= 0x20 && b <= 0x2F;
 }
-bool isDigit(std::uint8_t b) {
-  return b >= '0' && b <= '9';
+
+KeyEvent altO() {
+  return KeyEvent::of(Key::extended(*altScanCode('O')));
 }
-
-// PC scan codes of the Alt combinations, for ESC + letter or digit.
-std::optional<std::uint8_t> altScanCode(std::uint8_t b) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kRowStart[] = {16, 30, 44};
-  if (b >= '1' && b <= '9') return static_cast<std::uint8_t>(120 + (b - '1'));
-  if (b == '0') return 129;
-  if (b >= 'A' && b <= 'Z') b = static_cast<std::uint8_t>(b - 'A' + 'a');
-  for (int r = 0; r < 3; ++r) {
-    auto at = kRows[r].find(static_cast<char>(b));
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kRowStart[r] + at);
-  }
-  return std::nullopt;
-}
-
-// The parameters of a sequence: "1;5" gives first 1. Only digits, ';' and
-// ':' (sub-parameters) belong to the keys we know.
-struct Params {
-  bool valid = true;
-  bool empty = true;          // no parameter bytes at all
-  std::optional<long> first;  // absent when the first field is empty
-};
-
-Params parseParams(std::string_view s) {
-  Params p;
-  p.empty = s.empty();
-  std::size_t end = s.find_first_of(";:");
-  std::string_view head = s.substr(0, end);
-  for (char c : s) {
-    if (!isDigit(static_cast<std::uint8_t>(c)) && c != ';' && c != ':') p.valid = false;
-  }
-  if (!p.valid || head.empty()) return p;
-  long v = 0;
-  for (char c : head) {
-    v = v * 10 + (c - '0');
-    if (v > 100000) v = 100000;  // far past every key number; keeps it bounded
-  }
-  p.first = v;
-  return p;
-}
-
-bool plainOrModified(const Params& p) {
-  return p.valid && (!p.first || *p.first == 1);
-}
-
-// Keys of the letter finals shared by CSI and SS3 (arrows, Home, End, F1..F4).
-// clang-format off
-std::optional<Key> letterKey(std::uint8_t final) {
-  switch (final) {
-    case 'A': case 'a': return extendedKey(scan::kUp);
-    case 'B': case 'b': return extendedKey(scan::kDown);
-    case 'C': case 'c': return extendedKey(scan::kRight);
-    case 'D': case 'd': return extendedKey(scan::kLeft);
-    case 'H': return extendedKey(scan::kHome);
-    case 'F': return extendedKey(scan::kEnd);
-    case 'P': case 'Q': case 'R': case 'S':
-      return extendedKey(static_cast<std::uint8_t>(scan::kF1 + (final - 'P')));
-    default: return std::nullopt;
-  }
-}
-
-// Keys of ESC [ n ~ (and rxvt's ^ $ @ for the modified forms).
-std::optional<Key> tildeKey(long n) {
-  switch (n) {
-    case 1: case 7: return extendedKey(scan::kHome);
-    case 2: return extendedKey(scan::kInsert);
-    case 3: return extendedKey(scan::kDelete);
-    case 4: case 8: return extendedKey(scan::kEnd);
-    case 5: return extendedKey(scan::kPgUp);
-    case 6: return extendedKey(scan::kPgDn);
-    default: break;
-  }
-  if (n >= 11 && n <= 15) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + (n - 11)));
-  if (n >= 17 && n <= 21) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + 5 + (n - 17)));
-  return std::nullopt;
-}
-// clang-format on
-
-// The numeric keypad in application mode: ESC O j .. ESC O y, ESC O X.
-std::optional<Key> keypadKey(std::uint8_t final) {
-  if (final >= 'p' && final <= 'y') return charKey(static_cast<std::uint8_t>('0' + (final - 'p')));
-  switch (final) {
-    case 'j':
-      return charKey('*');
-    case 'k':
-      return charKey('+');
-    case 'l':
-      return charKey(',');
-    case 'm':
-      return charKey('-');
-    case 'n':
-      return charKey('.');
-    case 'o':
-      return charKey('/');
-    case 'X':
-      return charKey('=');
-    case 'M':
-      return charKey(13);
-    default:
-      return std::nullopt;
-  }
-}
-
-constexpr std::uint8_t kBackTabScan = 15;  // Shift+Tab
 
 }  // namespace
 
@@ -156,12 +64,20 @@ std::optional<Nanos> KeyDecoder::deadline() const {
 }
 
 void KeyDecoder::expire(std::vector<KeyEvent>& out) {
-  if (state_ == State::kEscape) out.push_back(KeyEvent::of(charKey(kEsc)));
-  if (state_ == State::kStringIntro) introducerAsKeys(out);
-  if (state_ == State::kSs3 && sequence_.empty())
-    out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
-  state_ = State::kGround;
-  sequence_.clear();
+  switch (state_) {
+    case State::kEscape:
+      out.push_back(KeyEvent::of(Key::character(kEsc)));
+      break;
+    case State::kStringIntro:
+      introducerAsKeys(out);
+      break;
+    case State::kEscO:
+      out.push_back(altO());
+      break;
+    default:
+      break;  // an unfinished sequence, string or character is dropped
+  }
+  reset();
 }
 
 std::vector<KeyEvent> KeyDecoder::expire() {
@@ -170,10 +86,53 @@ std::vector<KeyEvent> KeyDecoder::expire() {
   return out;
 }
 
-void KeyDecoder::ground(std::uint8_t b, std::vector<KeyEvent>& out) {
+void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
+  switch (state_) {
+    case State::kGround:
+      return onGround(b, out);
+    case State::kEscape:
+      return onEscape(b, out);
+    case State::kCsi:
+      return onCsi(b, out);
+    case State::kLinuxF:
+      return onLinuxF(b, out);
+    case State::kEscO:
+      return onEscO(b, out);
+    case State::kSs3:
+      return onSs3(b, out);
+    case State::kSkip:
+      return onSkip(b, out);
+    case State::kUtf8:
+      return onUtf8(b, out);
+    case State::kStringIntro:
+      return onStringIntro(b, out);
+    case State::kString:
+      return onString(b, out);
+    case State::kStringEsc:
+      return onStringEsc(b, out);
+    case State::kMouse:
+      return onMouse(b);
+  }
+}
+
+void KeyDecoder::reset() {
   state_ = State::kGround;
   sequence_.clear();
-  switch (b) {
+  utf8_.reset();
+}
+
+void KeyDecoder::onGround(std::uint8_t b, std::vector<KeyEvent>& out) {
+  reset();
+  if (b >= 0x80 && utf8Terminal_) {
+    // A byte that begins no character is dropped.
+    if (utf8_.step(b) == Utf8Decoder::Result::kPending) state_ = State::kUtf8;
+    return;
+  }
+  character(b, out);
+}
+
+void KeyDecoder::character(char32_t c, std::vector<KeyEvent>& out) {
+  switch (c) {
     case 0:
       return;
     case 3:
@@ -190,16 +149,228 @@ void KeyDecoder::ground(std::uint8_t b, std::vector<KeyEvent>& out) {
       return;
     case 8:
     case 127:
-      out.push_back(KeyEvent::of(charKey(8)));
+      out.push_back(KeyEvent::of(Key::character(8)));
       return;
     default:
       break;
   }
-  if (b >= 128 && utf8_) {
-    startUtf8(b);
+  if (isC1(c)) {
+    c1Control(c);
     return;
   }
-  out.push_back(KeyEvent::of(charKey(b)));
+  if (c < 0x80 || !utf8Terminal_) {
+    out.push_back(KeyEvent::of(Key::character(static_cast<std::uint8_t>(c))));
+    return;
+  }
+  // A symbol whose CP437 byte is a control code (the note is 13, the left
+  // arrow 27) must not act as Enter or Esc, so only bytes 128 to 255 come
+  // from UTF-8; ASCII arrives as single bytes.
+  std::optional<std::uint8_t> byte = byteOfGlyph(c);
+  if (byte && *byte >= 128) out.push_back(KeyEvent::of(Key::character(*byte)));
+}
+
+void KeyDecoder::c1Control(char32_t c) {
+  // The 8-bit forms of what a terminal may send begin what their 7-bit
+  // forms begin; unlike ESC and a letter they are never a key combination,
+  // so a string begins at once and SS3 alone is no Alt+O.
+  reset();
+  switch (c) {
+    case kC1Csi:
+      state_ = State::kCsi;
+      return;
+    case kC1Ss3:
+      state_ = State::kSs3;
+      return;
+    case kC1Dcs:
+    case kC1Sos:
+    case kC1Osc:
+    case kC1Pm:
+    case kC1Apc:
+      startString();
+      return;
+    default:
+      return;  // ST, SS2 and the others act on a screen, not as keys
+  }
+}
+
+void KeyDecoder::onEscape(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (b == kEsc) {
+    // ESC ESC: the first one was a lone Esc; the second may start a sequence.
+    out.push_back(KeyEvent::of(Key::character(kEsc)));
+    return;
+  }
+  if (b == '[') {
+    state_ = State::kCsi;
+    return;
+  }
+  if (b == 'O') {
+    state_ = State::kEscO;
+    return;
+  }
+  if (isStringIntroducer(b)) {
+    introducer_ = b;
+    state_ = State::kStringIntro;
+    return;
+  }
+  if (auto alt = altScanCode(b)) {
+    out.push_back(KeyEvent::of(Key::extended(*alt)));
+    state_ = State::kGround;
+    return;
+  }
+  // Esc followed by a key that forms nothing with it: both are keys.
+  out.push_back(KeyEvent::of(Key::character(kEsc)));
+  onGround(b, out);
+}
+
+void KeyDecoder::onCsi(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (b == '[' && sequence_.empty()) {
+    state_ = State::kLinuxF;
+    return;
+  }
+  // rxvt ends its Shift forms with '$', which is an intermediate byte
+  // elsewhere: after plain numbers it is the final.
+  if (b == '$' && !sequence_.empty() &&
+      sequence_.find_first_not_of("0123456789;") == std::string::npos) {
+    finish(csiEvent(sequence_, b), out);
+    return;
+  }
+  if (isParameter(b) || isIntermediate(b)) {
+    collect(b);
+    return;
+  }
+  if (b == 'M' && sequence_.empty()) {
+    // An X10 mouse report: three raw bytes follow, whatever their value.
+    state_ = State::kMouse;
+    mouseLeft_ = 3;
+    return;
+  }
+  if (isFinal(b)) {
+    finish(csiEvent(sequence_, b), out);
+    return;
+  }
+  onGround(b, out);  // a control byte breaks the sequence off
+}
+
+void KeyDecoder::onLinuxF(std::uint8_t b, std::vector<KeyEvent>& out) {
+  state_ = State::kGround;
+  if (auto key = linuxFunctionKey(b)) {
+    out.push_back(KeyEvent::of(*key));
+  } else if (b < 0x20 || b > 0x7E) {
+    onGround(b, out);
+  }
+}
+
+void KeyDecoder::onEscO(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (isParameter(b)) {
+    state_ = State::kSs3;
+    collect(b);
+    return;
+  }
+  if (isFinal(b)) {
+    finish(ss3Event({}, b), out);
+    return;
+  }
+  // ESC O and a byte that ends nothing: Alt+O, then that byte.
+  out.push_back(altO());
+  onGround(b, out);
+}
+
+void KeyDecoder::onSs3(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (isParameter(b)) {
+    collect(b);
+    return;
+  }
+  if (isFinal(b)) {
+    finish(ss3Event(sequence_, b), out);
+    return;
+  }
+  onGround(b, out);
+}
+
+void KeyDecoder::onSkip(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (isFinal(b)) {
+    state_ = State::kGround;
+  } else if (!isParameter(b) && !isIntermediate(b)) {
+    onGround(b, out);
+  }
+}
+
+void KeyDecoder::onUtf8(std::uint8_t b, std::vector<KeyEvent>& out) {
+  switch (utf8_.step(b)) {
+    case Utf8Decoder::Result::kPending:
+      return;
+    case Utf8Decoder::Result::kCharacter:
+      state_ = State::kGround;
+      character(utf8_.codePoint(), out);
+      return;
+    case Utf8Decoder::Result::kBroken:
+    case Utf8Decoder::Result::kInvalid:
+      onGround(b, out);  // the character broke off: it is dropped, the byte read afresh
+      return;
+  }
+}
+
+void KeyDecoder::onStringIntro(std::uint8_t b, std::vector<KeyEvent>& out) {
+  // More came in time: a string the terminal sent, not a key combination.
+  startString();
+  onString(b, out);
+}
+
+void KeyDecoder::startString() {
+  state_ = State::kString;
+  stringLength_ = 0;
+}
+
+void KeyDecoder::onString(std::uint8_t b, std::vector<KeyEvent>& out) {
+  // Skipped to its terminator (nothing is kept), or to the first pause in
+  // the input, or to the cap: a string that never ends swallows no more.
+  if (stringLength_ == kMaxString) {
+    onGround(b, out);
+    return;
+  }
+  ++stringLength_;
+  stringText(b, out);
+}
+
+void KeyDecoder::stringText(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (utf8Terminal_ && (b >= 0x80 || utf8_.pending())) {
+    // The text is UTF-8 too: 0x9C alone is a continuation byte ("Ŝ" is
+    // C5 9C); the one-byte controls come as U+0080 to U+009F.
+    switch (utf8_.step(b)) {
+      case Utf8Decoder::Result::kCharacter:
+        if (isC1(utf8_.codePoint())) c1Control(utf8_.codePoint());
+        return;
+      case Utf8Decoder::Result::kBroken:
+        stringText(b, out);  // the decoder is idle again: the byte afresh
+        return;
+      case Utf8Decoder::Result::kPending:
+      case Utf8Decoder::Result::kInvalid:
+        return;
+    }
+  }
+  // An 8-bit control ends the string: ST (0x9C) as its terminator, the
+  // others breaking it off (an introducer beginning what it begins).
+  if (!utf8Terminal_ && isC1(b)) {
+    c1Control(b);
+  } else if (b == kEsc) {
+    state_ = State::kStringEsc;
+  } else if (b == kBel || b == kCan) {
+    reset();
+  }
+}
+
+void KeyDecoder::onStringEsc(std::uint8_t b, std::vector<KeyEvent>& out) {
+  if (b == '\\') {
+    reset();
+    return;
+  }
+  // ESC and anything else: the string broke off, a new sequence begins.
+  state_ = State::kEscape;
+  onEscape(b, out);
+}
+
+void KeyDecoder::onMouse(std::uint8_t /*byte*/) {
+  if (--mouseLeft_ == 0) state_ = State::kGround;
 }
 
 void KeyDecoder::collect(std::uint8_t b) {
@@ -211,226 +382,18 @@ void KeyDecoder::collect(std::uint8_t b) {
   sequence_.push_back(static_cast<char>(b));
 }
 
-void KeyDecoder::step(std::uint8_t b, std::vector<KeyEvent>& out) {
-  switch (state_) {
-    case State::kGround:
-      ground(b, out);
-      return;
-
-    case State::kEscape:
-      if (b == kEsc) {
-        // ESC ESC: the first one was a lone Esc; the second may start a sequence.
-        out.push_back(KeyEvent::of(charKey(kEsc)));
-        return;
-      }
-      if (b == '[') {
-        state_ = State::kCsi;
-        return;
-      }
-      if (b == 'O') {
-        state_ = State::kSs3;
-        return;
-      }
-      if (isStringIntroducer(b)) {
-        introducer_ = b;
-        state_ = State::kStringIntro;
-        return;
-      }
-      if (auto alt = altScanCode(b)) {
-        out.push_back(KeyEvent::of(extendedKey(*alt)));
-        state_ = State::kGround;
-        return;
-      }
-      // Esc followed by a key that forms nothing with it: both are keys.
-      out.push_back(KeyEvent::of(charKey(kEsc)));
-      ground(b, out);
-      return;
-
-    case State::kCsi:
-      if (b == '[' && sequence_.empty()) {
-        state_ = State::kLinuxF;
-        return;
-      }
-      // rxvt ends its Shift forms with '$', which is an intermediate byte
-      // elsewhere: after plain numbers it is the final.
-      if (b == '$' && !sequence_.empty() &&
-          sequence_.find_first_not_of("0123456789;") == std::string::npos) {
-        finishCsi(b, out);
-        return;
-      }
-      if (isParameter(b) || isIntermediate(b)) {
-        collect(b);
-        return;
-      }
-      if (b == 'M' && sequence_.empty()) {
-        // An X10 mouse report: three raw bytes follow, whatever their value.
-        state_ = State::kMouse;
-        mouseLeft_ = 3;
-        return;
-      }
-      if (isFinal(b)) {
-        finishCsi(b, out);
-        return;
-      }
-      ground(b, out);  // a control byte breaks the sequence off
-      return;
-
-    case State::kLinuxF:
-      state_ = State::kGround;
-      if (b >= 'A' && b <= 'E') {
-        out.push_back(KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scan::kF1 + (b - 'A')))));
-      } else if (b < 0x20 || b > 0x7E) {
-        ground(b, out);
-      }
-      return;
-
-    case State::kSs3:
-      if (isParameter(b)) {
-        collect(b);
-        return;
-      }
-      if (isFinal(b)) {
-        finishSs3(b, out);
-        return;
-      }
-      if (sequence_.empty()) out.push_back(KeyEvent::of(extendedKey(*altScanCode('O'))));
-      ground(b, out);
-      return;
-
-    case State::kSkip:
-      if (isFinal(b)) {
-        state_ = State::kGround;
-      } else if (!isParameter(b) && !isIntermediate(b)) {
-        ground(b, out);
-      }
-      return;
-
-    case State::kUtf8:
-      continueUtf8(b, out);
-      return;
-
-    case State::kStringIntro:
-      // More came in time: a string the terminal sent, not a key combination.
-      state_ = State::kString;
-      inString(b, out);
-      return;
-
-    case State::kString:
-    case State::kStringEsc:
-      inString(b, out);
-      return;
-
-    case State::kMouse:
-      if (--mouseLeft_ == 0) state_ = State::kGround;
-      return;
-  }
-}
-
-void KeyDecoder::inString(std::uint8_t b, std::vector<KeyEvent>& out) {
-  // Skipped to the terminator however long it is (nothing is kept); a
-  // string that never ends stops at the first pause in the input.
-  if (state_ == State::kStringEsc) {
-    if (b == '\\') {
-      state_ = State::kGround;
-      return;
-    }
-    // ESC and anything else: the string broke off, a new sequence begins.
-    state_ = State::kEscape;
-    step(b, out);
-    return;
-  }
-  if (b == kEsc) {
-    state_ = State::kStringEsc;
-  } else if (b == kBel || b == kCan || (b == kSt8 && !utf8_)) {
-    state_ = State::kGround;
-  }
+void KeyDecoder::finish(std::optional<KeyEvent> event, std::vector<KeyEvent>& out) {
+  reset();
+  if (event) out.push_back(*event);
 }
 
 void KeyDecoder::introducerAsKeys(std::vector<KeyEvent>& out) {
   if (auto alt = altScanCode(introducer_)) {
-    out.push_back(KeyEvent::of(extendedKey(*alt)));
+    out.push_back(KeyEvent::of(Key::extended(*alt)));
     return;
   }
-  out.push_back(KeyEvent::of(charKey(kEsc)));
-  out.push_back(KeyEvent::of(charKey(introducer_)));
-}
-
-void KeyDecoder::finishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
-  Params p = parseParams(sequence_);
-  bool pause = final == 'P' && p.empty;
-  state_ = State::kGround;
-  sequence_.clear();
-  if (!p.valid) return;
-  if (pause) {
-    // The Linux console sends ESC [ P for the Pause key.
-    out.push_back(KeyEvent::of(KeyEvent::Type::kPause));
-    return;
-  }
-  std::optional<Key> key;
-  switch (final) {
-    case '~':
-    case '^':
-    case '$':
-    case '@':
-      if (p.first) key = tildeKey(*p.first);
-      break;
-    case 'Z':
-      if (plainOrModified(p)) key = extendedKey(kBackTabScan);
-      break;
-    default:
-      if (plainOrModified(p)) key = letterKey(final);
-      break;
-  }
-  if (key) out.push_back(KeyEvent::of(std::move(*key)));
-}
-
-void KeyDecoder::finishSs3(std::uint8_t final, std::vector<KeyEvent>& out) {
-  Params p = parseParams(sequence_);
-  state_ = State::kGround;
-  sequence_.clear();
-  if (!p.valid) return;
-  std::optional<Key> key = letterKey(final);
-  if (!key) key = keypadKey(final);
-  if (key) out.push_back(KeyEvent::of(std::move(*key)));
-}
-
-void KeyDecoder::startUtf8(std::uint8_t b) {
-  utf8Low_ = 0x80;
-  utf8High_ = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    utf8Left_ = 1;
-    codePoint_ = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    utf8Left_ = 2;
-    codePoint_ = b & 0x0F;
-    if (b == 0xE0) utf8Low_ = 0xA0;   // no overlong forms
-    if (b == 0xED) utf8High_ = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    utf8Left_ = 3;
-    codePoint_ = b & 0x07;
-    if (b == 0xF0) utf8Low_ = 0x90;
-    if (b == 0xF4) utf8High_ = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return;  // a stray continuation or a byte UTF-8 never uses
-  }
-  state_ = State::kUtf8;
-}
-
-void KeyDecoder::continueUtf8(std::uint8_t b, std::vector<KeyEvent>& out) {
-  if (b < utf8Low_ || b > utf8High_) {
-    ground(b, out);  // the character broke off; drop it
-    return;
-  }
-  codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-  utf8Low_ = 0x80;
-  utf8High_ = 0xBF;
-  if (--utf8Left_ > 0) return;
-  state_ = State::kGround;
-  // A symbol whose CP437 byte is a control code (the note is 13, the left
-  // arrow 27) must not act as Enter or Esc, so only bytes 128 to 255 come
-  // from UTF-8; ASCII arrives as single bytes.
-  std::optional<std::uint8_t> byte = byteOfGlyph(codePoint_);
-  if (byte && *byte >= 128) out.push_back(KeyEvent::of(charKey(*byte)));
+  out.push_back(KeyEvent::of(Key::character(kEsc)));
+  out.push_back(KeyEvent::of(Key::character(introducer_)));
 }
 
 }  // namespace dozovu

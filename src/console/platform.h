@@ -1,9 +1,10 @@
 #pragma once
-// What the core needs of the machine below it. Two implementations: the
-// terminal backend (ncursesw) and the headless backend for tests.
-#include <cstddef>
+// What the core needs of the machine below it: a screen to show, a clock,
+// the bell, and a source of raw input events. Three implementations: the
+// terminal backend (ncursesw), the browser backend and the headless backend
+// for tests. The rules of input (the key queue, the break, the pause, the
+// holds) are not the backend's: the InputGate applies them, alike for all.
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,15 +17,38 @@ namespace dozovu {
 // Nanoseconds of one monotonic source.
 using Nanos = std::int64_t;
 
-// What held the program still: the pause key, a suspension to the shell, or
-// the notice shown while the terminal is too small.
-enum class PauseCause { kPauseKey, kSuspend, kTooSmall };
+// What held the program still: the pause key, a suspension to the shell, a
+// screen too small to show the test, or (in a browser) a hidden tab.
+enum class PauseCause { kPauseKey, kSuspend, kTooSmall, kHidden };
 
-// One pause as the backend saw it, with its start and end as now() values.
+// One pause as the gate saw it, with its start and end as now() values.
 struct PauseReport {
   PauseCause cause;
   Nanos start;
   Nanos end;
+};
+
+// One thing that happened at the keyboard or to the screen, as a backend
+// tells it: decoded, but not yet judged by the rules of input.
+struct InputEvent {
+  enum class Type {
+    kKey,       // `key`
+    kBreak,     // Ctrl+C, SIGINT
+    kPauseKey,  // Ctrl+S, Pause
+    kSuspend,   // Ctrl+Z, SIGTSTP: the backend is to stop like a job
+    kUnusable,  // the person cannot see the screen, for `cause` (kTooSmall, kHidden)
+    kUsable,    // the screen can be seen again, as far as `cause` goes; repaint it
+    kLost,      // end of input, or the terminal hung up
+  };
+  Type type = Type::kKey;
+  Key key{};
+  PauseCause cause = PauseCause::kTooSmall;
+
+  static InputEvent of(Key k) { return InputEvent{Type::kKey, k, PauseCause::kTooSmall}; }
+  static InputEvent of(Type t, PauseCause c = PauseCause::kTooSmall) {
+    return InputEvent{t, Key(), c};
+  }
+  bool operator==(const InputEvent&) const = default;
 };
 
 class Platform {
@@ -36,35 +60,25 @@ class Platform {
 
   virtual Nanos now() = 0;
 
-  // The next decoded key, if one is there; never waits. The break key and
-  // the pause key yield no key: the break is noted for takeBreak(), a pause
-  // holds the program inside the backend until the next key, which is
-  // swallowed.
-  virtual std::optional<Key> readKey() = 0;
+  // Appends the events that have arrived; never waits.
+  virtual void takeEvents(std::vector<InputEvent>& out) = 0;
+  // True when events are known to have arrived, found out without a look
+  // that costs (a system call); false says nothing.
+  virtual bool eventsKnownWaiting() { return false; }
+  // Blocks until input may have arrived or `deadline` (a now() value) has
+  // passed, or without a deadline until input; then as takeEvents. It may
+  // return early and with nothing: callers loop.
+  virtual void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) = 0;
 
-  // Shows the attached screen as it now stands, then blocks until new input
-  // has been taken in (a key queued, a break, a pause or suspension over, a
-  // resize handled) or `deadline` (a now() value) passes; without a deadline,
-  // until new input. Keys already queued before the call do not end it (a
-  // wait for time must not spin while keys are typed ahead). It may return
-  // early; callers loop.
-  virtual void wait(std::optional<Nanos> deadline) = 0;
-
-  // True once for each break request (break key, SIGINT) since the last call.
-  virtual bool takeBreak() = 0;
-
-  // The now() value at which the earliest pause (or suspension) since the last
-  // call began, if there was one.
-  virtual std::optional<Nanos> takePauseStart() = 0;
-
-  // Every pause that has ended since the last call, in the order they
-  // ended; a pause still going on is not in it yet. Pauses of different
-  // causes may overlap. This serves the run's record; takePauseStart() is
-  // unaffected by it. A backend keeps at most kPauseReportsKept reports that
-  // nobody takes (the oldest are dropped), so a run without a record pays
-  // nothing; a recording run takes them after every readKey() and wait().
-  static constexpr std::size_t kPauseReportsKept = 64;
-  virtual std::vector<PauseReport> takePauseReports() = 0;
+  // Shows the attached screen as it stands (or, while it cannot be seen,
+  // what the backend shows instead).
+  virtual void present() = 0;
+  // Stops like any job on Ctrl+Z and returns once back in the foreground,
+  // the screen shown again. A backend that cannot be suspended returns.
+  virtual void suspendNow() = 0;
+  // The terminal is gone: give it back as far as that goes. The gate then
+  // ends the program.
+  virtual void giveUp() = 0;
 
   // Sounds one tone (the terminal bell).
   virtual void bell() = 0;
@@ -72,30 +86,13 @@ class Platform {
   // True where the colour title screen should be skipped (no colours).
   virtual bool monochrome() const = 0;
 
-  // Shows the screen a last time before the program ends.
-  virtual void flush() = 0;
+  // Shows the screen a last time before the program ends: the screen as it
+  // stands even where the test would hold (the error stop's line, say).
+  virtual void showLast() = 0;
 
   // A line the person must still be able to read once the program is gone
   // (the error stop's), written out after the terminal is given back.
   virtual void reportAtEnd(std::string_view line) = 0;
-};
-
-// The pauses a backend has seen end and nobody has taken yet, the newest
-// Platform::kPauseReportsKept of them.
-class PauseLog {
- public:
-  void add(const PauseReport& report) {
-    if (reports_.size() == Platform::kPauseReportsKept) reports_.pop_front();
-    reports_.push_back(report);
-  }
-  std::vector<PauseReport> take() {
-    std::vector<PauseReport> out(reports_.begin(), reports_.end());
-    reports_.clear();
-    return out;
-  }
-
- private:
-  std::deque<PauseReport> reports_;
 };
 
 }  // namespace dozovu

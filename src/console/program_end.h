@@ -13,6 +13,8 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoTerminal = 1;  // no usable terminal at start, or it was lost
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitErrorStop = 3;
+// The run's record could not be written whole (instead of 0 or 130).
+inline constexpr int kExitRecordFault = 4;
 // After a break (Ctrl+C, SIGINT), as shells report an interrupted program.
 inline constexpr int kExitBreak = 130;
 

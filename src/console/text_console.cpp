@@ -8,8 +8,8 @@
 
 namespace dozovu {
 
-TextConsole::TextConsole(Platform& platform, ClockService& clock)
-    : platform_(platform), clock_(clock) {
+TextConsole::TextConsole(Platform& platform, InputGate& input, ClockService& clock)
+    : platform_(platform), input_(input), clock_(clock) {
   platform_.attach(&screen_);
   clock_.setBreakCheck([this] { checkBreak(); });
 }
@@ -54,9 +54,9 @@ void TextConsole::setWidth(int columns, CallSite where) {
 }
 
 void TextConsole::checkBreak() {
-  if (!platform_.takeBreak()) return;
+  if (!input_.takeBreak()) return;
   holder_.reset();
-  while (platform_.readKey()) {
+  while (input_.readKey()) {
   }
   endWithStatus(kExitBreak);
 }
@@ -148,14 +148,14 @@ bool TextConsole::isMonochrome() const {
 }
 
 void TextConsole::blockIfIdle() {
-  if (lastPollEmpty_) platform_.wait(clock_.nextWake());
+  if (lastPollEmpty_) input_.wait(clock_.nextWake());
 }
 
 bool TextConsole::keyWaiting() {
   blockIfIdle();
   checkBreak();
   clock_.safePoint();
-  if (!holder_) holder_ = platform_.readKey();
+  if (!holder_) holder_ = input_.readKey();
   lastPollEmpty_ = !holder_;
   return holder_.has_value();
 }
@@ -166,9 +166,22 @@ Key TextConsole::takeKey() {
   clock_.safePoint();
   std::optional<Key> key;
   key.swap(holder_);
-  if (!key) key = platform_.readKey();
+  if (!key) key = input_.readKey();
   lastPollEmpty_ = !key;
-  return key.value_or(Key{});
+  return key.value_or(Key());
+}
+
+void TextConsole::waitForKey(const std::function<void()>& afterEmptyPoll) {
+  while (!keyWaiting()) {
+    if (afterEmptyPoll) afterEmptyPoll();
+  }
+}
+
+Key TextConsole::takeNextKey() {
+  for (;;) {
+    Key key = takeKey();
+    if (!key.empty()) return key;
+  }
 }
 
 void TextConsole::endWithStatus(int status) {
@@ -180,7 +193,7 @@ void TextConsole::endWithStatus(int status) {
     clearScreen();
   }
   screen_.cursorVisible = true;
-  platform_.flush();
+  platform_.showLast();
   throw ProgramEnd{status};
 }
 

@@ -3,11 +3,13 @@
 // the fit rule, wrap, control codes and line end; colours; the 40/80-column
 // switch; non-waiting key input with a one-key holder; the break request; the
 // orderly end and the error stop.
+#include <functional>
 #include <optional>
 #include <string_view>
 
 #include "console/clock_service.h"
 #include "console/error_stop.h"
+#include "console/input_gate.h"
 #include "console/key.h"
 #include "console/platform.h"
 #include "console/screen.h"
@@ -16,8 +18,9 @@ namespace dozovu {
 
 class TextConsole {
  public:
-  // Hooks the break check into `clock`'s waits and beeps.
-  TextConsole(Platform& platform, ClockService& clock);
+  // Hooks the break check into `clock`'s waits and beeps; keys come
+  // through `input`.
+  TextConsole(Platform& platform, InputGate& input, ClockService& clock);
   ~TextConsole() { clock_.setBreakCheck(nullptr); }
   TextConsole(const TextConsole&) = delete;
   TextConsole& operator=(const TextConsole&) = delete;
@@ -52,6 +55,15 @@ class TextConsole {
   // when there is none.
   Key takeKey();
 
+  // The program's waits for a key, where the blocking happens: each poll
+  // that finds nothing makes the next one block (blockIfIdle) until input
+  // arrives or the clock has something due, which looks the same as polling
+  // without pause. waitForKey polls until a key is waiting and leaves it
+  // there, running `afterEmptyPoll` after each poll that found none;
+  // takeNextKey polls until it takes one.
+  void waitForKey(const std::function<void()>& afterEmptyPoll = {});
+  Key takeNextKey();
+
   [[noreturn]] void endProgram();
   // A break request, if one came in: waiting keys are discarded, nothing is
   // written, and the program ends with exit status 130. Taken at every text
@@ -68,6 +80,7 @@ class TextConsole {
   void blockIfIdle();
 
   Platform& platform_;
+  InputGate& input_;
   ClockService& clock_;
   Screen screen_;
   std::optional<Key> holder_;

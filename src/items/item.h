@@ -80,10 +80,11 @@ int listsFor(const AnswerRule& rule);
 // a typed rule, a text for a choice rule) is never right.
 bool isRight(const AnswerRule& rule, const Answer& answer);
 
-enum class AnswerBox { none, series, letter, problem };
+enum class AnswerBox { kNone, kSeries, kLetter, kProblem };
 
 struct Item {
   int number;
+  int group = 0;  // the number of its group, 1..8
   std::vector<ScreenText> stimulus;
   // The group's intro prints the stimulus, so the item itself shows none.
   bool stimulusOnIntro = false;
@@ -92,7 +93,7 @@ struct Item {
   // Choice items: when not 0, the first list opens on this entry instead of
   // the pick carried over from the list before.
   int opensOnEntry = 0;
-  AnswerBox answerBox = AnswerBox::none;
+  AnswerBox answerBox = AnswerBox::kNone;
   int fieldRow = 0;
   int fieldColumn = 0;
   AnswerRule rule;
@@ -123,6 +124,10 @@ struct ItemGroup {
 
 // The eight groups of ten items, in order.
 const std::vector<ItemGroup>& itemGroups();
+// The group `item` (one of the tables') belongs to.
+inline const ItemGroup& groupOf(const Item& item) {
+  return itemGroups()[static_cast<std::size_t>(item.group - 1)];
+}
 // Item 1 to 80; throws std::out_of_range for any other number.
 const Item& itemByNumber(int number);
 

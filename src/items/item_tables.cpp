@@ -120,7 +120,7 @@ ItemGroup seriesGroup() {
   group.prompt = " Napis jedno cislo ";
   for (const Row& row : kRows) {
     group.items.push_back(typedItem(row.number, {{15, 10, row.series, false}}, {},
-                                    AnswerBox::series, kSeriesField, numberEquals({row.key})));
+                                    AnswerBox::kSeries, kSeriesField, numberEquals({row.key})));
   }
   return group;
 }
@@ -219,7 +219,7 @@ ItemGroup pairGroup() {
   group.prompt = " Napiste jedno cislo ";
   for (const Row& row : kRows) {
     group.items.push_back(typedItem(row.number, {{15, 20, row.upper}, {16, 20, row.lower}}, {},
-                                    AnswerBox::none, kPairField, numberEquals({row.key})));
+                                    AnswerBox::kNone, kPairField, numberEquals({row.key})));
   }
   return group;
 }
@@ -255,7 +255,7 @@ ItemGroup letterGroup() {
   };
   group.prompt = " Napiste jedno pismeno a stlacte ENTER";
   for (const Row& row : kRows) {
-    group.items.push_back(typedItem(row.number, {{15, 20, row.letters}}, {}, AnswerBox::letter,
+    group.items.push_back(typedItem(row.number, {{15, 20, row.letters}}, {}, AnswerBox::kLetter,
                                     kLetterField, textEquals({row.small, row.capital})));
   }
   return group;
@@ -294,7 +294,7 @@ ItemGroup analogyGroup() {
   group.prompt = " Napiste slovo a stlacte ENTER ";
   for (const Row& row : rows) {
     group.items.push_back(typedItem(row.number, {{15, 5, row.analogy}}, {row.blank},
-                                    AnswerBox::none, kAnalogyField, upperTextEquals(row.keys)));
+                                    AnswerBox::kNone, kAnalogyField, upperTextEquals(row.keys)));
   }
   return group;
 }
@@ -413,8 +413,8 @@ ItemGroup problemGroup() {
     std::vector<ScreenText> stimulus;
     int lineRow = 9;
     for (const std::string& line : row.lines) stimulus.push_back({lineRow++, 5, line});
-    Item item =
-        typedItem(row.number, std::move(stimulus), {}, AnswerBox::problem, kProblemField, row.rule);
+    Item item = typedItem(row.number, std::move(stimulus), {}, AnswerBox::kProblem, kProblemField,
+                          row.rule);
     // The last problem stays on the screen; the others are blanked after
     // their answer.
     item.clearsProblemText = &row != &rows[std::size(rows) - 1];
@@ -426,9 +426,14 @@ ItemGroup problemGroup() {
 }  // namespace
 
 const std::vector<ItemGroup>& itemGroups() {
-  static const std::vector<ItemGroup> groups = {synonymGroup(), seriesGroup(), swappedGroup(),
-                                                pairGroup(),    letterGroup(), analogyGroup(),
-                                                proverbGroup(), problemGroup()};
+  static const std::vector<ItemGroup> groups = [] {
+    std::vector<ItemGroup> all = {synonymGroup(), seriesGroup(),  swappedGroup(), pairGroup(),
+                                  letterGroup(),  analogyGroup(), proverbGroup(), problemGroup()};
+    for (ItemGroup& g : all) {
+      for (Item& i : g.items) i.group = g.number;
+    }
+    return all;
+  }();
   return groups;
 }
 

@@ -36,8 +36,8 @@ inline constexpr const char* kFormat = "format";
 inline constexpr const char* kVersion = "version";
 inline constexpr const char* kCandidate = "candidate";  // string or null
 inline constexpr const char* kStarted = "started";      // UTC, ISO 8601, "...Z"
-inline constexpr const char* kLocal = "local";  // format 2: local time with its UTC offset
-inline constexpr const char* kHost = "host";    // format 2: string or null
+inline constexpr const char* kLocal = "local";          // format 2: local time with its UTC offset
+inline constexpr const char* kHost = "host";            // format 2: string or null
 inline constexpr const char* kColumns = "columns";
 inline constexpr const char* kRows = "rows";
 inline constexpr const char* kTerm = "term";          // string or null (null in a browser)
@@ -59,21 +59,21 @@ inline constexpr const char* kSeconds = "seconds";  // item: pauses not counted;
 inline constexpr const char* kCause = "cause";
 // end
 inline constexpr const char* kHow = "how";
-inline constexpr const char* kScore = "score";            // null when the test never began
-inline constexpr const char* kPercentage = "percentage";  // null with the score
-inline constexpr const char* kBand = "band";              // 1..8, only finished or time-out
-inline constexpr const char* kRating = "rating";          // the band's text, likewise
-inline constexpr const char* kAnswered = "answered";      // format 2: items judged
-inline constexpr const char* kPauses = "pauses";          // format 2: how many
+inline constexpr const char* kScore = "score";                  // null when the test never began
+inline constexpr const char* kPercentage = "percentage";        // null with the score
+inline constexpr const char* kBand = "band";                    // 1..8, only finished or time-out
+inline constexpr const char* kRating = "rating";                // the band's text, likewise
+inline constexpr const char* kAnswered = "answered";            // format 2: items judged
+inline constexpr const char* kPauses = "pauses";                // format 2: how many
 inline constexpr const char* kPausedSeconds = "pausedSeconds";  // format 2: their total
 inline constexpr const char* kTestSeconds = "testSeconds";      // countdown to end, no pauses
-inline constexpr const char* kEnded = "ended";  // format 2: UTC, ISO 8601, "...Z"
+inline constexpr const char* kEnded = "ended";                  // format 2: UTC, ISO 8601, "...Z"
 }  // namespace field
 
 // What held the run still.
 enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden };
-inline constexpr std::array<std::string_view, 4> kCauseNames = {"pause-key", "suspend",
-                                                                "too-small", "hidden"};
+inline constexpr std::array<std::string_view, 4> kCauseNames = {"pause-key", "suspend", "too-small",
+                                                                "hidden"};
 
 // How a run ended.
 enum class Ending {

@@ -5,22 +5,24 @@
 #include <string>
 #include <string_view>
 
+#include "console/utf8.h"
+
 namespace dozovu::record {
 
 // CP437 bytes from the screen model or the keyboard as UTF-8, each byte
 // through the screen's glyph table: what the screen shows, never raw bytes.
 std::string utf8OfScreenText(std::string_view cp437);
 
-// The code points of well-formed UTF-8 (no overlong forms, no surrogates);
-// none for anything else.
-std::optional<std::u32string> decodeUtf8(std::string_view text);
-
 // Whether a code point is a control character (C0, DEL, C1).
 bool isControl(char32_t c);
+// Whether a code point overrides or isolates the direction of text
+// (U+202A to U+202E, U+2066 to U+2069).
+bool turnsDirection(char32_t c);
 
-// Outside text made safe to print on a terminal: control characters,
-// bidirectional controls and bytes that are not UTF-8 become '?' (the
-// report's terminalText, the one cleaning function).
+// Outside text made safe to print on a terminal: control characters (C0,
+// DEL, C1), characters that turn the direction of text and bytes that are
+// not UTF-8 become '?'. Every text from outside that reaches a terminal
+// goes through here.
 std::string printable(std::string_view text);
 
 // The number of code points of printable(text), for aligning columns.

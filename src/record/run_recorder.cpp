@@ -1,366 +1,159 @@
-#include "run_recorder.h"
-
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "record/run_recorder.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
-#include <nlohmann/json.hpp>
-#include <random>
 
 #include "console/program_end.h"
-#include "console/signal_line.h"
-#include "items/item.h"
-#include "record/record_text.h"
-#include "run/evaluation.h"
 
 namespace dozovu::record {
-namespace {
 
-using json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the library's name
-
-// The lines written are still those of the first format.
-constexpr int kWrittenFormat = 1;
-
-// Seconds to the millisecond.
-double seconds(Nanos nanos) {
-  return std::round(static_cast<double>(nanos) / 1e6) / 1000.0;
-}
-
-const char* causeName(PauseCause cause) {
-  switch (cause) {
-    case PauseCause::kPauseKey:
-      return "pause-key";
-    case PauseCause::kSuspend:
-      return "suspend";
-    case PauseCause::kTooSmall:
-      return "too-small";
-  }
-  return "pause-key";
-}
-
-std::string bandText(int score) {
-  std::string text;
-  for (std::string_view line : Evaluation::bandFor(score).lines) {
-    if (!text.empty()) text += ' ';
-    text += line;
-  }
-  return text;
-}
-
-int bandNumber(int score) {
-  const RatingBand& band = Evaluation::bandFor(score);
-  const auto& all = Evaluation::bands();
-  return static_cast<int>(&band - all.data()) + 1;
-}
-
-// Entries are padded with blanks to the list's width; the words count.
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-const ItemGroup& groupOf(int item) {
-  for (const ItemGroup& g : itemGroups()) {
-    for (const Item& i : g.items) {
-      if (i.number == item) return g;
-    }
-  }
-  return itemGroups().front();  // item numbers come from the tables
-}
-
-}  // namespace
-
-std::string randomRunId() {
-  std::random_device source;
-  std::uniform_int_distribution<int> digit(0, 15);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 32; ++i) {
-    if (i == 8 || i == 12 || i == 16 || i == 20) id += '-';
-    int d = digit(source);
-    if (i == 12) d = 4;            // a random UUID, version 4
-    if (i == 16) d = 8 | (d & 3);  // of the usual variant
-    id += kHex[d];
-  }
-  return id;
-}
-
-std::string utcNow() {
-  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
-
-RunInfo RunInfo::ofThisRun(std::string version, std::optional<std::string> candidate) {
-  RunInfo info;
-  info.version = std::move(version);
-  info.runId = randomRunId();
-  info.candidate = std::move(candidate);
-  info.startedUtc = utcNow();
-  winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
-    info.columns = ws.ws_col;
-    info.rows = ws.ws_row;
-  }
-  if (const char* term = std::getenv("TERM")) info.term = std::string(term);
-  return info;
-}
-
-// The platform the recorded program runs on: the backend's, with the key
-// polls, the breaks and the pauses noted on the way, and the waiting lines
-// written a moment after the screen has been shown.
-class RunRecorder::Recording final : public Platform {
- public:
-  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
-
-  Recording(RunRecorder& recorder, Platform& inner) : recorder_(recorder), inner_(inner) {}
-
-  void attach(const Screen* screen) override { inner_.attach(screen); }
-  Nanos now() override { return inner_.now(); }
-  std::optional<Key> readKey() override {
-    if (recorder_.wantsPollTime()) recorder_.keyPolled(inner_.now());
-    std::optional<Key> key = inner_.readKey();
-    takePauses();
-    if (key) recorder_.keyTaken(inner_.now());
-    return key;
-  }
-  void wait(std::optional<Nanos> deadline) override {
-    if (recorder_.waiting_.empty()) {
-      inner_.wait(deadline);
-      takePauses();
-      return;
-    }
-    // The screen goes out first and is given a moment to reach the terminal
-    // (the kernel moves it there on this CPU) before the disk gets busy. Input
-    // in that moment comes first; the lines wait for the next wait then.
-    Nanos settled = inner_.now() + kSettle;
-    bool early = deadline && *deadline <= settled;
-    inner_.wait(early ? deadline : settled);
-    takePauses();
-    if (!early && inner_.now() >= settled) recorder_.writeWaiting();
-  }
-  bool takeBreak() override {
-    bool taken = inner_.takeBreak();
-    if (taken) recorder_.breakTaken();
-    return taken;
-  }
-  std::optional<Nanos> takePauseStart() override { return inner_.takePauseStart(); }
-  // The recorder takes the backend's reports itself.
-  std::vector<PauseReport> takePauseReports() override { return {}; }
-  void bell() override { inner_.bell(); }
-  bool monochrome() const override { return inner_.monochrome(); }
-  void reportAtEnd(std::string_view line) override { inner_.reportAtEnd(line); }
-  void flush() override {
-    inner_.flush();
-    recorder_.writeWaiting();
-  }
-
- private:
-  void takePauses() {
-    for (const PauseReport& p : inner_.takePauseReports()) recorder_.paused(p);
-  }
-
-  RunRecorder& recorder_;
-  Platform& inner_;
-};
-
-RunRecorder::RunRecorder(RecordFile& file, RunInfo info, Platform& inner)
-    : file_(file),
-      info_(std::move(info)),
-      inner_(inner),
-      recording_(std::make_unique<Recording>(*this, inner)) {}
+RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff)
+    : sink_(sink), info_(std::move(info)), now_(std::move(now)), cutOff_(cutOff) {}
 
 RunRecorder::~RunRecorder() {
-  // Past this run the handler has nothing to write.
-  signal_line::clear();
-}
-
-Platform& RunRecorder::platform() {
-  return *recording_;
+  // Past this run there is nothing to write on a signal.
+  sink_.clearLast();
 }
 
 void RunRecorder::write(const std::string& line) {
-  file_.append(line);
+  if (!sink_.fault().empty()) return;
+  if (sink_.append(line)) {
+    ++seq_;
+  } else {
+    // A hole in the record: the run writes nothing more, not even on a signal.
+    ended_ = true;
+    sink_.clearLast();
+  }
 }
 
-void RunRecorder::begin() {
-  startedAt_ = inner_.now();
-  inner_.takePauseReports();  // from before this run
-  json line = {{"record", "start"},
-               {"format", kWrittenFormat},
-               {"run", info_.runId},
-               {"version", info_.version},
-               {"candidate", info_.candidate ? json(*info_.candidate) : json(nullptr)},
-               {"started", info_.startedUtc},
-               {"columns", info_.columns},
-               {"rows", info_.rows},
-               {"term", info_.term ? json(*info_.term) : json(nullptr)}};
-  write(line.dump(-1, ' ', false, json::error_handler_t::replace));
+bool RunRecorder::begin() {
+  startedAt_ = now_();
+  write(startLine(seq_, info_));
+  if (!sink_.fault().empty()) return false;
   prepareSignalLine();
+  return true;
 }
 
 void RunRecorder::testStarted() {
-  testFrom_ = inner_.now();
+  testFrom_ = now_();
   itemFrom_.reset();
+  Nanos at = *testFrom_;
+  waiting_.push_back([this, at](int seq) { return countdownLine(info_.runId, seq, since(at)); });
   prepareSignalLine();
 }
 
+void RunRecorder::itemShown(const Item&) {
+  shownAt_ = now_();
+}
+
 void RunRecorder::keyPolled(Nanos at) {
-  itemFrom_ = at;  // asked for only while wantsPollTime()
+  if (wantsPollTime()) itemFrom_ = at;
 }
 
-void RunRecorder::keyTaken(Nanos at) {
-  lastKeyAt_ = at;
-}
-
-void RunRecorder::paused(const PauseReport& pause) {
-  pauses_.push_back(pause);
-  waiting_.push_back([this, pause] {
-    json line = {{"record", "pause"},
-                 {"run", info_.runId},
-                 {"cause", causeName(pause.cause)},
-                 {"at", seconds(std::max<Nanos>(0, pause.start - startedAt_))},
-                 {"seconds", seconds(pause.end - pause.start)}};
-    return line.dump();
+void RunRecorder::pauseEnded(const PauseReport& pause) {
+  if (ended_) return;
+  pauses_.add(pause);
+  waiting_.push_back([this, pause](int seq) {
+    return pauseLine(info_.runId, seq, pause.cause, since(std::max(pause.start, startedAt_)),
+                     secondsOf(pause.end - pause.start));
   });
 }
 
-Nanos RunRecorder::pausedWithin(Nanos from, Nanos to) const {
-  // The union of the pauses (they may overlap) cut to [from, to].
-  std::vector<std::pair<Nanos, Nanos>> spans;
-  for (const PauseReport& p : pauses_) {
-    Nanos a = std::max(p.start, from);
-    Nanos b = std::min(p.end, to);
-    if (a < b) spans.emplace_back(a, b);
-  }
-  std::sort(spans.begin(), spans.end());
-  Nanos total = 0;
-  Nanos reached = from;
-  for (auto [a, b] : spans) {
-    a = std::max(a, reached);
-    if (a < b) {
-      total += b - a;
-      reached = b;
-    }
-  }
-  return total;
-}
-
-void RunRecorder::itemJudged(int number, const std::vector<int>& picks, const std::string& typed,
-                             bool correct) {
+void RunRecorder::itemJudged(const Item& item, const Answer& answer, bool correct) {
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
-  Nanos spent = to - from - pausedWithin(from, to);
+  Nanos spent = to - from - pauses_.within(from, to);
+  Nanos shown = shownAt_;
   itemFrom_.reset();
-  // The line is made, like it is written, once the next screen is out; the
-  // score a signal would record counts the items written.
-  waiting_.push_back([this, number, picks, typed, correct, spent] {
-    if (correct) ++correct_;
-    return itemLine(number, picks, typed, correct, spent);
+  ++judged_;
+  // The tables live as long as the program: the item is kept by reference.
+  waiting_.push_back([this, &item, answer, correct, spent, shown](int seq) {
+    ++itemsWritten_;
+    if (correct) ++rightWritten_;
+    return itemLine(info_.runId, seq, item, answer, correct, secondsOf(spent), since(shown));
   });
-}
-
-std::string RunRecorder::itemLine(int number, const std::vector<int>& picks,
-                                  const std::string& typed, bool correct, Nanos spent) const {
-  const ItemGroup& group = groupOf(number);
-  const Item& item = itemByNumber(number);
-  json line = {{"record", "item"}, {"run", info_.runId}, {"item", number}, {"group", group.number}};
-  if (!item.isChoice()) {
-    line["typed"] = utf8OfScreenText(typed);
-  } else {
-    const std::vector<std::string>& entries = group.entriesOf(item);
-    json given = json::array();
-    for (int pick : picks) {
-      bool listed = pick >= 1 && pick <= static_cast<int>(entries.size());
-      given.push_back(
-          {{"entry", pick},
-           {"text", listed ? utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(pick - 1)]))
-                           : std::string()}});
-    }
-    line["picks"] = given;
-  }
-  line["correct"] = correct;
-  line["seconds"] = seconds(spent);
-  return line.dump();
 }
 
 void RunRecorder::testStopped(bool timedOut) {
   if (!testFrom_ || testTo_) return;
-  testTo_ = inner_.now();
+  testTo_ = now_();
   timedOut_ = timedOut;
   prepareSignalLine();
+}
+
+void RunRecorder::ratingShown(int score) {
+  ratedScore_ = score;
+}
+
+void RunRecorder::presented() {
+  // The rating screen is out: the test is over, whatever comes after it.
+  if (ratedScore_ && !ended_)
+    writeEnd(timedOut_ ? Ending::kTimeOut : Ending::kFinished, *ratedScore_);
+}
+
+std::optional<Nanos> RunRecorder::idleFrom(Nanos now) {
+  if (waiting_.empty()) return std::nullopt;
+  return now + kSettle;
 }
 
 double RunRecorder::testSeconds(Nanos at) const {
   if (!testFrom_) return 0;
   Nanos to = testTo_.value_or(at);
-  return seconds(to - *testFrom_ - pausedWithin(*testFrom_, to));
+  return secondsOf(to - *testFrom_ - pauses_.within(*testFrom_, to));
 }
 
-std::string RunRecorder::endLine(Ending ending, int score, Nanos at) const {
-  json line = {{"record", "end"},
-               {"run", info_.runId},
-               {"how", nameOf(ending)},
-               {"score", score},
-               {"percentage", Evaluation::percentage(score)}};
-  // A run that never reached the test has no rating.
-  if (testFrom_) {
-    line["band"] = bandNumber(score);
-    line["rating"] = bandText(score);
-  } else {
-    line["band"] = nullptr;
-    line["rating"] = nullptr;
-  }
-  line["testSeconds"] = testSeconds(at);
-  return line.dump();
+EndFacts RunRecorder::facts(Ending how, std::optional<int> score, int answered) const {
+  Nanos at = now_();
+  EndFacts f;
+  f.how = how;
+  // A run that never reached the test has no score at all.
+  f.score = testFrom_ ? score : std::nullopt;
+  f.answered = answered;
+  f.pauses = pauses_.count();
+  f.pausedSeconds = secondsOf(pauses_.within(startedAt_, at));
+  f.testSeconds = testSeconds(at);
+  f.endedUtc = utcNow();
+  return f;
 }
 
 void RunRecorder::prepareSignalLine() {
-  if (finished_) return;
-  signal_line::prepare(file_.fd(), endLine(Ending::kSignal, correct_, inner_.now()) + "\n");
+  if (ended_ || !sink_.fault().empty()) return;
+  // The score a signal would record counts the item lines written.
+  sink_.prepareLast(endLine(info_.runId, seq_, facts(cutOff_, rightWritten_, itemsWritten_)));
 }
 
 void RunRecorder::writeWaiting() {
-  while (!waiting_.empty()) {
-    write(waiting_.front()());
+  while (!waiting_.empty() && !ended_) {
+    auto make = std::move(waiting_.front());
     waiting_.pop_front();
+    write(make(seq_));
     // A signal from now on ends the record after this line.
     prepareSignalLine();
   }
 }
 
-void RunRecorder::finish(int status, int score) {
-  Ending ending = Ending::kQuit;
-  if (broke_) {
-    ending = Ending::kBreak;
-  } else if (status == kExitErrorStop) {
-    ending = Ending::kErrorStop;
-  } else if (status == kExitNoTerminal) {
-    ending = Ending::kLostTerminal;
-  } else if (timedOut_) {
-    ending = Ending::kTimeOut;
-  } else if (testFrom_) {
-    ending = Ending::kFinished;
-  }
+void RunRecorder::writeEnd(Ending how, int score) {
   writeWaiting();
-  finished_ = true;
-  signal_line::clear();
-  write(endLine(ending, score, inner_.now()));
+  if (ended_) return;
+  write(endLine(info_.runId, seq_, facts(how, score, judged_)));
+  ended_ = true;
+  sink_.clearLast();
+}
+
+Ending RunRecorder::endingFor(int status) const {
+  if (broke_) return Ending::kBreak;
+  if (status == kExitErrorStop) return Ending::kErrorStop;
+  if (status == kExitNoTerminal) return Ending::kLostTerminal;
+  if (timedOut_) return Ending::kTimeOut;
+  if (testFrom_) return Ending::kFinished;
+  return Ending::kQuit;
+}
+
+void RunRecorder::finish(int status, int score) {
+  writeEnd(endingFor(status), score);
 }
 
 void RunRecorder::finishAfterFailure(int score) {
-  writeWaiting();
-  finished_ = true;
-  signal_line::clear();
-  write(endLine(Ending::kErrorStop, score, inner_.now()));
+  writeEnd(Ending::kErrorStop, score);
 }
 
 }  // namespace dozovu::record

@@ -1,104 +1,108 @@
 #pragma once
-// The record of one run, as JSON Lines appended to a RecordFile: a start
-// line, a line for each judged item and each pause, and an end line. Lines
-// are written as their events happen; an item's or a pause's line waits
-// until the next screen has been shown, so that writing it never delays
-// what the person sees. Every line names its run, so that runs appending to
-// one file at once can be told apart. The schema is in the manual page.
+// The record of one run, handed line by line to a RecordSink: a start line,
+// the countdown's start, a line for each judged item and each pause, and an
+// end line. Lines are made as their events happen; all but the start and
+// the end wait until the next screen has been shown, so that writing them
+// never delays what the person sees. The end line follows once the rating
+// screen has been shown (the test is over then, whatever comes after), or
+// at the program's end; nothing follows it. Until then the sink keeps a
+// prepared end line for a run cut off by a fatal signal.
 #include <deque>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "console/input_gate.h"
 #include "console/platform.h"
-#include "record/record_file.h"
-#include "record/record_schema.h"
-#include "widgets/run_observer.h"
+#include "items/run_observer.h"
+#include "record/record_lines.h"
+#include "record/record_sink.h"
+#include "record/run_info.h"
+#include "record/run_timing.h"
 
 namespace dozovu::record {
 
-// What the start line tells besides the time of the run.
-struct RunInfo {
-  std::string version;                   // the program's
-  std::string runId;                     // random, unique per run
-  std::optional<std::string> candidate;  // UTF-8, as given
-  std::string startedUtc;                // ISO 8601, e.g. 2026-12-23T12:46:12Z
-  int columns = 0;                       // the terminal's size at the start
-  int rows = 0;
-  std::optional<std::string> term;  // TERM, as set
-
-  // The id, the time, the size of the terminal on stdout and TERM of now.
-  static RunInfo ofThisRun(std::string version, std::optional<std::string> candidate);
-};
-
-// A random run id: 32 hexadecimal digits in the 8-4-4-4-12 form of a UUID.
-std::string randomRunId();
-// The current time as ISO 8601 UTC to the second.
-std::string utcNow();
-
-class RunRecorder final : public RunObserver {
+class RunRecorder final : public RunObserver, public InputListener {
  public:
-  // Records a run on `inner`: the program must run on platform(), with this
-  // as its observer.
-  RunRecorder(RecordFile& file, RunInfo info, Platform& inner);
+  using Clock = std::function<Nanos()>;
+
+  // Records a run into `sink`, timed by `now` (the platform's clock): the
+  // program must have this as its observer, and its input gate this as a
+  // listener. `cutOff` is how the prepared line says the run ended: by a
+  // fatal signal at the terminal, by the page being left in a browser.
+  RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff = Ending::kSignal);
   ~RunRecorder() override;
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
 
-  Platform& platform();
-
   // Writes the start line and prepares the line a fatal signal writes.
-  void begin();
-  // Writes the lines still waiting, then the end line for a run that ended
-  // with exit status `status` and `score` correct answers.
+  // False when the start line could not be written (the sink tells why).
+  bool begin();
+  // For a run that ended with exit status `status` and `score` correct
+  // answers: the lines still waiting, then the end line, unless the end
+  // line was written already.
   void finish(int status, int score);
   // The same for a run the program itself could not complete (an exception).
   void finishAfterFailure(int score);
 
+  // RunObserver
   void testStarted() override;
-  void itemJudged(int item, const std::vector<int>& picks, const std::string& typed,
-                  bool correct) override;
+  void itemShown(const Item& item) override;
+  void itemJudged(const Item& item, const Answer& answer, bool correct) override;
   void testStopped(bool timedOut) override;
+  void ratingShown(int score) override;
+
+  // InputListener: the key polls, the breaks and the pauses noted on the
+  // way, and the waiting lines written a moment after the screen has been
+  // shown.
+  void keyPolled(Nanos at) override;
+  void keyTaken(Nanos at) override { lastKeyAt_ = at; }
+  void pauseEnded(const PauseReport& pause) override;
+  void breakTaken() override { broke_ = true; }
+  void presented() override;
+  std::optional<Nanos> idleFrom(Nanos now) override;
+  void idle() override { writeWaiting(); }
 
  private:
-  class Recording;
-  friend class Recording;
+  // The screen goes out first and is given a moment to reach the terminal
+  // (the kernel moves it there on this CPU) before the disk gets busy; input
+  // in that moment comes first, and the lines wait for the next wait then.
+  static constexpr Nanos kSettle = 1'000'000;  // 1 ms
 
-  // Called by the recording platform.
   bool wantsPollTime() const { return testFrom_ && !testTo_ && !itemFrom_; }
-  void keyPolled(Nanos at);
-  void keyTaken(Nanos at);
-  void paused(const PauseReport& pause);
-  void breakTaken() { broke_ = true; }
-  void writeWaiting();
-
-  Nanos pausedWithin(Nanos from, Nanos to) const;
+  double since(Nanos at) const { return secondsOf(at - startedAt_); }
   double testSeconds(Nanos at) const;
-  std::string itemLine(int number, const std::vector<int>& picks, const std::string& typed,
-                       bool correct, Nanos spent) const;
-  std::string endLine(Ending ending, int score, Nanos at) const;
+  EndFacts facts(Ending how, std::optional<int> score, int answered) const;
+  Ending endingFor(int status) const;
+  void writeEnd(Ending how, int score);
   void prepareSignalLine();
+  void writeWaiting();
   void write(const std::string& line);
 
-  RecordFile& file_;
+  RecordSink& sink_;
   RunInfo info_;
-  Platform& inner_;
-  std::unique_ptr<Recording> recording_;
+  Clock now_;
+  Ending cutOff_;
 
+  int seq_ = 1;  // the next line's number
   Nanos startedAt_ = 0;
   std::optional<Nanos> testFrom_;
   std::optional<Nanos> testTo_;
   bool timedOut_ = false;
   bool broke_ = false;
-  bool finished_ = false;
-  int correct_ = 0;  // right answers among the item lines written
-  // The current item: its first key poll and the last key taken in it.
+  bool ended_ = false;             // the end line is written, or can be no more
+  std::optional<int> ratedScore_;  // the rating screen was drawn with this score
+  int judged_ = 0;                 // items judged
+  int itemsWritten_ = 0;           // item lines written, and the right ones among them
+  int rightWritten_ = 0;
+  // The current item: when its screen was shown, its first key poll and
+  // the last key taken in it.
+  Nanos shownAt_ = 0;
   std::optional<Nanos> itemFrom_;
   Nanos lastKeyAt_ = 0;
-  std::vector<PauseReport> pauses_;                   // every pause of the run so far
-  std::deque<std::function<std::string()>> waiting_;  // lines to write after the next present
+  PauseSpans pauses_;
+  // Lines to write after the next present; each is made with its number.
+  std::deque<std::function<std::string(int seq)>> waiting_;
 };
 
 }  // namespace dozovu::record

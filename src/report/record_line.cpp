@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "items/item.h"
+#include "items/rating.h"
 #include "report/report_text.h"
-#include "run/evaluation.h"
 
 namespace dozovu::report {
 namespace {
@@ -431,7 +431,7 @@ void checkEnd(Checker& c, RecordLine& line) {
   if (line.hasScore) {
     line.score = c.integer(F::kScore, 0, 80);
     line.percentage = c.number(F::kPercentage, 100);
-    if (line.percentage != Evaluation::percentage(line.score)) Checker::wrong(F::kPercentage);
+    if (line.percentage != percentage(line.score)) Checker::wrong(F::kPercentage);
   } else if (!c.isNull(F::kPercentage)) {
     Checker::wrong(F::kPercentage);
   }
@@ -439,9 +439,7 @@ void checkEnd(Checker& c, RecordLine& line) {
   if (line.hasBand) {
     line.band = c.integer(F::kBand, 1, 8);
     if (!line.hasScore) Checker::wrong(F::kBand);
-    const auto& bands = Evaluation::bands();
-    auto number = static_cast<int>(&Evaluation::bandFor(line.score) - bands.data()) + 1;
-    if (line.band != number) Checker::wrong(F::kBand);
+    if (line.band != bandFor(line.score).number) Checker::wrong(F::kBand);
   }
   line.hasRating = c.textOrNull(F::kRating, line.rating);
   line.hasCounts = line.hasSeq || c.has(F::kAnswered);

@@ -6,71 +6,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/glyphs.h"
+#include "console/utf8.h"
+#include "record/record_text.h"
 
 namespace dozovu::report {
 namespace {
-
-// One code point from the front of `text`; its length in `used`, 0 when the
-// bytes there are not well-formed UTF-8 (overlong forms and surrogates
-// included).
-char32_t decodeOne(std::string_view text, std::size_t& used) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char b0 = byte(0);
-  used = 0;
-  if (b0 < 0x80) {
-    used = 1;
-    return b0;
-  }
-  std::size_t n = 0;
-  char32_t c = 0;
-  char32_t least = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    n = 2;
-    c = b0 & 0x1F;
-    least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    n = 3;
-    c = b0 & 0x0F;
-    least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    n = 4;
-    c = b0 & 0x07;
-    least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(i) & 0x3F);
-  }
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  used = n;
-  return c;
-}
-
-template <typename Keep>
-std::string cleaned(std::string_view text, Keep keep) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    std::size_t used = 0;
-    char32_t c = decodeOne(text, used);
-    if (used == 0) {
-      out.push_back('?');
-      text.remove_prefix(1);
-      continue;
-    }
-    if (keep(c)) {
-      out.append(text.substr(0, used));
-    } else {
-      out.push_back('?');
-    }
-    text.remove_prefix(used);
-  }
-  return out;
-}
 
 [[noreturn]] void cannotWrite(double value) {
   throw std::range_error("cislo " + std::to_string(value) + " nelze zapsat");
@@ -78,36 +18,33 @@ std::string cleaned(std::string_view text, Keep keep) {
 
 }  // namespace
 
-bool isControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F);
-}
-
-bool isBidiControl(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
-}
-
 std::string terminalText(std::string_view text) {
-  return cleaned(text, [](char32_t c) { return !isControl(c) && !isBidiControl(c); });
+  return record::printable(text);
 }
 
 std::size_t terminalWidth(std::string_view text) {
-  // Every byte that cannot be decoded becomes one '?', every code point one
-  // column: the same walk as terminalText's.
-  std::size_t n = 0;
-  while (!text.empty()) {
-    std::size_t used = 0;
-    decodeOne(text, used);
-    text.remove_prefix(used == 0 ? 1 : used);
-    ++n;
-  }
-  return n;
+  return record::shownLength(text);
 }
 
 std::string cellText(std::string_view text) {
-  return cleaned(text, [](char32_t c) { return !isControl(c); });
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    std::optional<Utf8Character> c = decodeUtf8First(text);
+    if (!c) {
+      out.push_back('?');
+      text.remove_prefix(1);
+      continue;
+    }
+    if (record::isControl(c->codePoint)) {
+      out.push_back('?');
+    } else {
+      out.append(text.substr(0, c->length));
+    }
+    text.remove_prefix(c->length);
+  }
+  return out;
 }
-
 void appendCsvField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     out.append(field);
@@ -158,9 +95,7 @@ std::string clockText(double seconds) {
 }
 
 std::string utf8OfCp437(std::string_view cp437) {
-  std::string out;
-  for (char ch : cp437) out += utf8Of(glyphOf(static_cast<std::uint8_t>(ch)));
-  return out;
+  return record::utf8OfScreenText(cp437);
 }
 
 }  // namespace dozovu::report

@@ -9,14 +9,9 @@
 
 namespace dozovu::report {
 
-// Whether a code point is a control character: C0, DEL or C1.
-bool isControl(char32_t c);
-// Whether a code point changes the direction of the text around it: the
-// embeddings, overrides and isolates, and the direction marks.
-bool isBidiControl(char32_t c);
-
-// The one cleaning function for text printed to a terminal: control
-// characters, bidirectional controls and bytes that are not UTF-8 become '?'.
+// Text for a terminal through the one cleaning function, the record's
+// printable(): control characters (C0, DEL, C1), the characters that turn
+// the direction of text and bytes that are not UTF-8 become '?'.
 std::string terminalText(std::string_view text);
 // The columns terminalText(text) takes (one per code point).
 std::size_t terminalWidth(std::string_view text);

@@ -1,6 +1,5 @@
 #include "run/countdown.h"
 
-#include "run/evaluation.h"
 #include "widgets/frames.h"
 
 namespace dozovu {
@@ -16,6 +15,7 @@ void Countdown::onTick() {
     con.writeText(" : ");
     con.writeNumber(s.secondsLeft);
     con.endLine();
+    if (observer_) observer_->countdownShown(s.minutesLeft, s.secondsLeft);
   }
   if (--s.secondsLeft == 0) {
     --s.minutesLeft;
@@ -26,14 +26,18 @@ void Countdown::onTick() {
 
 void Countdown::timeUp() {
   ctx_.clock.stopTick();
-  if (ctx_.observer) ctx_.observer->testStopped(true);
+  if (observer_) observer_->testStopped(true);
+  throw TimeUp{};
+}
+
+void Countdown::showTimeOut() {
   ctx_.console.clearScreen();
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 30, "Nestihl jsi to.");
+  if (observer_) observer_->screenShown(Shown::kTimeOut, nullptr);
   ctx_.clock.beep(3);
   ctx_.clock.waitSeconds(5);
   ctx_.console.clearScreen();
-  Evaluation(ctx_).run();
 }
 
 }  // namespace dozovu

@@ -1,20 +1,31 @@
 #pragma once
-// The handler of the one-second tick: shows the time left on row 1, counts a
-// second down, and when the time is spent shows the time-out screen and runs
-// the evaluation, abandoning whatever the main flow was doing.
+// The handler of the one-second tick: shows the time left on row 1 and
+// counts a second down. When the time is spent it stops the tick and
+// unwinds (TimeUp) out of whatever the main flow was doing, up to TestRun,
+// which shows the time-out screen and runs the evaluation.
+#include "items/run_observer.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
+// Thrown by the tick handler when the time is spent.
+struct TimeUp {};
+
 class Countdown {
  public:
-  explicit Countdown(Context& ctx) : ctx_(ctx) {}
+  explicit Countdown(Context& ctx, RunObserver* observer = nullptr)
+      : ctx_(ctx), observer_(observer) {}
 
   void onTick();
+  // Stops the tick and throws TimeUp.
   [[noreturn]] void timeUp();
+  // The time-out screen's remaining steps once the flow has been left: the
+  // notice, three beeps, five seconds, a clear screen.
+  void showTimeOut();
 
  private:
   Context& ctx_;
+  RunObserver* observer_;
 };
 
 }  // namespace dozovu

@@ -1,9 +1,8 @@
 #include "run/driver.h"
 
-#include "items/item_sequence.h"
-#include "run/countdown.h"
 #include "run/credit.h"
 #include "run/evaluation.h"
+#include "run/item_sequence.h"
 #include "widgets/choice_list.h"
 #include "widgets/frames.h"
 
@@ -16,11 +15,21 @@ void TestRun::run() {
   if (runStartMenu() == 2) quitFromMenu();
   showInstructions();
   ctx_.console.clearScreen();
-  Countdown countdown(ctx_);
+  Countdown countdown(ctx_, observer_);
   ctx_.clock.armTick(1, [&countdown] { countdown.onTick(); });
-  if (ctx_.observer) ctx_.observer->testStarted();
-  ItemSequence(ctx_).run();
-  Evaluation(ctx_).run();
+  if (observer_) observer_->testStarted();
+  runTimed(countdown, [this] { ItemSequence(ctx_, observer_).run(); });
+}
+
+void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items) {
+  try {
+    items();
+  } catch (const TimeUp&) {
+    // The sequence, with whatever widget or wait was active in it, is left
+    // for good; the item in progress is not judged.
+    countdown.showTimeOut();
+  }
+  Evaluation(ctx_, observer_).run();
 }
 
 void TestRun::showTitle(std::string_view titleText, std::string_view creditText) {
@@ -35,13 +44,14 @@ void TestRun::showTitle(std::string_view titleText, std::string_view creditText)
   con.placeCursor(25, 5);
   con.writeText(creditText);
   con.endLine();
-  while (con.takeKey().empty()) {
-  }
+  if (observer_) observer_->screenShown(Shown::kTitle, nullptr);
+  con.takeNextKey();
   con.setWidth(80);
   con.clearScreen();
 }
 
 int TestRun::runStartMenu() {
+  if (observer_) observer_->screenShown(Shown::kMenu, nullptr);
   ChoiceList(ctx_).choose(30, 10, 20, {"   Start programu   ", "   Konec programu   "});
   return ctx_.state.selection;
 }
@@ -52,8 +62,8 @@ void TestRun::quitFromMenu() {
   con.placeCursor(10, 10);
   con.writeText("Dekuji a tesim se na dalsi spolupraci");
   con.endLine();
-  while (!con.keyWaiting()) {
-  }
+  if (observer_) observer_->screenShown(Shown::kGoodbye, nullptr);
+  con.waitForKey();
   con.endProgram();
 }
 
@@ -77,8 +87,8 @@ void TestRun::showInstructions() {
       {14, 4, "stlacte klavesu PAUSE."},
   };
   for (const Line& l : kLines) ctx_.writeLineAt(l.row, l.column, l.text);
-  while (con.takeKey().empty()) {
-  }
+  if (observer_) observer_->screenShown(Shown::kInstructions, nullptr);
+  con.takeNextKey();
 }
 
 }  // namespace dozovu

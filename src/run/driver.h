@@ -3,15 +3,19 @@
 // quit path), instructions, the armed countdown, the item sequence and the
 // evaluation. run() never returns: the program ends by ProgramEnd, and an
 // argument out of range by RangeError, which Program turns into the error stop.
+#include <functional>
 #include <string_view>
 
+#include "items/run_observer.h"
+#include "run/countdown.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class TestRun {
  public:
-  explicit TestRun(Context& ctx) : ctx_(ctx) {}
+  explicit TestRun(Context& ctx, RunObserver* observer = nullptr)
+      : ctx_(ctx), observer_(observer) {}
 
   static constexpr std::string_view kTitleText = "  DO - ZOVU";
 
@@ -20,9 +24,13 @@ class TestRun {
   int runStartMenu();
   [[noreturn]] void quitFromMenu();
   void showInstructions();
+  // The test with the countdown armed: `items`, then the evaluation. A
+  // time-out inside `items` leaves it for good, for the time-out screen.
+  [[noreturn]] void runTimed(Countdown& countdown, const std::function<void()>& items);
 
  private:
   Context& ctx_;
+  RunObserver* observer_;
 };
 
 }  // namespace dozovu

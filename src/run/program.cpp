@@ -7,11 +7,17 @@
 namespace dozovu {
 
 Program::Program(Platform& platform, RunObserver* observer)
-    : clock_(platform), console_(platform, clock_), ctx_{console_, clock_, state_, observer} {}
+    : input_(platform),
+      clock_(platform, input_),
+      console_(platform, input_, clock_),
+      ctx_{console_, clock_, state_} {
+  observers_.add(observer);
+}
 
 int Program::run() {
   // TestRun::run never returns; the status always comes from the end.
-  return run([](Context& ctx) { TestRun(ctx).run(); }).value_or(kExitOk);
+  RunObserver* told = observers_.empty() ? nullptr : &observers_;
+  return run([told](Context& ctx) { TestRun(ctx, told).run(); }).value_or(kExitOk);
 }
 
 std::optional<int> Program::run(const std::function<void(Context&)>& body) {

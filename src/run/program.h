@@ -7,10 +7,11 @@
 #include <optional>
 
 #include "console/clock_service.h"
+#include "console/input_gate.h"
 #include "console/platform.h"
 #include "console/text_console.h"
+#include "items/run_observer.h"
 #include "widgets/context.h"
-#include "widgets/run_observer.h"
 #include "widgets/run_state.h"
 
 namespace dozovu {
@@ -30,6 +31,9 @@ class Program {
   // exit status if the program ended in it, nothing if `body` returned.
   std::optional<int> run(const std::function<void(Context&)>& body);
 
+  // One more to be told of the run's course.
+  void addObserver(RunObserver* observer) { observers_.add(observer); }
+  InputGate& input() { return input_; }
   ClockService& clock() { return clock_; }
   TextConsole& console() { return console_; }
   const TextConsole& console() const { return console_; }
@@ -37,6 +41,8 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
+  RunObservers observers_;
+  InputGate input_;
   ClockService clock_;
   TextConsole console_;
   TestState state_;

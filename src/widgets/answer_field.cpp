@@ -14,14 +14,16 @@ std::string AnswerField::readAnswer(int row, int column) {
   auto cursorAt = [&](bool visible) {
     con.placeCursor(row, std::min(working, con.width()), visible);
   };
+  if (ctx_.widgets) ctx_.widgets->fieldOpened();
   for (;;) {
     cursorAt(true);
-    while (!con.keyWaiting()) cursorAt(true);
+    con.waitForKey([&] { cursorAt(true); });
     Key key = con.takeKey();
-    if (key.size() != 1) continue;
-    auto c = static_cast<unsigned char>(key[0]);
+    if (key.empty() || key.isExtended()) continue;
+    std::uint8_t c = key.characterCode();
     if (c == 13) {
       cursorAt(false);
+      if (ctx_.widgets) ctx_.widgets->widgetClosed();
       return answer;
     }
     if (c == 8) {
@@ -30,6 +32,7 @@ std::string AnswerField::readAnswer(int row, int column) {
       con.writeSpaces(typed);
       working = column;
       typed = 0;
+      if (ctx_.widgets) ctx_.widgets->fieldChanged(answer);
       ctx_.clock.safePoint();
       continue;
     }
@@ -37,10 +40,11 @@ std::string AnswerField::readAnswer(int row, int column) {
     if (working > con.width()) continue;
     answer.push_back(static_cast<char>(c));
     con.placeCursor(row, working, true);
-    con.writeText(std::string_view(key));
+    con.writeText(key.text());
     con.endLine();
     ++working;
     ++typed;
+    if (ctx_.widgets) ctx_.widgets->fieldChanged(answer);
     ctx_.clock.safePoint();
   }
 }

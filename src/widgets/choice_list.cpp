@@ -4,12 +4,6 @@
 
 namespace dozovu {
 
-int ChoiceList::keyCode(const Key& key) {
-  if (key.size() == 2) return 10 * static_cast<unsigned char>(key[1]);
-  if (key.size() == 1) return static_cast<unsigned char>(key[0]);
-  return -1;
-}
-
 void ChoiceList::drawEntry(int left, int top, const std::vector<std::string>& entries, int i) {
   ctx_.console.placeCursor(top + i - 1, left);
   ctx_.console.writeText(entries[static_cast<std::size_t>(i - 1)]);
@@ -36,6 +30,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
   // A selection carried from a longer list starts on the last entry.
   if (state.selection > count) state.selection = count;
   state.busy = 0;
+  if (ctx_.widgets) ctx_.widgets->listOpened(entries, state.selection);
 
   for (;;) {
     for (int i = 1; i <= count; ++i) {
@@ -45,10 +40,11 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
     con.setColors(7, 0);
     drawEntry(left, top, entries, state.selection);
 
-    while (!con.keyWaiting()) {
-    }
-    switch (keyCode(con.takeKey())) {
+    con.waitForKey();
+    const int before = state.selection;
+    switch (listCode(con.takeKey())) {
       case kEnter:
+        if (ctx_.widgets) ctx_.widgets->widgetClosed();
         return;
       case kUp:
         state.selection = state.selection == 1 ? count : state.selection - 1;
@@ -65,6 +61,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
       default:
         break;
     }
+    if (ctx_.widgets && state.selection != before) ctx_.widgets->selectionMoved(state.selection);
   }
 }
 

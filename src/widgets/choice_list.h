@@ -18,14 +18,12 @@ class ChoiceList {
   // nothing, when the frame would leave rows 1..23 or columns 1..78.
   void choose(int left, int top, int width, const std::vector<std::string>& entries);
 
-  // Key codes that act: a character's code, or ten times an extended key's
-  // scan code.
-  static constexpr int kEnter = 13;
-  static constexpr int kUp = 720;
-  static constexpr int kDown = 800;
-  static constexpr int kHome = 710;
-  static constexpr int kEnd = 790;
-  static int keyCode(const Key& key);
+  // The key codes that act (listCode of key.h).
+  static constexpr int kEnter = listCode(Key::kEnter);
+  static constexpr int kUp = listCode(Key::kUp);
+  static constexpr int kDown = listCode(Key::kDown);
+  static constexpr int kHome = listCode(Key::kHome);
+  static constexpr int kEnd = listCode(Key::kEnd);
 
  private:
   void drawEntry(int left, int top, const std::vector<std::string>& entries, int i);

@@ -3,8 +3,8 @@
 // shared test state of one run.
 #include "console/clock_service.h"
 #include "console/text_console.h"
-#include "widgets/run_observer.h"
 #include "widgets/run_state.h"
+#include "widgets/widget_observer.h"
 
 namespace dozovu {
 
@@ -12,7 +12,7 @@ struct Context {
   TextConsole& console;
   ClockService& clock;
   TestState& state;
-  RunObserver* observer = nullptr;  // a record of the run, when one is kept
+  WidgetObserver* widgets = nullptr;  // a mirror of the widgets, where one is kept
 
   // One positioned line write: cursor, text, line end; then a safe point.
   // A position out of range is reported at the caller's line.

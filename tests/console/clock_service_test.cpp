@@ -54,7 +54,7 @@ TEST(ClockServiceTest, TickTimesDoNotDependOnLateSafePoints) {
   h.clock.armTick(1, rec.handler());
   // The first safe point comes 3.3 s late: one merged call, then the grid again.
   h.platform.afterNanos(3300000000);
-  h.platform.wait(h.platform.now() + 3300000000);
+  h.input.wait(h.platform.now() + 3300000000);
   h.clock.safePoint();
   h.clock.safePoint();
   ASSERT_EQ(rec.calls.size(), 1u);
@@ -75,13 +75,13 @@ TEST(ClockServiceTest, HandlerIsNotReenteredAndMissedTicksMerge) {
     if (calls == 1) {
       // A long handler with safe points inside: three intervals pass.
       for (int i = 0; i < 3 * 18 + 2; ++i) {
-        h.platform.wait(h.clock.timeOfTick(h.clock.ticks() + 1));
+        h.input.wait(h.clock.timeOfTick(h.clock.ticks() + 1));
         h.clock.safePoint();
       }
     }
     --depth;
   });
-  h.platform.wait(h.clock.timeOfTick(18));
+  h.input.wait(h.clock.timeOfTick(18));
   h.clock.safePoint();
   EXPECT_EQ(calls, 1);
   h.clock.safePoint();
@@ -95,11 +95,11 @@ TEST(ClockServiceTest, StopTickDropsAPendingTick) {
   Harness h;
   int calls = 0;
   h.clock.armTick(1, [&] { ++calls; });
-  h.platform.wait(h.clock.timeOfTick(20));
+  h.input.wait(h.clock.timeOfTick(20));
   EXPECT_TRUE(h.clock.tickPending());
   h.clock.stopTick();
   h.clock.safePoint();
-  h.platform.wait(h.clock.timeOfTick(100));
+  h.input.wait(h.clock.timeOfTick(100));
   h.clock.safePoint();
   EXPECT_EQ(calls, 0);
 }
@@ -196,6 +196,28 @@ TEST(ClockServiceTest, RangeErrors) {
   EXPECT_THROW(h.clock.armTick(86401, [] {}), RangeError);
   EXPECT_THROW(h.clock.waitSeconds(-0.5), RangeError);
   EXPECT_THROW(h.clock.beep(-1), RangeError);
+}
+
+}  // namespace
+}  // namespace dozovu::testing
+
+namespace dozovu::testing {
+namespace {
+
+TEST(ClockServiceTest, AHandlerThatThrowsLeavesTheEventNotRunning) {
+  Harness h;
+  struct Out {};
+  int calls = 0;
+  h.clock.armTick(1, [&] {
+    ++calls;
+    throw Out{};
+  });
+  h.input.wait(h.clock.timeOfTick(18));
+  EXPECT_THROW(h.clock.safePoint(), Out);
+  EXPECT_FALSE(h.clock.handlerRunning());
+  h.input.wait(h.clock.timeOfTick(36));
+  EXPECT_THROW(h.clock.safePoint(), Out) << "delivered again";
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace

@@ -162,22 +162,6 @@ TEST(GlyphsTest, FullwidthForms) {
   }
 }
 
-TEST(GlyphsTest, Utf8OfEachLength) {
-  struct Case {
-    char32_t codePoint;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {U'A', "A"},
-      {0xE1, "\xC3\xA1"},
-      {0x2550, "\xE2\x95\x90"},
-      {0xFF21, "\xEF\xBC\xA1"},
-      {0x1F600, "\xF0\x9F\x98\x80"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(utf8Of(c.codePoint), c.bytes) << static_cast<unsigned>(c.codePoint);
-}
-
 }  // namespace
 }  // namespace dozovu::testing
 

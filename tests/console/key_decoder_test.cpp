@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/glyphs.h"
+
 namespace dozovu {
 
 // Readable failures: "key 13", "key 0+72", "break".
@@ -36,10 +38,10 @@ namespace {
 using Events = std::vector<KeyEvent>;
 
 KeyEvent K(int code) {
-  return KeyEvent::of(charKey(static_cast<std::uint8_t>(code)));
+  return KeyEvent::of(Key::character(static_cast<std::uint8_t>(code)));
 }
 KeyEvent X(int scanCode) {
-  return KeyEvent::of(extendedKey(static_cast<std::uint8_t>(scanCode)));
+  return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scanCode)));
 }
 const KeyEvent kBreak = KeyEvent::of(KeyEvent::Type::kBreak);
 const KeyEvent kPause = KeyEvent::of(KeyEvent::Type::kPause);
@@ -104,7 +106,7 @@ const std::vector<Row>& decodingTable() {
       {"Ctrl+C is break", "\x03", {kBreak}},
       {"Ctrl+S is pause", "\x13", {kPause}},
       {"Ctrl+Z is suspend", "\x1a", {kSuspend}},
-      {"high byte without UTF-8", "\x82\xff", {K(0x82), K(0xff)}},
+      {"high byte without UTF-8", "\xe9\xff", {K(0xe9), K(0xff)}},
       {"lone Esc after the delay", "\x1b", {K(27)}},
       {"Esc Esc", "\x1b\x1b", {K(27), K(27)}},
       // xterm, normal cursor keys (also VTE, tmux, screen).
@@ -212,10 +214,33 @@ const std::vector<Row>& decodingTable() {
       {"over-long with intermediates", "\x1b[" + std::string(100, '!') + "Ax", {K('x')}},
       {"over-long broken by a control", "\x1b[" + std::string(50, '2') + "\ry", {K(13), K('y')}},
       {"huge number", "\x1b[99999999999999999999~x", {K('x')}},
-      {"a bare CSI byte is a key without UTF-8",
-       "\x9b"
-       "A",
-       {K(0x9b), K('A')}},
+      // The 8-bit controls, where bytes are not UTF-8: what their 7-bit
+      // forms are, and never a typed key. In octal, which no letter after
+      // them prolongs: \233 CSI, \217 SS3, \220 DCS, \230 SOS, \234 ST,
+      // \235 OSC, \236 PM, \237 APC.
+      {"CSI byte and an arrow", "\233A", {X(kUp)}},
+      {"CSI byte page up", "\2335~", {X(kPgUp)}},
+      {"CSI byte with a modifier", "\2331;5C", {X(kRight)}},
+      {"CSI byte, an unknown number, then a digit", "\23331~5", {K('5')}},
+      {"CSI byte of a reply", "\233?1;2cx", {K('x')}},
+      {"CSI byte of an X10 mouse report", "\233M !!x", {K('x')}},
+      {"CSI byte breaks a sequence off", "\x1b[1\233B", {X(kDown)}},
+      {"esc then a CSI byte", "\x1b\233A", {K(27), X(kUp)}},
+      {"SS3 byte F1", "\217P", {X(kF1)}},
+      {"SS3 byte app up", "\217A", {X(kUp)}},
+      {"SS3 byte keypad", "\217p\217M", {K('0'), K(13)}},
+      {"SS3 byte then a control is no Alt+O", "\217\r", {K(13)}},
+      {"lone CSI byte after the delay", "\233", {}},
+      {"lone SS3 byte after the delay", "\217", {}},
+      {"lone DCS byte after the delay", "\220", {}},
+      {"other 8-bit controls are dropped", "\200\204\205\216\221\232\234x", {K('x')}},
+      {"DCS byte string ended by the ST byte", "\2201$r0m\234x", {K('x')}},
+      {"OSC byte string ended by BEL", "\23511;rgb:0000/0000/0000\x07x", {K('x')}},
+      {"OSC byte string ended by ESC \\", "\2350;t\x1b\\x", {K('x')}},
+      {"SOS, PM and APC bytes", "\230s\234\236p\234\237a\234x", {K('x')}},
+      {"a CSI byte breaks a string off", "\x1b]0;t\233A", {X(kUp)}},
+      {"another 8-bit control ends a string", "\x1b]0;t\205x", {K('x')}},
+      {"unterminated OSC byte string after the delay", "\2350;title", {}},
       // What the terminal sends unasked is dropped whole, none of it a key.
       {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07x", {K('x')}},
       {"OSC reply ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\x", {K('x')}},
@@ -344,7 +369,7 @@ TEST(KeyDecoderTest, AnEndlessStringKeepsNothingAndEndsAtAPause) {
   EXPECT_EQ(d.feed("c", 1000 + KeyDecoder::kEscapeDelay), (Events{K('c')}));
 }
 
-TEST(KeyDecoderTest, OnUtf8TerminalsStringsEndOnlyAtBelOrEscBackslash) {
+TEST(KeyDecoderTest, OnUtf8TerminalsA9CByteInsideACharacterIsNoSt) {
   // 0x9C is a continuation byte in UTF-8 ("Ŝ" is C5 9C), not ST.
   EXPECT_EQ(decodeWhole("\x1b]0;\xc5\x9c\x07x", true), (Events{K('x')}));
   EXPECT_EQ(decodeWhole("\x1b]0;\xc5\x9cx\x1b\\y", true), (Events{K('y')}));
@@ -412,6 +437,26 @@ TEST(KeyDecoderTest, Utf8IsMappedToCodePage437) {
       {"broken off by a lead byte", "\xe2\xc3\xa9", {K(130)}},
       {"unfinished after the delay", "\xe2\x95", {}},
       {"alt then a letter with accent", "\x1b\xc3\xa9", {K(27), K(130)}},
+      // The 8-bit controls as U+0080 to U+009F (\302, lead byte C2, and the
+      // control's own byte, in octal as in the decoding table): what their
+      // 7-bit forms are, and never a typed key.
+      {"U+009B and an arrow", "\302\233A", {X(kUp)}},
+      {"U+009B, an unknown number, then a digit", "\302\23331~5", {K('5')}},
+      {"U+008F F1", "\302\217P", {X(kF1)}},
+      {"U+008F then a control is no Alt+O", "\302\217\r", {K(13)}},
+      {"U+0090 string ended by U+009C", "\302\2201$r\302\234x", {K('x')}},
+      {"U+009D string ended by BEL", "\302\2350;t\x07x", {K('x')}},
+      {"U+009D string of UTF-8 text ended by ESC \\",
+       "\302\2350;\305\234\303\251\x1b\\x",
+       {K('x')}},
+      {"U+009E and U+009F strings", "\302\236p\302\234\302\237a\302\234x", {K('x')}},
+      {"7-bit OSC ended by U+009C", "\x1b]0;t\302\234x", {K('x')}},
+      {"U+009B breaks a string off", "\x1b]0;t\302\233A", {X(kUp)}},
+      {"a character broken off inside a string", "\x1b]0;\302A\x07x", {K('x')}},
+      {"other C1 code points are dropped", "\302\200\302\205\302\216\302\234x", {K('x')}},
+      {"a raw CSI byte is no UTF-8", "\233A", {K('A')}},
+      {"lone U+009B after the delay", "\302\233", {}},
+      {"unterminated U+009D string after the delay", "\302\2350;t", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -427,11 +472,65 @@ TEST(KeyDecoderTest, WithoutUtf8HighBytesAreKeys) {
   EXPECT_EQ(decodeWhole("\xc3\xa9", false), (Events{K(0xc3), K(0xa9)}));
 }
 
+TEST(KeyDecoderTest, TheC1RangeIsControlsInEveryLocale) {
+  // Bytes 0x80 to 0x9F are CP437 letters, but no 8-bit terminal sends them
+  // as letters (in ISO 8859 they are the C1 controls): without UTF-8 they
+  // are controls, never keys; on a UTF-8 terminal U+0080 to U+009F are the
+  // same controls, while the CP437 letters arrive as their own glyphs.
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    SCOPED_TRACE(b);
+    const auto byte = static_cast<std::uint8_t>(b);
+    const bool c1 = b <= 0x9F;
+    EXPECT_EQ(decodeWhole(std::string(1, static_cast<char>(b)), false),
+              c1 ? Events{} : Events{K(b)});
+    if (c1) {
+      EXPECT_EQ(decodeWhole(utf8Of(static_cast<char32_t>(b)), true), Events{});
+    }
+    EXPECT_EQ(decodeWhole(utf8Of(glyphOf(byte)), true), Events{K(b)});
+  }
+}
+
+TEST(KeyDecoderTest, AStringThatNeverEndsEndsAtTheCap) {
+  // With no pause in the input: the string is over after kMaxString bytes
+  // and what follows is keys again, its terminator among them.
+  struct Case {
+    const char* name;
+    bool utf8;
+    std::string introducer;
+  };
+  const Case cases[] = {
+      {"ESC ]", false, "\x1b]"},   {"ESC P", false, "\x1bP"},         {"OSC byte", false, "\x9d"},
+      {"DCS byte", false, "\x90"}, {"ESC _ on UTF-8", true, "\x1b_"}, {"U+009D", true, "\xc2\x9d"},
+  };
+  const std::size_t cap = KeyDecoder::kMaxString;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text(cap - 1, 'q');
+    EXPECT_EQ(decodeWhole(c.introducer + text + "\x07x\x1b[A", c.utf8), (Events{K('x'), X(kUp)}));
+    EXPECT_EQ(decodeWhole(c.introducer + text + "q\x07x", c.utf8), (Events{K(7), K('x')}));
+    EXPECT_EQ(decodeWhole(c.introducer + std::string(3 * cap, 'q'), c.utf8),
+              Events(2 * cap, K('q')));
+    KeyDecoder d(c.utf8);
+    d.feed(c.introducer, 0);
+    for (std::size_t i = 0; i < cap; ++i) ASSERT_TRUE(d.feed("q", 1).empty()) << i;
+    EXPECT_TRUE(d.holding());
+    EXPECT_EQ(d.feed("x", 2), (Events{K('x')}));
+    EXPECT_FALSE(d.holding());
+  }
+  // A character cut by the cap: its other bytes are dropped, not keys.
+  std::string boxes;
+  for (std::size_t i = 0; i <= cap / 3; ++i) boxes += "\xe2\x95\x90";
+  ASSERT_EQ(cap % 3, 1u);
+  EXPECT_EQ(decodeWhole("\x1b]" + boxes + "x", true), (Events{K('x')}));
+}
+
 TEST(KeyDecoderTest, RandomStreamsSplitAnywhere) {
   // Bytes that make and break sequences, with high bytes for UTF-8.
   std::string alphabet = "\x1b\x1b\x1b[[[OOO;;12345678~~$^@ABCDHFPSZapxqM?<\r\n\t\x7f\x03\x13\x1a";
   alphabet += '\0';
   alphabet += "\xc3\xa9\xe2\x95\x90\x80\xff\xf0\x9f";
+  // The 8-bit controls, raw and as UTF-8 (C2 and the byte).
+  alphabet += "\x9b\x8f\x90\x9c\x9d\x85\xc2\xc2\x07]]P";
   std::mt19937 rng(20240531);
   for (int round = 0; round < 400; ++round) {
     SCOPED_TRACE(round);

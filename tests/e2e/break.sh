@@ -16,18 +16,13 @@ break_now() {
   e2e_keys C-c
   E2E_TIMEOUT_MS=${2:-900} e2e_wait_for "the end after Ctrl+C ($1)" e2e_ended
   times+=("$1 $(($(e2e_now_ms) - sent)) ms")
-  e2e_wait_exit
-  [ "$E2E_STATUS" = 130 ] || e2e_fail "exit status $E2E_STATUS after the break ($1), expected 130"
-  e2e_check_tty_restored
-  e2e_expect_normal_screen
+  e2e_expect_end 130 "the break ($1)"
   e2e_stop
 }
 times=()
 
 e2e_start xterm-256color
-e2e_wait_screen 'ＤＯ  －  ＺＯＶＵ'
-e2e_keys x
-e2e_wait_text 10 29 "║   Start programu   ║"
+e2e_to menu
 break_now "start menu"
 
 e2e_start xterm-256color
@@ -36,8 +31,7 @@ e2e_next_step
 break_now "item 1's list"
 
 e2e_start xterm-256color
-e2e_to_first_item
-e2e_to_item_11
+e2e_to field
 e2e_next_step
 break_now "item 11's answer field"
 

@@ -19,8 +19,5 @@ e2e_keys Enter   # not the space bar: nothing happens
 e2e_keys Space
 e2e_wait_text 10 10 "Mnoho uspechu pri dalsi spolupraci preje"
 e2e_keys x
-E2E_TIMEOUT=15 e2e_wait_exit
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
-e2e_check_tty_restored
-e2e_expect_normal_screen
+E2E_TIMEOUT=15 e2e_expect_end 0 "after the farewell"
 echo "full run: score 80, band 8, farewell, terminal restored"

@@ -6,9 +6,7 @@ e2e_need_tmux
 
 reach_menu() {
   e2e_start xterm-256color
-  e2e_wait_screen 'ＤＯ  －  ＺＯＶＵ'
-  e2e_keys x
-  e2e_wait_text 10 29 "║   Start programu   ║"
+  e2e_to menu
 }
 
 expect_goodbye_and_end() {
@@ -52,10 +50,7 @@ e2e_stop
 for how in key signal; do
   reach_menu
   if [ "$how" = key ]; then e2e_keys C-c; else e2e_signal INT; fi
-  e2e_wait_exit
-  [ "$E2E_STATUS" = 130 ] || e2e_fail "exit status $E2E_STATUS after the break ($how), expected 130"
-  e2e_check_tty_restored
-  e2e_expect_normal_screen
+  e2e_expect_end 130 "the break ($how)"
   e2e_stop
 done
 

@@ -7,29 +7,13 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
-# A shell runs the program, then prints one line of its own.
+# The pane's shell runs the program, then prints one line of its own.
 start_in_shell() {
-  local w="$E2E_WORK"
-  rm -f "$w/pid" "$w/done"
-  # The shell's own notes ("Terminated") go to a file, the program's
-  # stderr to the terminal.
-  cat >"$w/shell.sh" <<SH
-exec 2>'$w/shell.err'
-stty -g >'$w/before'
-TERM=xterm-256color LC_ALL=C.UTF-8 sh -c 'echo \$\$ >"\$0"; exec "\$1" 2>/dev/tty' '$w/pid' '$DOZOVU_BIN'
-status=\$?
-stty -g >'$w/after'
-printf "shell: status %s" \$status
-echo \$status >'$w/status'
-exec cat >/dev/null
-SH
-  e2e_start_command "sh '$w/shell.sh'"
-  e2e_wait_for "the program to start" test -s "$w/pid"
-  E2E_PID="$(cat "$w/pid")"
-  rm -f "$w/status"
+  # shellcheck disable=SC2016  # the pane's shell expands $status
+  E2E_AFTER='printf "shell: status %s" "$status"' e2e_start xterm-256color
 }
 no_alternate() { [ "$(e2e_pane '#{alternate_on}')" = 0 ]; }
-# e2e_after_end ROW: the shell's line on ROW, everything above as the
+# expect_shell_line_at ROW: the shell's line on ROW, everything above as the
 # program left it (`last`), the cursor shown.
 expect_shell_line_at() {
   e2e_wait_exit

@@ -2,25 +2,53 @@
 # shellcheck disable=SC2034  # the globals set here are read by the scripts that source it
 # Helpers for end-to-end tests: the built program in a real terminal, a pane
 # of a private tmux server, driven with send-keys and read with capture-pane.
-# Source it from a test script. Every wait polls the pane until a deadline;
-# none sleeps for a fixed time.
+# Source it from a test script (it brings base.sh: e2e_fail, e2e_need, the
+# paths, E2E_WORK). Every wait polls the pane until a deadline; none sleeps
+# for a fixed time.
 #
-#   e2e_start [TERM [LOCALE]]      start the program in an 80x25 pane ($E2E_SETUP:
-#                                  shell lines run just before it, e.g. export NO_COLOR=1;
-#                                  $E2E_SIZE: another pane size, e.g. 80x24)
+# Starting and ending
+#   e2e_start [TERM [LOCALE [ARG...]]]  start the program (with ARGs) in an 80x25 pane
+#                                  ($E2E_SETUP: shell lines run just before it, e.g.
+#                                  export NO_COLOR=1; $E2E_AFTER: shell lines run once it
+#                                  ended, its status in $status; $E2E_SIZE: another pane
+#                                  size, e.g. 80x24)
+#   e2e_start_command CMD          run the shell command CMD in an 80x25 pane instead
+#   e2e_add_run NAME CMD [AFTER]   one more run of a shell command for e2e_start_runs
+#   e2e_start_runs                 the runs added, one after another in a fresh pane
+#   e2e_expect_run NAME STATUS ERR the run NAME ended with STATUS within a second, stderr ERR
+#   e2e_expect_terminal_untouched  the runs left the tty modes and the pane as they were
+#   e2e_start_shell                an interactive shell in the pane, at its first prompt
+#   e2e_shell_line LINE            type LINE at the shell's prompt
+#   e2e_shell_modes NAME [WHAT]    the shell writes its tty modes to $E2E_WORK/NAME
+#   e2e_shell_start_program [ARG...] the program from the shell's prompt (E2E_PID its pid)
+#   e2e_shell_status               after the end: the shell's $? in E2E_STATUS, its modes
+#                                  where e2e_check_tty_restored reads them
+#   e2e_wait_exit                  wait until the program has ended; sets E2E_STATUS
+#   e2e_ended                      the program has ended (its status is recorded)
+#   e2e_expect_end STATUS WHAT     wait for the end: STATUS, tty modes, normal screen back
+#   e2e_expect_killed_by SIG [WHERE] the same for death by SIG (128 + its number)
+#   e2e_check_tty_restored         the pane's tty modes after the run equal those before
+#   e2e_expect_normal_screen       the alternate screen was left, the cursor is shown
+#   e2e_stop                       end the tmux server (the next e2e_start begins afresh)
+#   e2e_signal SIG                 send SIG to the program
+#   e2e_alive PID                  PID runs (a zombie counts as gone)
+#   e2e_need_tmux                  skips the test (status 77) where there is no tmux
+#
+# Keys and waits
 #   e2e_keys KEY...                tmux send-keys (Down, Enter, C-c, -l text...)
 #   e2e_wait_text ROW COL TEXT     wait until TEXT stands at ROW, COL (1-based)
 #   e2e_wait_row ROW REGEX         wait until row ROW matches the extended REGEX
-#   e2e_wait_exit                  wait until the program has ended; sets E2E_STATUS
-#   e2e_check_tty_restored         the pane's tty modes after the run equal those before
-#   e2e_signal SIG                 send SIG to the program
 #   e2e_wait_screen REGEX          wait until some row matches the extended REGEX
-#   e2e_start_command CMD          run the shell command CMD in an 80x25 pane instead
+#   e2e_hold MS WHAT COMMAND...    COMMAND holds at every look for MS milliseconds
+#   e2e_poll MS COMMAND...         wait for COMMAND; status 1 at the deadline
 #   e2e_pane FORMAT                a tmux format of the pane (#{alternate_on}...)
 #   e2e_resize WxH                 resize the window and wait for the pane's new size
 #   e2e_shows_notice_only          only the too-small notice ($E2E_NOTICE) is in the pane
-#   e2e_expect_normal_screen       the alternate screen was left, the cursor is shown
-#   e2e_stop                       end the tmux server (the next e2e_start begins afresh)
+#   e2e_cursor_at ROW COL          the cursor is shown at ROW, COL
+#
+# Places in a run
+#   e2e_to PLACE                   from the start to title, menu or instructions (colour
+#                                  display), or list, field or pause (as below)
 #   e2e_to_first_item              title (colour only), menu, instructions: item 1's list
 #   e2e_to_item_11                 on from item 1's list to item 11's answer field
 #   e2e_to_pause_after_item_10     on from item 1's list into the pause after item 10
@@ -29,30 +57,24 @@
 #   e2e_next_step                  wait for the countdown's next step (E2E_STEP_AT: when)
 #   e2e_masked_screen              the rows with the countdown's digits masked
 #   e2e_snapshot                   after the next step: before, before_looks, v0, t0
-#   e2e_cursor_at ROW COL          the cursor is shown at ROW, COL
-#   e2e_hold MS WHAT COMMAND...    COMMAND holds at every look for MS milliseconds
-#   e2e_poll MS COMMAND...         wait for COMMAND; status 1 at the deadline
+#
+# Looks
 #   e2e_style_map                  the look of every cell: fg/bg/flags (B bold, R reverse...)
 #   e2e_looks                      the same for the 80x25 screen at the top left
 #   e2e_expect_looks BEFORE WHAT   the screen looks as BEFORE, cell by cell
 #   e2e_highlight TOP N LEFT WIDTH the highlighted entry of a list (0 when none or unclear)
-#   e2e_ended                      the program has ended (its status is recorded)
-#   e2e_alive PID                  PID runs (a zombie counts as gone)
 #
 # E2E_TIMEOUT_MS, where set, takes the place of E2E_TIMEOUT for a wait.
 
-set -u
-# Bash counts characters, tmux prints the pane, in UTF-8.
-export LC_ALL=C.UTF-8
+# shellcheck source=base.sh
+source "$(dirname "${BASH_SOURCE[0]}")/base.sh"
 
-E2E_LIB_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-DOZOVU_BIN="${DOZOVU_BIN:-$E2E_LIB_DIR/../../build/dozovu}"
 E2E_TIMEOUT="${E2E_TIMEOUT:-10}"  # seconds for each wait
 E2E_SOCKET="dozovu-e2e-$$-$RANDOM"
-E2E_WORK="$(mktemp -d "${TMPDIR:-/tmp}/dozovu-e2e.XXXXXX")"
 E2E_TARGET="e2e:0.0"
 E2E_STATUS=""
 E2E_PID=""
+E2E_RUNS=()
 
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
@@ -69,7 +91,6 @@ e2e_cleanup() {
   e2e_kill_server
   rm -rf "$E2E_WORK"
 }
-trap e2e_cleanup EXIT
 
 # The visible rows of the pane, trailing blanks kept.
 e2e_screen() { e2e_tmux capture-pane -p -N -t "$E2E_TARGET"; }
@@ -77,11 +98,14 @@ e2e_screen() { e2e_tmux capture-pane -p -N -t "$E2E_TARGET"; }
 # Row ROW (1-based) of the pane.
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 
+# The pane, where there is one, follows the message.
 e2e_fail() {
   echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  e2e_screen >&2 || true
-  echo "--------------" >&2
+  if e2e_tmux has-session -t e2e >/dev/null 2>&1; then
+    echo "--- screen ---" >&2
+    e2e_screen >&2 || true
+    echo "--------------" >&2
+  fi
   exit 1
 }
 
@@ -98,28 +122,45 @@ e2e_wait_for() {
   done
 }
 
-# Starts the program with TERM (default xterm-256color) and LC_ALL (default
-# C.UTF-8) in an 80x25 pane. The pane's shell records the tty modes before
-# and after the run, and the exit status.
+# The words, each quoted for sh and followed by a blank.
+e2e_quote() {
+  local word
+  for word in "$@"; do printf "'%s' " "${word//\'/\'\\\'\'}"; done
+}
+
+# e2e_pane_script FILE: the shell script FILE runs in a fresh pane of
+# $E2E_SIZE (default 80x25).
+e2e_pane_script() { e2e_start_command "sh '$1'"; }
+
+# Starts the program with TERM (default xterm-256color), LC_ALL (default
+# C.UTF-8) and the ARGs in an 80x25 pane. The pane's shell records the tty
+# modes before and after the run, and the exit status. The pane shows only
+# the program: the shell's own notes ("Terminated") go to
+# $E2E_WORK/shell.err, the program's stderr to the terminal.
 e2e_start() {
   local term="${1:-xterm-256color}" locale="${2:-C.UTF-8}"
   local w="$E2E_WORK"
-  [ -x "$DOZOVU_BIN" ] || { echo "no program at $DOZOVU_BIN" >&2; exit 1; }
+  shift "$(($# < 2 ? $# : 2))"
+  e2e_need_program
   rm -f "$w/pid" "$w/status" "$w/status.new" "$w/before" "$w/after"
   {
+    echo "exec 3>&2 2>'$w/shell.err'"
     echo "unset NO_COLOR"
     echo "ulimit -c 0"  # SIGQUIT would leave a core file
     echo "${E2E_SETUP:-}"
     echo "stty -g >'$w/before'"
-    # The inner sh execs the program, so the pid it writes is the program's.
-    echo "TERM='$term' LC_ALL='$locale' sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$w/pid' '$DOZOVU_BIN'"
-    echo "echo \$? >'$w/status.new'"
+    # The inner sh execs the program, so the pid it writes is the program's;
+    # it gives the program the terminal as stderr (a redirection of the
+    # outer command would hold for the shell's note on the end too).
+    echo "TERM='$term' LC_ALL='$locale' sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\" 2>&3 3>&-' '$w/pid' $(e2e_quote "$DOZOVU_BIN" "$@")"
+    echo "status=\$?"
+    echo "echo \$status >'$w/status.new'"
     echo "stty -g >'$w/after'"
+    echo "${E2E_AFTER:-}"
     echo "mv '$w/status.new' '$w/status'"
     echo "exec cat >/dev/null"
   } >"$w/run.sh"
-  e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "sh '$w/run.sh'"
-  e2e_tmux set-option -t e2e status off >/dev/null
+  e2e_pane_script "$w/run.sh"
   e2e_wait_for "the program to start" test -s "$w/pid"
   E2E_PID="$(cat "$w/pid")"
 }
@@ -129,6 +170,101 @@ e2e_start() {
 e2e_start_command() {
   e2e_tmux new-session -d -s e2e -x "$(e2e_size_x)" -y "$(e2e_size_y)" "$1"
   e2e_tmux set-option -t e2e status off >/dev/null
+}
+
+# e2e_add_run NAME COMMAND [AFTER]: one more run for e2e_start_runs, of the
+# shell command COMMAND: its stderr goes to $E2E_WORK/NAME.err, its exit
+# status to NAME.rc and the milliseconds it took to NAME.ms; AFTER follows
+# the whole (e.g. "| cat >FILE").
+e2e_add_run() {
+  local w="$E2E_WORK"
+  E2E_RUNS+=("s=\$(date +%s%N)"
+    "{ $2 2>'$w/$1.err'; echo \$? >'$w/$1.rc'; } ${3:-}"
+    "e=\$(date +%s%N); echo \$(((e - s) / 1000000)) >'$w/$1.ms'")
+}
+
+# Runs the commands e2e_add_run added, one after another, in a fresh pane
+# whose shell records the tty modes before and after them; returns when the
+# last has ended.
+e2e_start_runs() {
+  local w="$E2E_WORK"
+  rm -f "$w/before" "$w/after" "$w/done"
+  {
+    echo "stty -g >'$w/before'"
+    printf '%s\n' "${E2E_RUNS[@]}"
+    echo "stty -g >'$w/after'"
+    echo "echo done >'$w/done'"
+    echo "exec cat >/dev/null"
+  } >"$w/runs.sh"
+  E2E_RUNS=()
+  e2e_pane_script "$w/runs.sh"
+  e2e_wait_for "the runs to finish" test -s "$w/done"
+}
+
+# e2e_expect_run NAME STATUS STDERR: the run NAME ended with exit status
+# STATUS within a second, its stderr exactly STDERR; sets E2E_RUN_MS to the
+# time it took.
+e2e_expect_run() {
+  local name="$1" w="$E2E_WORK"
+  [ "$(cat "$w/$name.err")" = "$3" ] || e2e_fail "$name: stderr was '$(cat -v "$w/$name.err")'"
+  [ "$(cat "$w/$name.rc")" = "$2" ] || e2e_fail "$name: exit status $(cat "$w/$name.rc")"
+  E2E_RUN_MS="$(cat "$w/$name.ms")"
+  [ "$E2E_RUN_MS" -lt 1000 ] || e2e_fail "$name: took $E2E_RUN_MS ms"
+}
+
+# After e2e_start_runs: the tty modes as before, nothing written to the
+# pane, the normal screen and the cursor as they were.
+e2e_expect_terminal_untouched() {
+  [ "$(cat "$E2E_WORK/before")" = "$(cat "$E2E_WORK/after")" ] || e2e_fail "tty modes changed"
+  e2e_screen_matches '[^ ]' && e2e_fail "something was written to the terminal"
+  e2e_expect_normal_screen
+}
+
+# An interactive bash with job control in the pane (prompt "$ ",
+# TERM=xterm-256color, colours allowed), for suspending to a shell or
+# several runs on one terminal; returns at its first prompt.
+e2e_start_shell() {
+  e2e_start_command "env -u NO_COLOR PS1='$ ' TERM=xterm-256color bash --norc --noprofile -i"
+  e2e_wait_row 1 '^\$'
+}
+
+# e2e_shell_line LINE: types the command line LINE at the shell's prompt.
+e2e_shell_line() {
+  e2e_keys -l "$1"
+  e2e_keys Enter
+}
+
+# e2e_shell_modes NAME [WHAT]: the shell writes its tty modes to
+# $E2E_WORK/NAME; returns once they are there (WHAT names them in a failure).
+e2e_shell_modes() {
+  rm -f "$E2E_WORK/$1"
+  e2e_shell_line "stty -g >$E2E_WORK/$1"
+  e2e_wait_for "the modes ${2:-$1}" test -s "$E2E_WORK/$1"
+}
+
+# e2e_shell_start_program [ARG...]: runs the program with the ARGs from the
+# shell's prompt; returns once it runs, with its pid in E2E_PID.
+# shellcheck disable=SC2120  # the ARGs are optional
+e2e_shell_start_program() {
+  local w="$E2E_WORK"
+  e2e_need_program
+  rm -f "$w/pid"
+  # The inner sh execs the program, so the pid it writes is the program's.
+  e2e_shell_line "sh -c 'echo \$\$ >$w/pid; exec \"\$0\" \"\$@\"' $(e2e_quote "$DOZOVU_BIN" "$@")"
+  e2e_wait_for "the program to start" test -s "$w/pid"
+  E2E_PID="$(cat "$w/pid")"
+}
+
+# Once the program has ended and the shell prompts again: the shell writes
+# the program's exit status, into E2E_STATUS, and its tty modes, which
+# e2e_check_tty_restored compares with those of `e2e_shell_modes before`.
+e2e_shell_status() {
+  local w="$E2E_WORK"
+  rm -f "$w/status" "$w/after"
+  e2e_shell_line "echo \$? >$w/status; stty -g >$w/after"
+  e2e_wait_for "the status" test -s "$w/status"
+  e2e_wait_for "the modes after" test -s "$w/after"
+  E2E_STATUS="$(cat "$w/status")"
 }
 
 e2e_keys() { e2e_tmux send-keys -t "$E2E_TARGET" "$@"; }
@@ -160,6 +296,24 @@ e2e_ended() { [ -s "$E2E_WORK/status.new" ] || [ -s "$E2E_WORK/status" ]; }
 e2e_wait_exit() {
   e2e_wait_for "the program to end" e2e_has_status
   E2E_STATUS="$(cat "$E2E_WORK/status")"
+}
+
+# e2e_expect_end STATUS WHAT: waits for the program's end, which must come
+# with exit status STATUS, the tty modes as before the run, the normal
+# screen and the cursor back; WHAT names the case in a failure.
+e2e_expect_end() {
+  e2e_wait_exit
+  [ "$E2E_STATUS" = "$1" ] || e2e_fail "$2: exit status $E2E_STATUS, expected $1"
+  e2e_check_tty_restored
+  e2e_expect_normal_screen
+}
+
+# e2e_expect_killed_by SIG [WHERE]: e2e_expect_end for death by SIG (the
+# status 128 + its number), sent at WHERE.
+e2e_expect_killed_by() {
+  local n
+  n=$(kill -l "$1")
+  e2e_expect_end $((128 + n)) "SIG$1${2:+ in the $2}"
 }
 
 e2e_check_tty_restored() {
@@ -194,9 +348,7 @@ e2e_expect_normal_screen() {
 }
 
 # Skips the test (status 77) where there is no tmux.
-e2e_need_tmux() {
-  command -v tmux >/dev/null 2>&1 || { echo "SKIP: no tmux"; exit 77; }
-}
+e2e_need_tmux() { e2e_need tmux; }
 
 e2e_stop() {
   e2e_kill_server
@@ -244,6 +396,35 @@ e2e_snapshot() {
   before_looks="$(e2e_looks)"
   v0="$(e2e_countdown)"
   t0=$(e2e_now_ms)
+}
+
+# e2e_to PLACE: from the start of the program (colour display) to one of
+# the places it waits: the title, the start menu, the instructions, item 1's
+# list, item 11's answer field, the pause after item 10.
+e2e_to() {
+  case "$1" in
+    title) e2e_wait_row 4 '^ {12}ＤＯ  －  ＺＯＶＵ' ;;
+    menu)
+      e2e_to title
+      e2e_keys x
+      e2e_wait_text 10 29 "║   Start programu   ║"
+      ;;
+    instructions)
+      e2e_to menu
+      e2e_keys Enter
+      e2e_wait_text 23 10 " Po precteni stlacte ENTER "
+      ;;
+    list) e2e_to_first_item ;;
+    field)
+      e2e_to_first_item
+      e2e_to_item_11
+      ;;
+    pause)
+      e2e_to_first_item
+      e2e_to_pause_after_item_10
+      ;;
+    *) e2e_fail "no place called '$1'" ;;
+  esac
 }
 
 # From the start into item 1's list, with the countdown shown on row 1.

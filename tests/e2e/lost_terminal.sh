@@ -17,15 +17,7 @@ for run in "kill-pane list kept" "kill-server field kept" "kill-pane list ignore
   if [ "$hup" = ignored ]; then E2E_SETUP="trap '' HUP"; else E2E_SETUP=""; fi
   e2e_start xterm-256color
   pid="$E2E_PID"
-  e2e_to_first_item
-  case "$place" in
-    field)
-      e2e_to_item_11
-      ;;
-    pause)
-      e2e_to_pause_after_item_10
-      ;;
-  esac
+  e2e_to "$place"
   sent=$(e2e_now_ms)
   if [ "$how" = kill-pane ]; then e2e_tmux kill-pane -t "$E2E_TARGET"; else e2e_tmux kill-server; fi
   deadline=$((sent + 2000))

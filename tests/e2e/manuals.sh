@@ -4,15 +4,14 @@
 # every section a reader looks for, and the Czech page names the same exit
 # statuses, options and keys as the English one. The desktop entry passes
 # its validator where one is installed.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/base.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-build="${DOZOVU_BUILD_DIR:-$E2E_LIB_DIR/../../build}"
-src="$E2E_LIB_DIR/../.."
-version="$(sed -nE 's/^project\(dozovu VERSION ([0-9.]+).*/\1/p' "$src/CMakeLists.txt")"
+build="$DOZOVU_BUILD_DIR"
+src="$E2E_SRC_DIR"
+e2e_read_version
 en="$build/docs/dozovu.6"
 cs="$build/docs/cs/dozovu.6"
-if ! { [ -f "$en" ] && [ -f "$cs" ]; }; then fail "no configured manual pages in $build/docs"; fi
+if ! { [ -f "$en" ] && [ -f "$cs" ]; }; then e2e_fail "no configured manual pages in $build/docs"; fi
 command -v groff >/dev/null 2>&1 || command -v mandoc >/dev/null 2>&1 ||
   { echo "SKIP: neither groff nor mandoc"; exit 77; }
 
@@ -41,57 +40,57 @@ section() { awk -v h="$2" '/^[^ ]/ { on = ($0 == h); next } on' <<<"$1"; }
 
 for page in "$en" "$cs"; do
   out="$(lint "$page")"
-  [ -z "$out" ] || fail "$(basename "$(dirname "$page")")/$(basename "$page"): $out"
-  grep -q '@[A-Z_]*@' "$page" && fail "$page has an unreplaced @VARIABLE@"
-  grep -q "\"dozovu $version\"" "$page" || fail "$page: the header does not carry version $version"
+  [ -z "$out" ] || e2e_fail "$(basename "$(dirname "$page")")/$(basename "$page"): $out"
+  grep -q '@[A-Z_]*@' "$page" && e2e_fail "$page has an unreplaced @VARIABLE@"
+  grep -q "\"dozovu $E2E_VERSION\"" "$page" || e2e_fail "$page: the header does not carry version $E2E_VERSION"
 done
-iconv -f UTF-8 -t UTF-8 "$cs" >/dev/null 2>&1 || fail "the Czech page is not valid UTF-8"
-grep -q '[ěščřžýáíéůú]' "$cs" || fail "the Czech page has no diacritics"
+iconv -f UTF-8 -t UTF-8 "$cs" >/dev/null 2>&1 || e2e_fail "the Czech page is not valid UTF-8"
+grep -q '[ěščřžýáíéůú]' "$cs" || e2e_fail "the Czech page has no diacritics"
 
 en_text="$(rendered "$en")"
 cs_text="$(rendered "$cs")"
 for h in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "EXIT STATUS" ENVIRONMENT "SEE ALSO" AUTHORS; do
-  grep -qx "$h" <<<"$en_text" || fail "the English page has no section $h"
+  grep -qx "$h" <<<"$en_text" || e2e_fail "the English page has no section $h"
 done
 for h in JMÉNO POUŽITÍ POPIS VOLBY KLÁVESY "NÁVRATOVÁ HODNOTA" PROSTŘEDÍ "DALŠÍ INFORMACE" AUTOŘI; do
-  grep -qx "$h" <<<"$cs_text" || fail "the Czech page has no section $h"
+  grep -qx "$h" <<<"$cs_text" || e2e_fail "the Czech page has no section $h"
 done
 [ "$(grep -c '^[^ ]' <<<"$en_text")" = "$(grep -c '^[^ ]' <<<"$cs_text")" ] ||
-  fail "the two pages have different sections"
+  e2e_fail "the two pages have different sections"
 
 env_text="$(section "$en_text" ENVIRONMENT)"
 for v in TERM LANG LC_ALL LC_CTYPE NO_COLOR; do
-  grep -qw "$v" <<<"$env_text" || fail "ENVIRONMENT lacks $v"
+  grep -qw "$v" <<<"$env_text" || e2e_fail "ENVIRONMENT lacks $v"
 done
-grep -q 'UTF-8' <<<"$env_text" || fail "ENVIRONMENT does not say what a UTF-8 locale changes"
+grep -q 'UTF-8' <<<"$env_text" || e2e_fail "ENVIRONMENT does not say what a UTF-8 locale changes"
 keys_text="$(section "$en_text" KEYS)"
 for k in Up Down Home End Enter Backspace Ctrl+S Pause Ctrl+Z Ctrl+C; do
-  grep -qF "$k" <<<"$keys_text" || fail "KEYS lacks $k"
+  grep -qF "$k" <<<"$keys_text" || e2e_fail "KEYS lacks $k"
 done
 # Both pages give the same exit statuses, the same options and key names.
 statuses() { section "$1" "$2" | sed -nE 's/^ {7}([0-9]+)$/\1/p; s/^ {7}([0-9]+) {2,}.*/\1/p' | tr '\n' ' '; }
 en_st="$(statuses "$en_text" "EXIT STATUS")"
 cs_st="$(statuses "$cs_text" "NÁVRATOVÁ HODNOTA")"
 if [ -z "$en_st" ] || [ "$en_st" != "$cs_st" ]; then
-  fail "exit statuses differ: English '$en_st', Czech '$cs_st'"
+  e2e_fail "exit statuses differ: English '$en_st', Czech '$cs_st'"
 fi
 for s in $("$DOZOVU_BIN" --help | sed -nE 's/^  ([0-9]+)  .*/\1/p'); do
-  grep -qw "$s" <<<"$en_st" || fail "EXIT STATUS lacks status $s that --help lists"
+  grep -qw "$s" <<<"$en_st" || e2e_fail "EXIT STATUS lacks status $s that --help lists"
 done
 for o in -h --help -V --version; do
-  grep -qF -- "$o" <<<"$(section "$cs_text" VOLBY)" || fail "the Czech OPTIONS lack $o"
-  grep -qF -- "$o" <<<"$(section "$en_text" OPTIONS)" || fail "the English OPTIONS lack $o"
+  grep -qF -- "$o" <<<"$(section "$cs_text" VOLBY)" || e2e_fail "the Czech OPTIONS lack $o"
+  grep -qF -- "$o" <<<"$(section "$en_text" OPTIONS)" || e2e_fail "the English OPTIONS lack $o"
 done
 for k in Home End Enter Backspace Ctrl+S Pause Ctrl+Z Ctrl+C; do
-  grep -qF "$k" <<<"$(section "$cs_text" KLÁVESY)" || fail "the Czech KEYS lack $k"
+  grep -qF "$k" <<<"$(section "$cs_text" KLÁVESY)" || e2e_fail "the Czech KEYS lack $k"
 done
 
 desktop="$src/docs/dozovu.desktop"
 if command -v desktop-file-validate >/dev/null 2>&1; then
-  out="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop entry: $out"
+  out="$(desktop-file-validate "$desktop" 2>&1)" || e2e_fail "desktop entry: $out"
 fi
-grep -qx 'Terminal=true' "$desktop" || fail "the desktop entry does not ask for a terminal"
+grep -qx 'Terminal=true' "$desktop" || e2e_fail "the desktop entry does not ask for a terminal"
 grep -Eqx 'Categories=(.*;)?Game;(.*;)?Education;(.*;)?' "$desktop" ||
   grep -Eqx 'Categories=(.*;)?Education;(.*;)?Game;(.*;)?' "$desktop" ||
-  fail "the desktop entry is not in Game and Education"
+  e2e_fail "the desktop entry is not in Game and Education"
 echo "manuals: English and Czech pages lint clean, sections and exit statuses ($en_st) match"

@@ -24,20 +24,14 @@ e2e_keys Enter
 e2e_wait_text 10 10 "Dekuji a tesim se na dalsi spolupraci"
 e2e_row_matches 9 '^ *$' || e2e_fail "the menu was not cleared"
 e2e_keys y
-e2e_wait_exit
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after the quit path"
-e2e_check_tty_restored
-e2e_expect_normal_screen
+e2e_expect_end 0 "the quit path"
 e2e_stop
 
 # SIGTERM while the menu waits.
 e2e_start xterm-256color
 reach_menu
 e2e_signal TERM
-e2e_wait_exit
-[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM, expected 143"
-e2e_check_tty_restored
-e2e_expect_normal_screen
+e2e_expect_killed_by TERM "menu"
 e2e_stop
 
 echo "PASS"

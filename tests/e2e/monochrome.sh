@@ -97,10 +97,7 @@ for run in "NO_COLOR=1 xterm-256color" "- vt100"; do
   e2e_wait_for "the highlight on the last entry" test "$(e2e_highlight 15 5 30 12)" = 5
   expect_map "$(expected_map 15 5 30 12 5)" "$what: item 1 on its last entry"
   e2e_signal TERM
-  e2e_wait_exit
-  [ "$E2E_STATUS" = 143 ] || e2e_fail "$what: exit status $E2E_STATUS after SIGTERM"
-  e2e_check_tty_restored
-  e2e_expect_normal_screen
+  e2e_expect_end 143 "$what, SIGTERM"
   e2e_stop
 done
 echo "monochrome: NO_COLOR=1 and TERM=vt100 start at the menu, lists reversed with the highlight normal, texts as in colour"

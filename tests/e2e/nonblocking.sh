@@ -10,19 +10,12 @@ w="$E2E_WORK"
 # set_nb acts on its stdout, show_nb looks at its stdin: both the terminal.
 set_nb="perl -e 'use Fcntl; my \$f = fcntl(STDOUT, F_GETFL, 0); fcntl(STDOUT, F_SETFL, \$f | O_NONBLOCK) or die'"
 show_nb="perl -e 'use Fcntl; print((fcntl(STDIN, F_GETFL, 0) & O_NONBLOCK) ? \"nonblocking\" : \"blocking\")'"
-{
-  echo "$set_nb"
-  # Another program on the terminal, setting the flag once it is told to.
-  echo "( while [ ! -e '$w/go' ]; do sleep 0.01; done; $set_nb; touch '$w/set' ) &"
-  echo "TERM=xterm-256color sh -c 'echo \$\$ >\"\$0\"; exec \"\$1\"' '$w/pid' '$DOZOVU_BIN'"
-  echo "echo \$? >'$w/status.new'"
-  echo "$show_nb >'$w/flag-after'"
-  echo "mv '$w/status.new' '$w/status'"
-  echo "exec cat >/dev/null"
-} >"$w/nb.sh"
-e2e_start_command "sh '$w/nb.sh'"
-e2e_wait_for "the program to start" test -s "$w/pid"
-E2E_PID="$(cat "$w/pid")"
+# The flag set before the program starts, and another program on the
+# terminal that sets it again once it is told to.
+E2E_SETUP="$set_nb
+( while [ ! -e '$w/go' ]; do sleep 0.01; done; $set_nb; touch '$w/set' ) &"
+E2E_AFTER="$show_nb >'$w/flag-after'"
+e2e_start xterm-256color
 
 # The flags of the description, from the program's own fd 1.
 blocking() {

@@ -46,8 +46,5 @@ e2e_keys -l 7
 e2e_wait_text 15 40 "7 "
 
 e2e_signal TERM
-e2e_wait_exit
-[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
-e2e_check_tty_restored
-e2e_expect_normal_screen
+e2e_expect_killed_by TERM
 echo "pause in the test phase: countdown held at $paused_at for 5 s, one step after, then on; ending key swallowed in a list and in an answer field"

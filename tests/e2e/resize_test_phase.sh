@@ -84,8 +84,5 @@ e2e_wait_text 15 40 "123 "
 e2e_wait_for "the cursor after the third character" e2e_cursor_at 15 43
 
 e2e_signal TERM
-e2e_wait_exit
-[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
-e2e_check_tty_restored
-e2e_expect_normal_screen
+e2e_expect_killed_by TERM
 echo "resize in the test phase: notice at 79x25, 80x23, 70x20, screen and colours back after each; countdown moved $moved steps in $((t1 - t0)) ms (at most $expected); top left of 100x30; answer field and cursor back"

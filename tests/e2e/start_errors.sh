@@ -24,38 +24,24 @@ cases=(
   "fds-4#TERM=xterm-256color#prlimit --nofile=4 ##$no_fds"
   "fds-5#TERM=xterm-256color#prlimit --nofile=5 ##$no_fds"
 )
-{
-  echo "stty -g >'$w/before'"
-  for c in "${cases[@]}"; do
-    IFS='#' read -r name envarg pre post _ <<<"$c"
-    pipe=""
-    if [ "$post" = PIPE ]; then post=""; pipe="| cat >'$w/$name.out'"; fi
-    echo "s=\$(date +%s%N)"
-    echo "{ $pre env $envarg '$DOZOVU_BIN' 2>'$w/$name.err' $post; echo \$? >'$w/$name.rc'; } $pipe"
-    echo "e=\$(date +%s%N); echo \$(((e - s) / 1000000)) >'$w/$name.ms'"
-  done
-  echo "stty -g >'$w/after'"
-  echo "echo done >'$w/done'"
-  echo "exec cat >/dev/null"
-} >"$w/errors.sh"
-e2e_start_command "sh '$w/errors.sh'"
-e2e_wait_for "the runs to finish" test -s "$w/done"
+for c in "${cases[@]}"; do
+  IFS='#' read -r name envarg pre post _ <<<"$c"
+  pipe=""
+  if [ "$post" = PIPE ]; then post=""; pipe="| cat >'$w/$name.out'"; fi
+  e2e_add_run "$name" "$pre env $envarg '$DOZOVU_BIN' $post" "$pipe"
+done
+e2e_start_runs
 
 timings=()
 for c in "${cases[@]}"; do
   IFS='#' read -r name _ _ _ message <<<"$c"
-  [ "$(cat "$w/$name.err")" = "$message" ] || e2e_fail "$name: stderr was '$(cat -v "$w/$name.err")'"
+  e2e_expect_run "$name" 1 "$message"
   [ "$(wc -l <"$w/$name.err")" = 1 ] || e2e_fail "$name: stderr is not one line"
-  [ "$(cat "$w/$name.rc")" = 1 ] || e2e_fail "$name: exit status $(cat "$w/$name.rc")"
-  ms="$(cat "$w/$name.ms")"
-  [ "$ms" -lt 1000 ] || e2e_fail "$name: took $ms ms"
-  timings+=("$name ${ms}ms")
+  timings+=("$name ${E2E_RUN_MS}ms")
 done
 for out in stdout-file stdout-pipe; do
   [ -e "$w/$out.out" ] || e2e_fail "$out: the output was not set up"
   [ ! -s "$w/$out.out" ] || e2e_fail "$out: something on stdout: $(cat -v "$w/$out.out")"
 done
-[ "$(cat "$w/before")" = "$(cat "$w/after")" ] || e2e_fail "tty modes changed"
-e2e_screen_matches '[^ ]' && e2e_fail "something was written to the terminal"
-e2e_expect_normal_screen
+e2e_expect_terminal_untouched
 echo "start errors: ${timings[*]}"

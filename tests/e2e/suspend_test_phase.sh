@@ -8,39 +8,28 @@ source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
 w="$E2E_WORK"
-shell_line() {  # types a command line at the shell prompt
-  e2e_keys -l "$1"
-  e2e_keys Enter
-}
 state_is() { [ "$(sed 's/.*) //; s/ .*//' "/proc/$E2E_PID/stat" 2>/dev/null)" = "$1" ]; }
 same_as_before() { [ "$(e2e_masked_screen)" = "$before" ]; }
 # Suspends with `how` (a key or a command), checks the shell's terminal,
 # stays stopped for `ms` and comes back with fg; sets `stopped_at`, `fg_at`.
 suspend_and_resume() {
   local how="$1" ms="$2" name="$3"
-  rm -f "$w/$name"
   eval "$how"
   e2e_wait_screen 'Stopped'
   stopped_at=$(e2e_now_ms)
   e2e_wait_screen '^\$ *$'
   [ "$(e2e_pane '#{alternate_on}')" = 0 ] || e2e_fail "the alternate screen is on while suspended"
   [ "$(e2e_pane '#{cursor_flag}')" = 1 ] || e2e_fail "the cursor is hidden while suspended"
-  shell_line "stty -g >$w/$name"
-  e2e_wait_for "the modes while suspended" test -s "$w/$name"
+  e2e_shell_modes "$name" "while suspended"
   [ "$(cat "$w/before")" = "$(cat "$w/$name")" ] || e2e_fail "tty modes differ while suspended ($name)"
   e2e_hold "$ms" "the stop" state_is T
-  shell_line "clear; fg"
+  e2e_shell_line "clear; fg"
   fg_at=$(e2e_now_ms)
 }
 
-e2e_start_command "env -u NO_COLOR PS1='$ ' TERM=xterm-256color bash --norc --noprofile -i"
-e2e_wait_row 1 '^\$'
-shell_line "stty -g >$w/before"
-e2e_wait_for "the modes before" test -s "$w/before"
-# The inner sh execs the program, so the pid it writes is the program's.
-shell_line "sh -c 'echo \$\$ >$w/pid; exec \"\$0\"' '$DOZOVU_BIN'"
-e2e_wait_for "the program to start" test -s "$w/pid"
-E2E_PID="$(cat "$w/pid")"
+e2e_start_shell
+e2e_shell_modes before
+e2e_shell_start_program
 e2e_to_first_item
 
 e2e_snapshot
@@ -75,10 +64,8 @@ e2e_wait_text 15 40 "42 "
 
 e2e_signal TERM
 e2e_wait_screen '^\$ *$'
-shell_line "echo \$? >$w/status; stty -g >$w/after"
-e2e_wait_for "the status" test -s "$w/status"
-e2e_wait_for "the modes after" test -s "$w/after"
-[ "$(cat "$w/status")" = 143 ] || e2e_fail "exit status $(cat "$w/status") after SIGTERM"
-[ "$(cat "$w/before")" = "$(cat "$w/after")" ] || e2e_fail "tty modes differ after the run"
+e2e_shell_status
+[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
+e2e_check_tty_restored
 e2e_expect_normal_screen
 echo "suspend in the test phase: stopped $stopped_for ms, countdown moved $moved step(s) (at most $allowed); screen, colours, cursor back; SIGTSTP in an answer field"

@@ -134,14 +134,14 @@ TEST(ItemTables, GroupAnswerPlaces) {
     int fieldRow, fieldColumn;
   };
   const Row rows[] = {
-      {1, kind<PickIndex>(), 30, 15, 12, AnswerBox::none, 0, 0},
-      {2, kind<NumberEquals>(), 0, 0, 0, AnswerBox::series, 15, 40},
-      {3, kind<PickPair>(), 30, 15, 15, AnswerBox::none, 0, 0},
-      {4, kind<NumberEquals>(), 0, 0, 0, AnswerBox::none, 16, 37},
-      {5, kind<TextEquals>(), 0, 0, 0, AnswerBox::letter, 15, 37},
-      {6, kind<UpperTextEquals>(), 0, 0, 0, AnswerBox::none, 15, 45},
-      {7, kind<PickIndex>(), 20, 12, 38, AnswerBox::none, 0, 0},
-      {8, kind<NumberEquals>(), 0, 0, 0, AnswerBox::problem, 21, 37},
+      {1, kind<PickIndex>(), 30, 15, 12, AnswerBox::kNone, 0, 0},
+      {2, kind<NumberEquals>(), 0, 0, 0, AnswerBox::kSeries, 15, 40},
+      {3, kind<PickPair>(), 30, 15, 15, AnswerBox::kNone, 0, 0},
+      {4, kind<NumberEquals>(), 0, 0, 0, AnswerBox::kNone, 16, 37},
+      {5, kind<TextEquals>(), 0, 0, 0, AnswerBox::kLetter, 15, 37},
+      {6, kind<UpperTextEquals>(), 0, 0, 0, AnswerBox::kNone, 15, 45},
+      {7, kind<PickIndex>(), 20, 12, 38, AnswerBox::kNone, 0, 0},
+      {8, kind<NumberEquals>(), 0, 0, 0, AnswerBox::kProblem, 21, 37},
   };
   for (const Row& row : rows) {
     const ItemGroup& group = itemGroups().at(row.group - 1);

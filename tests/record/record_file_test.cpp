@@ -107,7 +107,7 @@ TEST_F(RecordFileTest, CreatedForTheAdministratorOnlyAndAppendedTo) {
     auto file = RecordFile::open(path("new.jsonl"), error);
     ASSERT_NE(file, nullptr) << error;
     EXPECT_TRUE(file->append("{\"b\":2}"));
-    EXPECT_EQ(file->failure(), "");
+    EXPECT_EQ(file->fault(), "");
   }
   EXPECT_EQ(contents(path("new.jsonl")), "{\"a\":1}\n{\"b\":2}\n");
 
@@ -152,6 +152,66 @@ TEST_F(RecordFileTest, RunsAppendingAtOnceNeverMixTheirLines) {
     ++count[line[0] - 'a'];
   }
   for (int w = 0; w < kWriters; ++w) EXPECT_EQ(count[w], kLines) << w;
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+TEST_F(RecordFileTest, ALineCutShortByAnEarlierRunIsEndedFirst) {
+  std::ofstream(path("torn.jsonl")) << "{\"record\":\"start\"}\n{\"record\":\"it";
+  std::string error;
+  auto file = RecordFile::open(path("torn.jsonl"), error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_TRUE(file->append("{\"b\":2}"));
+  EXPECT_EQ(contents(path("torn.jsonl")), "{\"record\":\"start\"}\n{\"record\":\"it\n{\"b\":2}\n");
+  // A whole file gets nothing extra.
+  file.reset();
+  file = RecordFile::open(path("torn.jsonl"), error);
+  ASSERT_NE(file, nullptr) << error;
+  EXPECT_TRUE(file->append("{\"c\":3}"));
+  EXPECT_EQ(contents(path("torn.jsonl")),
+            "{\"record\":\"start\"}\n{\"record\":\"it\n{\"b\":2}\n{\"c\":3}\n");
+}
+
+TEST_F(RecordFileTest, AFileDeletedOrReplacedDuringTheRunIsAFault) {
+  struct Case {
+    const char* name;
+    bool replace;
+  };
+  for (const Case& c : {Case{"deleted", false}, Case{"replaced", true}}) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto file = RecordFile::open(path("gone.jsonl"), error);
+    ASSERT_NE(file, nullptr) << error;
+    ASSERT_TRUE(file->append("{}"));
+    file->checkStillThere();
+    EXPECT_EQ(file->fault(), "") << "still there";
+    std::filesystem::remove(path("gone.jsonl"));
+    if (c.replace) std::ofstream(path("gone.jsonl")) << "{}\n";
+    file->checkStillThere();
+    EXPECT_NE(file->fault().find("smazan nebo nahrazen"), std::string::npos) << file->fault();
+    EXPECT_FALSE(file->append("{}")) << "nothing more after a fault";
+    std::filesystem::remove(path("gone.jsonl"));
+  }
+}
+
+TEST_F(RecordFileTest, AFullFileIsAFaultAndTakesNothingMore) {
+  // /dev/full refuses every write with ENOSPC, as a full disk does; the
+  // file itself is refused for being a device, so its descriptor is used
+  // through a regular file's object.
+  std::string error;
+  auto file = RecordFile::open(path("full.jsonl"), error);
+  ASSERT_NE(file, nullptr) << error;
+  int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_GE(dup2(full, file->fd()), 0);
+  close(full);
+  EXPECT_FALSE(file->append("{\"a\":1}"));
+  EXPECT_NE(file->fault().find("na disku neni misto"), std::string::npos) << file->fault();
+  EXPECT_FALSE(file->append("{\"b\":2}"));
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <limits>
 
+#include "app/recorded_run.h"
 #include "console/headless_platform.h"
-#include "record/recorded_run.h"
+#include "record/record_file.h"
+#include "record/run_recorder.h"
 #include "record_fixture.h"
 #include "report/report_text.h"
 #include "report_fixture.h"
@@ -524,14 +526,20 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
     std::string error;
     auto recordFile = record::RecordFile::open(path, error);
     ASSERT_NE(recordFile, nullptr) << error;
-    record::RunInfo info{"1.0.0",
-                         "run-" + std::to_string(++n),
-                         run.candidate,
-                         "2026-12-0" + std::to_string(n) + "T10:00:00Z",
-                         80,
-                         25,
-                         "xterm"};
-    EXPECT_EQ(record::runRecorded(p, *recordFile, info), 0);
+    ++n;
+    record::RunInfo info;
+    info.version = "1.0.0";
+    info.runId = "run-" + std::to_string(n);
+    info.candidate = run.candidate;
+    info.startedUtc = "2026-12-0" + std::to_string(n) + "T10:00:00Z";
+    info.startedLocal = "2026-12-0" + std::to_string(n) + "T11:00:00+01:00";
+    info.host = "ucebna";
+    info.columns = 80;
+    info.rows = 25;
+    info.term = "xterm";
+    record::RunRecorder recorder(*recordFile, info, [&p] { return p.now(); });
+    ASSERT_TRUE(recorder.begin());
+    EXPECT_EQ(app::runRecorded(p, recorder), 0);
   }
   ReportRequest r = request({path});
   r.csv = true;
@@ -546,6 +554,8 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i]["end"], "finished");
     EXPECT_EQ(rows[i]["complete"], "1");
+    EXPECT_EQ(rows[i]["format"], "2");
+    EXPECT_EQ(rows[i]["local"], "2026-12-0" + std::to_string(i + 1) + "T11:00:00+01:00");
     EXPECT_EQ(rows[i]["score"], scores[i]);
     EXPECT_EQ(rows[i]["right"], scores[i]);
     EXPECT_EQ(rows[i]["answered"], "80");

@@ -29,7 +29,8 @@ TEST(ReportTextTest, OnlyHarmlessTextReachesATerminal) {
       {"right-to-left override", "abc\u202edcba", "abc?dcba", "abc\u202edcba"},
       {"left-to-right embedding, pop", "\u202ax\u202c", "?x?", "\u202ax\u202c"},
       {"isolates", "\u2066a\u2067b\u2068c\u2069", "?a?b?c?", "\u2066a\u2067b\u2068c\u2069"},
-      {"marks", "\u200ea\u200fb\u061c", "?a?b?", "\u200ea\u200fb\u061c"},
+      // The direction marks turn no text around: they pass.
+      {"marks", "\u200ea\u200fb", "\u200ea\u200fb", "\u200ea\u200fb"},
       {"a raw 8-bit CSI byte",
        "a\x9b"
        "2J",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "run/driver.h"
 #include "testkit/harness.h"
 #include "widgets/choice_list.h"
 
@@ -44,7 +45,8 @@ TEST(CountdownTest, BusyOnlyCounts) {
   EXPECT_EQ(d.h.state.secondsLeft, 57);
   d.h.state.minutesLeft = 0;
   d.h.state.secondsLeft = 3;
-  Outcome out = d.h.run([&] { d.countdown.onTick(); });
+  Outcome out =
+      d.h.run([&] { TestRun(d.h.ctx).runTimed(d.countdown, [&] { d.countdown.onTick(); }); });
   EXPECT_TRUE(out.stuck) << "the time-out still comes and ends at the rating screen";
   EXPECT_EQ(d.h.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");
 }
@@ -90,10 +92,10 @@ TEST(CountdownTest, TimeOutInsideAListOrAKeyWaitGoesToTheEvaluation) {
     scriptToFirstItem(h.platform);
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       if (c.keys[i] == '\0') {
-        h.platform.key(c.keys.substr(i, 2));
+        h.platform.key(*Key::ofText(c.keys.substr(i, 2)));
         ++i;
       } else {
-        h.platform.key(c.keys.substr(i, 1));
+        h.platform.key(*Key::ofText(c.keys.substr(i, 1)));
       }
     }
     Outcome out = h.runProgram();
@@ -112,7 +114,7 @@ TEST(CountdownTest, NoCountdownLineAfterTheTimeOut) {
   Countdown countdown(h.ctx);
   h.clock.armTick(1, [&] { countdown.onTick(); });
   h.platform.after(30).stop();
-  Outcome out = h.run([&] { countdown.timeUp(); });
+  Outcome out = h.run([&] { TestRun(h.ctx).runTimed(countdown, [&] { countdown.timeUp(); }); });
   ASSERT_TRUE(out.stuck);
   EXPECT_EQ(h.cells(1, 1, 3), "+==");
   EXPECT_EQ(h.cells(5, 30, 48), "HODNOCENI  DO-ZOVUU");

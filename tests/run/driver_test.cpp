@@ -32,8 +32,8 @@ TEST(TestRunTest, TitleScreen) {
 }
 
 TEST(TestRunTest, AnyKeyDismissesTheTitleAndIsConsumed) {
-  for (const Key& k : {Key(" "), kDown, kF1, Key("\r")}) {
-    SCOPED_TRACE(ChoiceList::keyCode(k));
+  for (const Key& k : {Key::kSpace, kDown, kF1, Key::kEnter}) {
+    SCOPED_TRACE(listCode(k));
     Harness h;
     h.platform.key(k).stop();
     ASSERT_TRUE(h.runProgram().stuck);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "items/rating.h"
 #include "run/credit.h"
 #include "testkit/harness.h"
 
@@ -9,8 +10,8 @@ namespace dozovu::testing {
 namespace {
 
 int bandNumber(int score) {
-  const auto& bands = Evaluation::bands();
-  const RatingBand& b = Evaluation::bandFor(score);
+  const auto& bands = ratingBands();
+  const RatingBand& b = bandFor(score);
   return static_cast<int>(&b - bands.data()) + 1;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace dozovu;
 
-const Key kDown = extendedKey(scan::kDown);
+const Key kDown = Key::extended(scan::kDown);
 
 void toFirstItem(HeadlessPlatform& p) {
   testing::scriptToFirstItem(p);
@@ -64,7 +64,7 @@ const Case kCases[] = {
        toFirstItem(p);
        p.keys(std::string(10, '\r'));
        p.pause(3).keys("\a\t\x0b\x0c\x1c\x1d\x1e\x1f\x1b\x08");
-       p.key(extendedKey(scan::kF1)).key(extendedKey(scan::kDelete));
+       p.key(Key::extended(scan::kF1)).key(Key::extended(scan::kDelete));
        p.keys(std::string(60, 'w') + "\r");
        p.after(2500).keys(" x");
      },

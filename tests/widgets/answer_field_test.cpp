@@ -13,8 +13,8 @@ struct Typed {
   Outcome out;
 };
 
-Typed type(Harness& h, int row, int column, const std::vector<Key>& keys) {
-  for (const Key& k : keys) h.platform.key(k);
+Typed type(Harness& h, int row, int column, const std::vector<ScriptKey>& keys) {
+  for (Key k : keys) h.platform.key(k);
   Typed t;
   t.out = h.run([&] { t.text = AnswerField(h.ctx).readAnswer(row, column); });
   return t;
@@ -23,7 +23,7 @@ Typed type(Harness& h, int row, int column, const std::vector<Key>& keys) {
 TEST(AnswerFieldTest, Answers) {
   struct Case {
     const char* name;
-    std::vector<Key> keys;
+    std::vector<ScriptKey> keys;
     std::string text;
     std::string screen;  // columns 40..47 of row 15
   };
@@ -33,9 +33,9 @@ TEST(AnswerFieldTest, Answers) {
       {"backspace with nothing typed", {"\x08", "5", "\r"}, "5", "5       "},
       {"case kept, blanks kept", {" ", "a", "B", " ", "\r"}, " aB ", " aB     "},
       {"extended keys ignored",
-       {"4", kUp, kDown, kLeft, extendedKey(scan::kRight), kHome, kEnd, extendedKey(scan::kPgUp),
-        extendedKey(scan::kPgDn), extendedKey(scan::kInsert), extendedKey(scan::kDelete), kF1, "2",
-        "\r"},
+       {"4", kUp, kDown, kLeft, Key::extended(scan::kRight), kHome, kEnd,
+        Key::extended(scan::kPgUp), Key::extended(scan::kPgDn), Key::extended(scan::kInsert),
+        Key::extended(scan::kDelete), kF1, "2", "\r"},
        "42",
        "42      "},
       {"escape and tab are part of the text", {"a", "\x1b", "\t", "\r"}, "a\x1b\t", "a\x1b      "},
@@ -74,8 +74,9 @@ TEST(AnswerFieldTest, BackspaceBlanksExactlyWhatWasTyped) {
 
 TEST(AnswerFieldTest, RowEndsAtColumn80) {
   Harness h;
-  std::vector<Key> keys;
-  for (int i = 0; i < 50; ++i) keys.push_back(std::string(1, static_cast<char>('a' + i % 26)));
+  std::vector<ScriptKey> keys;
+  for (int i = 0; i < 50; ++i)
+    keys.push_back(Key::character(static_cast<std::uint8_t>('a' + i % 26)));
   keys.push_back("\r");
   Typed t = type(h, 15, 45, keys);
   ASSERT_EQ(t.text.size(), 36u) << "columns 45 to 80";

@@ -47,10 +47,10 @@ TEST(ChoiceListTest, Keys) {
   struct Case {
     const char* name;
     int start;
-    std::vector<Key> keys;
+    std::vector<ScriptKey> keys;
     int result;
   };
-  const Key enter = "\r";
+  const Key enter = Key::kEnter;
   const Case cases[] = {
       {"Enter at once", 3, {enter}, 3},
       {"0 counts as 1", 0, {enter}, 1},
@@ -62,8 +62,8 @@ TEST(ChoiceListTest, Keys) {
       {"End", 2, {kEnd, enter}, 5},
       {"other keys do nothing",
        2,
-       {kLeft, extendedKey(scan::kRight), extendedKey(scan::kPgUp), extendedKey(scan::kPgDn), kF1,
-        "a", "7", " ", "\x1b", "\t", "\x08", "\n", "H", "P", enter},
+       {kLeft, Key::extended(scan::kRight), Key::extended(scan::kPgUp), Key::extended(scan::kPgDn),
+        kF1, "a", "7", " ", "\x1b", "\t", "\x08", "\n", "H", "P", enter},
        2},
       {"carried 6 opens on the last", 6, {enter}, 5},
       {"carried 7, Up", 7, {kUp, enter}, 4},
@@ -73,7 +73,7 @@ TEST(ChoiceListTest, Keys) {
     SCOPED_TRACE(c.name);
     Harness h;
     h.state.selection = c.start;
-    for (const Key& k : c.keys) h.platform.key(k);
+    for (Key k : c.keys) h.platform.key(k);
     Outcome out = h.run([&] { ChoiceList(h.ctx).choose(30, 15, 5, kFive); });
     EXPECT_FALSE(out.stuck);
     EXPECT_EQ(h.state.selection, c.result);

@@ -96,7 +96,7 @@ TEST(FramesTest, BusyWhileDrawingAndTheClockWaits) {
     ++ticks;
   });
   // Make a tick pending before the frame: it is delivered at the frame's first safe point.
-  h.platform.wait(h.clock.timeOfTick(18));
+  h.input.wait(h.clock.timeOfTick(18));
   drawScreenFrame(h.ctx);
   ASSERT_EQ(busySeen.size(), 1u);
   EXPECT_EQ(busySeen[0], 1);
@@ -107,11 +107,11 @@ TEST(FramesTest, CountdownDuringAFrameOnlyCounts) {
   Harness h;
   Countdown countdown(h.ctx);
   h.clock.armTick(1, [&] { countdown.onTick(); });
-  h.platform.wait(h.clock.timeOfTick(18));
+  h.input.wait(h.clock.timeOfTick(18));
   drawFrame(h.ctx, 10, 5, 20, 5);
   EXPECT_EQ(h.cells(1, 1, 30), std::string(30, ' ')) << "no clock while busy";
   EXPECT_EQ(h.state.secondsLeft, 58) << "but the second was counted";
-  h.platform.wait(h.clock.timeOfTick(36));
+  h.input.wait(h.clock.timeOfTick(36));
   h.clock.safePoint();
   EXPECT_EQ(h.cells(1, 5, 26), "Zbyva casu:  39  :  58");
 }

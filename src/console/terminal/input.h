@@ -1,10 +1,9 @@
 #pragma once
 // The input side of the terminal backend: reads the tty without waiting
-// longer than asked, feeds KeyDecoder and keeps the queue of decoded keys,
-// the break request and the pause. No curses here; what it needs of the
-// rest of the backend comes through InputHost.
+// longer than asked, feeds KeyDecoder, and turns what arrived (bytes and
+// signals) into input events. It keeps no rules of its own: the input gate
+// judges the events. No curses here.
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -14,78 +13,55 @@
 
 namespace dozovu {
 
-class InputHost {
+// Where the input takes its time and the signals' news from (the tty).
+class SignalSource {
  public:
-  virtual ~InputHost() = default;
+  virtual ~SignalSource() = default;
   virtual Nanos now() = 0;
   virtual SignalNews takeSignals() = 0;
-  // Shows the screen as it stands (a pause begins, the window changed).
-  virtual void present() = 0;
-  // Stops like a job on Ctrl+Z and takes the terminal back on `fg`.
-  virtual void suspend() = 0;
-  // Continued after a stop we did not ask for.
-  virtual void continued() = 0;
-  virtual void resized() = 0;
-  // The person cannot see the screen (only the notice shows): the program
-  // is held as in a pause and keys typed meanwhile are thrown away.
-  virtual bool screenHidden() { return false; }
-  // End of input or a lost terminal; does not return.
-  [[noreturn]] virtual void lost() = 0;
+};
+
+// What the signals say about the screen, for the backend's view to act on.
+struct ScreenNews {
+  bool resized = false;    // SIGWINCH
+  bool continued = false;  // SIGCONT we did not ask for
 };
 
 class TerminalInput {
  public:
-  // Keys kept for the program; what comes beyond is dropped and counted
-  // (break, pause and suspension are never dropped).
-  static constexpr std::size_t kMaxQueuedKeys = 4096;
   // Bytes read at most per look, so that a paste cannot hold the program.
   static constexpr std::size_t kReadPerLook = std::size_t{16} * 1024;
 
   // Reads `fd`; also wakes on `wakeFd` (the self-pipe of the signals).
-  TerminalInput(int fd, int wakeFd, InputHost& host) : fd_(fd), wakeFd_(wakeFd), host_(&host) {}
+  TerminalInput(int fd, int wakeFd, SignalSource& signals)
+      : fd_(fd), wakeFd_(wakeFd), signals_(&signals) {}
 
   void setUtf8(bool utf8) { decoder_ = KeyDecoder(utf8); }
+  // Proctored: Ctrl+C and Ctrl+Z from the keyboard (bytes 3 and 26) are
+  // dropped; SIGINT and SIGTSTP still give a break and a suspension.
+  void setProctored(bool proctored) { proctored_ = proctored; }
 
-  // As Platform::readKey: takes in what has arrived, holds while paused.
-  std::optional<Key> readKey();
-  // As Platform::wait, without the present that comes before it.
-  void wait(std::optional<Nanos> deadline);
-  bool takeBreak();
-  std::optional<Nanos> takePauseStart();
-  // As Platform::takePauseReports.
-  std::vector<PauseReport> takePauseReports();
-
-  std::size_t queuedKeys() const { return queue_.size(); }
-  std::size_t droppedKeys() const { return dropped_; }
+  // Appends what has arrived: a break for SIGINT, a suspension for SIGTSTP,
+  // then the decoded keys (a lone Esc once its delay has passed), and kLost
+  // for the end of input or a terminal that hung up. Never waits.
+  void take(std::vector<InputEvent>& out, ScreenNews& screen);
+  // Blocks until the tty or a signal has something, `deadline` passes or a
+  // held Esc is due; then as take().
+  void await(std::optional<Nanos> deadline, std::vector<InputEvent>& out, ScreenNews& screen);
 
  private:
-  void takeInAvailable();
-  void readTty();
-  void handleSignals();
-  void expireIfDue();
-  void process(const std::vector<KeyEvent>& events);
-  void blockOnce(std::optional<Nanos> deadline);
-  void holdWhilePaused();
-  void suspend();
-  void endKeyPause();
-  void reportPause(PauseCause cause, Nanos start);
+  void readTty(std::vector<InputEvent>& out);
+  void expireIfDue(std::vector<InputEvent>& out);
+  void deliver(std::vector<InputEvent>& out);
+  void block(std::optional<Nanos> deadline);
 
   int fd_;
   int wakeFd_;
-  InputHost* host_;
+  SignalSource* signals_;
   KeyDecoder decoder_;
-  std::deque<Key> queue_;
-  std::size_t dropped_ = 0;
-  bool break_ = false;
-  bool pausing_ = false;
-  // A break came in: the program is on its way out, never held again.
-  bool ending_ = false;
-  bool newInput_ = false;
-  std::optional<Nanos> pauseStart_;
-  // Pauses that ended, for the run's record, and when the pause key's began.
-  PauseLog pauseLog_;
-  Nanos keyPauseSince_ = 0;
-  std::vector<KeyEvent> events_;  // reused from look to look
+  bool lost_ = false;
+  bool proctored_ = false;
+  std::vector<KeyEvent> decoded_;  // reused from look to look
 };
 
 }  // namespace dozovu

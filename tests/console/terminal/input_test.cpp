@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "console/input_gate.h"
+#include "console/program_end.h"
+
 namespace dozovu::testing {
 namespace {
 
-struct Lost {};
-
-// The rest of the backend as the input sees it: a real clock, signal news
-// handed in by the test, and a record of what was asked of it.
-class FakeHost : public InputHost {
+// The terminal's input as the program sees it: the input reading one end of
+// a socket pair, under the input gate, with the rest of the backend faked: a
+// real clock, signal news handed in by the test, a screen the test says is
+// hidden or not, and a record of what was asked of it.
+class FakeTerminal : public Platform, public SignalSource {
  public:
   Nanos now() override {
     timespec ts{};
@@ -25,19 +28,55 @@ class FakeHost : public InputHost {
   SignalNews takeSignals() override {
     SignalNews n = news;
     news = {};
+    if (++looks == resizeAt) n.resized = true;
     return n;
   }
-  void present() override { ++presents; }
-  void suspend() override { ++suspends; }
-  void continued() override { ++continues; }
-  void resized() override { ++resizes; }
-  [[noreturn]] void lost() override { throw Lost{}; }
 
+  void attach(const Screen*) override {}
+  void takeEvents(std::vector<InputEvent>& out) override {
+    ScreenNews screen;
+    input.take(out, screen);
+    tell(screen, out);
+  }
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    ScreenNews screen;
+    input.await(deadline, out, screen);
+    tell(screen, out);
+  }
+  void present() override { ++presents; }
+  void suspendNow() override { ++suspends; }
+  void giveUp() override { ++givenUp; }
+  void bell() override {}
+  bool monochrome() const override { return false; }
+  void showLast() override {}
+  void reportAtEnd(std::string_view) override {}
+
+  // As the terminal backend does: a window that changed is measured again
+  // (here: it fits from then on) and the gate hears whether it can be seen.
+  void tell(const ScreenNews& screen, std::vector<InputEvent>& out) {
+    if (screen.continued) ++continues;
+    if (screen.resized) {
+      ++resizes;
+      hidden = false;
+    }
+    if (!screen.continued && !screen.resized && !startsHidden) return;
+    startsHidden = false;
+    out.insert(out.begin(),
+               InputEvent::of(hidden ? InputEvent::Type::kUnusable : InputEvent::Type::kUsable,
+                              PauseCause::kTooSmall));
+  }
+
+  TerminalInput input{-1, -1, *this};
   SignalNews news;
-  int presents = 0, suspends = 0, continues = 0, resizes = 0;
+  int presents = 0, suspends = 0, continues = 0, resizes = 0, givenUp = 0;
+  // A window too small for the screen until the resize that comes with the
+  // `resizeAt`-th look at the signals.
+  bool hidden = false;
+  bool startsHidden = false;
+  int looks = 0;
+  int resizeAt = 0;
 };
 
-// The input reading one end of a socket pair; the test types into the other.
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,6 +87,7 @@ class InputTest : public ::testing::Test {
     int big = 1 << 20;
     setsockopt(writer_, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
     setsockopt(reader_, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+    terminal.input = TerminalInput(reader_, -1, terminal);
   }
   void TearDown() override {
     close(reader_);
@@ -68,18 +108,17 @@ class InputTest : public ::testing::Test {
   // Every key there is now, as one string of their bytes.
   std::string keys() {
     std::string all;
-    while (auto k = input.readKey()) all += *k;
+    while (auto k = gate.readKey()) all += k->text();
     return all;
   }
 
-  FakeHost host;
+  FakeTerminal terminal;
+  InputGate gate{terminal};
   int reader_ = -1;
   int writer_ = -1;
-  TerminalInput input{-1, -1, host};
 };
 
 TEST_F(InputTest, WhatArrivesComesOutAsKeysInOrder) {
-  input = TerminalInput(reader_, -1, host);
   struct Case {
     const char* name;
     std::string bytes;
@@ -96,146 +135,171 @@ TEST_F(InputTest, WhatArrivesComesOutAsKeysInOrder) {
     type(c.bytes);
     EXPECT_EQ(keys(), c.keys);
   }
-  EXPECT_FALSE(input.takeBreak());
+  EXPECT_FALSE(gate.takeBreak());
 }
 
 TEST_F(InputTest, BreakEndsAWaitAndQueuesNoKey) {
-  input = TerminalInput(reader_, -1, host);
   type("\x03");
-  input.wait(std::nullopt);
-  EXPECT_TRUE(input.takeBreak());
-  EXPECT_FALSE(input.takeBreak());
+  gate.wait(std::nullopt);
+  EXPECT_TRUE(gate.takeBreak());
+  EXPECT_FALSE(gate.takeBreak());
   EXPECT_EQ(keys(), "");
 }
 
 TEST_F(InputTest, APauseSwallowsTheKeyThatEndsIt) {
-  input = TerminalInput(reader_, -1, host);
   type("\x13x");
   EXPECT_EQ(keys(), "");
-  EXPECT_EQ(host.presents, 1);
-  EXPECT_TRUE(input.takePauseStart().has_value());
+  EXPECT_EQ(terminal.presents, 1);
+  EXPECT_TRUE(gate.takePauseStart().has_value());
   type("y");
   EXPECT_EQ(keys(), "y");
-  EXPECT_FALSE(input.takePauseStart().has_value());
+  EXPECT_FALSE(gate.takePauseStart().has_value());
 }
 
 TEST_F(InputTest, CtrlZSuspendsAndCountsAsAPause) {
-  input = TerminalInput(reader_, -1, host);
   type("\x1a");
-  input.wait(std::nullopt);
-  EXPECT_EQ(host.suspends, 1);
-  EXPECT_TRUE(input.takePauseStart().has_value());
+  gate.wait(std::nullopt);
+  EXPECT_EQ(terminal.suspends, 1);
+  EXPECT_TRUE(gate.takePauseStart().has_value());
+}
+
+TEST_F(InputTest, ProctoredTheKeyboardCannotBreakOrSuspend) {
+  struct Case {
+    const char* name;
+    bool proctored;
+    std::string bytes;
+    SignalNews news;
+    bool breaks;
+    int suspends;
+    std::string keys;
+  };
+  SignalNews interrupted;
+  interrupted.interrupted = true;
+  SignalNews stop;
+  stop.stopRequested = true;
+  const Case cases[] = {
+      {"Ctrl+C", false, "a\x03", {}, true, 0, "a"},
+      {"Ctrl+Z", false, "a\x1a", {}, false, 1, "a"},
+      {"proctored: Ctrl+C dropped",
+       true,
+       "a\x03"
+       "b",
+       {},
+       false,
+       0,
+       "ab"},
+      {"proctored: Ctrl+Z dropped",
+       true,
+       "a\x1a"
+       "b",
+       {},
+       false,
+       0,
+       "ab"},
+      {"proctored: SIGINT still breaks", true, "", interrupted, true, 0, ""},
+      {"proctored: SIGTSTP still suspends", true, "", stop, false, 1, ""},
+      {"proctored: the pause key still pauses", true, "\x13xy", {}, false, 0, "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.input = TerminalInput(reader_, -1, terminal);
+    terminal.input.setProctored(c.proctored);
+    terminal.suspends = 0;
+    terminal.news = c.news;
+    InputGate fresh(terminal);  // no break before this row's
+    type(c.bytes);
+    std::string got;
+    while (auto k = fresh.readKey()) got += k->text();
+    EXPECT_EQ(got, c.keys);
+    EXPECT_EQ(fresh.takeBreak(), c.breaks);
+    EXPECT_EQ(terminal.suspends, c.suspends);
+  }
 }
 
 TEST_F(InputTest, ALoneEscIsAKeyOnceTheDelayHasPassed) {
-  input = TerminalInput(reader_, -1, host);
   type("\x1b");
   EXPECT_EQ(keys(), "");
-  while (input.queuedKeys() == 0) input.wait(std::nullopt);
+  while (gate.queuedKeys() == 0) gate.wait(std::nullopt);
   EXPECT_EQ(keys(), "\x1b");
 }
 
 TEST_F(InputTest, AWaitEndsAtItsDeadlineWithoutInput) {
-  input = TerminalInput(reader_, -1, host);
-  Nanos deadline = host.now() + 2'000'000;
-  input.wait(deadline);
-  EXPECT_GE(host.now(), deadline);
+  Nanos deadline = terminal.now() + 2'000'000;
+  gate.wait(deadline);
+  EXPECT_GE(terminal.now(), deadline);
   EXPECT_EQ(keys(), "");
 }
 
-TEST_F(InputTest, SignalNewsReachesTheHost) {
-  input = TerminalInput(reader_, -1, host);
-  host.news.resized = true;
-  host.news.continued = true;
-  input.wait(std::nullopt);
-  EXPECT_EQ(host.resizes, 1);
-  EXPECT_EQ(host.continues, 1);
-  host.news.interrupted = true;
-  input.wait(std::nullopt);
-  EXPECT_TRUE(input.takeBreak());
-  host.news.stopRequested = true;
-  input.wait(std::nullopt);
-  EXPECT_EQ(host.suspends, 1);
+TEST_F(InputTest, SignalNewsReachesTheBackend) {
+  terminal.news.resized = true;
+  terminal.news.continued = true;
+  gate.wait(std::nullopt);
+  EXPECT_EQ(terminal.resizes, 1);
+  EXPECT_EQ(terminal.continues, 1);
+  terminal.news.interrupted = true;
+  gate.wait(std::nullopt);
+  EXPECT_TRUE(gate.takeBreak());
+  terminal.news.stopRequested = true;
+  gate.wait(std::nullopt);
+  EXPECT_EQ(terminal.suspends, 1);
 }
 
 TEST_F(InputTest, TheEndOfInputIsALostTerminal) {
-  input = TerminalInput(reader_, -1, host);
   type("a");
   hangUp();
-  EXPECT_EQ(input.readKey(), Key("a"));
-  EXPECT_THROW(input.readKey(), Lost);
+  EXPECT_EQ(gate.readKey(), Key::character('a'));
+  try {
+    gate.readKey();
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, kExitNoTerminal);
+  }
+  EXPECT_EQ(terminal.givenUp, 1);
 }
 
-// A window too small for the screen: the host says it is hidden until the
-// resize that comes in with the `resizeAt`-th look at the signals.
-class HidingHost : public FakeHost {
- public:
-  bool screenHidden() override { return hidden; }
-  SignalNews takeSignals() override {
-    SignalNews n = FakeHost::takeSignals();
-    if (++looks == resizeAt) n.resized = true;
-    return n;
-  }
-  void resized() override {
-    FakeHost::resized();
-    hidden = false;
-  }
-  bool hidden = true;
-  int looks = 0;
-  int resizeAt = 0;
-};
-
 TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
-  HidingHost hiding;
   int wake[2];
   ASSERT_EQ(pipe(wake), 0);
   ASSERT_EQ(write(wake[1], "w", 1), 1);  // the signal pipe stays readable
-  input = TerminalInput(reader_, wake[0], hiding);
-  hiding.resizeAt = 2;  // the look after the one that reads the keys
+  terminal.input = TerminalInput(reader_, wake[0], terminal);
+  terminal.hidden = terminal.startsHidden = true;
+  terminal.resizeAt = 2;  // the look after the one that reads the keys
   type("ab\r");
-  EXPECT_EQ(input.readKey(), std::nullopt) << "held until the resize, the keys dropped";
-  EXPECT_EQ(hiding.resizes, 1);
-  EXPECT_EQ(input.droppedKeys(), 3u);
-  EXPECT_TRUE(input.takePauseStart().has_value()) << "the clock counts it as a pause";
+  EXPECT_EQ(gate.readKey(), std::nullopt) << "held until the resize, the keys dropped";
+  EXPECT_EQ(terminal.resizes, 1);
+  EXPECT_EQ(gate.droppedKeys(), 3u);
+  EXPECT_TRUE(gate.takePauseStart().has_value()) << "the clock counts it as a pause";
   type("c");
-  EXPECT_EQ(input.readKey(), Key("c")) << "seen again: keys count";
+  EXPECT_EQ(gate.readKey(), Key::character('c')) << "seen again: keys count";
   close(wake[0]);
   close(wake[1]);
 }
 
 TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
-  HidingHost hiding;
-  input = TerminalInput(reader_, -1, hiding);
+  terminal.hidden = terminal.startsHidden = true;
   type(
       "a\x03"
       "b");
   // Not held: the program is to end (and throws away what is left itself).
-  EXPECT_EQ(input.readKey(), Key("b"));
-  EXPECT_EQ(input.droppedKeys(), 1u) << "the key before the break was dropped";
-  EXPECT_TRUE(input.takeBreak());
-  EXPECT_EQ(input.readKey(), std::nullopt);
+  EXPECT_EQ(gate.readKey(), Key::character('b'));
+  EXPECT_EQ(gate.droppedKeys(), 1u) << "the key before the break was dropped";
+  EXPECT_TRUE(gate.takeBreak());
+  EXPECT_EQ(gate.readKey(), std::nullopt);
 }
 
-}  // namespace
-}  // namespace dozovu::testing
-
-namespace dozovu::testing {
-namespace {
-
 TEST_F(InputTest, AFloodIsBoundedAndTheBreakBehindItStillSeen) {
-  input = TerminalInput(reader_, -1, host);
   const std::size_t flood = 3 * TerminalInput::kReadPerLook;
   type(std::string(flood, '7') + "\x03");
   std::size_t looks = 0;
-  while (!input.takeBreak()) {
-    input.wait(std::nullopt);
-    ASSERT_LE(input.queuedKeys(), TerminalInput::kMaxQueuedKeys);
+  while (!gate.takeBreak()) {
+    gate.wait(std::nullopt);
+    ASSERT_LE(gate.queuedKeys(), InputGate::kMaxQueuedKeys);
     ASSERT_LT(++looks, 10u);
   }
-  EXPECT_EQ(input.queuedKeys(), TerminalInput::kMaxQueuedKeys);
-  EXPECT_EQ(input.droppedKeys(), flood - TerminalInput::kMaxQueuedKeys);
+  EXPECT_EQ(gate.queuedKeys(), InputGate::kMaxQueuedKeys);
+  EXPECT_EQ(gate.droppedKeys(), flood - InputGate::kMaxQueuedKeys);
   // Once the program has taken the keys, new ones are queued again.
-  EXPECT_EQ(keys(), std::string(TerminalInput::kMaxQueuedKeys, '7'));
+  EXPECT_EQ(keys(), std::string(InputGate::kMaxQueuedKeys, '7'));
   type("\r");
   EXPECT_EQ(keys(), "\r");
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The command line, read from one table of options:
+//   dozovu [-h | --help | -V | --version]
+//   dozovu [--record FILE [--candidate ID]] [--proctored]
+//   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
+//          [--xlsx OUT]
+// Names are matched exactly (no abbreviations), in any order, as
+// "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
+// "--". Without any of the record's and report's options, the only
+// arguments are -h, --help, -V and --version.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/report.h"
+
+namespace dozovu::app {
+
+// The report's options are its request; report::reportRequestProblem holds
+// the rules of which go together.
+using ReportOptions = report::ReportRequest;
+
+struct Options {
+  enum class Mode { kTest, kHelp, kVersion, kReport };
+  Mode mode = Mode::kTest;
+  std::optional<std::string> record;  // keep the run's record in this file
+  std::optional<std::string> candidate;
+  bool proctored = false;  // Ctrl+C and Ctrl+Z do nothing from the keyboard
+  ReportOptions report;    // with kReport
+};
+
+struct ParsedOptions {
+  Options options;
+  // What to print on stderr (one or two lines, each ending in a newline);
+  // empty when the command line was good.
+  std::string error;
+};
+
+ParsedOptions parseOptions(int argc, char* const* argv);
+
+// The usage line printed after a bad record or report option.
+extern const char* const kRecordUsage;
+
+}  // namespace dozovu::app

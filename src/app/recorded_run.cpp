@@ -1,0 +1,46 @@
+#include "app/recorded_run.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <exception>
+
+#include "run/program.h"
+
+namespace dozovu::app {
+
+record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> candidate) {
+  record::RunInfo info;
+  info.version = std::move(version);
+  info.runId = record::randomRunId();
+  info.candidate = std::move(candidate);
+  info.startedUtc = record::utcNow();
+  info.startedLocal = record::localNow();
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') info.host = std::string(host);
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) {
+    info.columns = ws.ws_col;
+    info.rows = ws.ws_row;
+  }
+  if (const char* term = std::getenv("TERM")) info.term = std::string(term);
+  return info;
+}
+
+int runRecorded(Platform& platform, record::RunRecorder& recorder) {
+  Program program(platform, &recorder);
+  program.input().addListener(&recorder);
+  int status = 0;
+  try {
+    status = program.run();
+  } catch (const std::exception&) {
+    recorder.finishAfterFailure(program.state().score);
+    throw;
+  }
+  recorder.finish(status, program.state().score);
+  return status;
+}
+
+}  // namespace dozovu::app

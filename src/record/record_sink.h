@@ -1,0 +1,26 @@
+#pragma once
+// Where a run's record goes: a file at the terminal, the page's storage and
+// delivery in a browser. The recorder only makes the lines.
+#include <string>
+#include <string_view>
+
+namespace dozovu::record {
+
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+
+  // Appends one line (without its newline). False when it could not be
+  // kept whole: from the first such fault on the sink takes nothing more,
+  // so that a record is never continued past a hole.
+  virtual bool append(std::string_view line) = 0;
+  // The line to append, should the run be cut off where the program itself
+  // cannot write (a fatal signal, the page being left); it replaces the one
+  // prepared before. Nothing is prepared once the sink has a fault.
+  virtual void prepareLast(std::string_view line) = 0;
+  virtual void clearLast() = 0;
+  // The first fault as one line for people; empty when there was none.
+  virtual std::string fault() const = 0;
+};
+
+}  // namespace dozovu::record

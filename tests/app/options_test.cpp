@@ -1,0 +1,189 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "record/candidate.h"
+
+namespace dozovu::app {
+namespace {
+
+using Mode = Options::Mode;
+
+ParsedOptions parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "dozovu");
+  args.push_back(nullptr);
+  return parseOptions(static_cast<int>(args.size()) - 1, const_cast<char* const*>(args.data()));
+}
+
+std::string joined(const std::vector<std::string>& files) {
+  std::string out;
+  for (const std::string& f : files) out += (out.empty() ? "" : ",") + f;
+  return out;
+}
+
+TEST(OptionsTest, CommandLines) {
+  struct Case {
+    std::vector<const char*> args;
+    Mode mode;
+    const char* record;     // null: none
+    const char* candidate;  // null: none
+    const char* files;      // the report's, joined with ","
+    const char* run;        // null: none
+    bool csv;
+    const char* error;  // part of the message; null: no error
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Without the record's options.
+      {{}, Mode::kTest, nullptr, nullptr, "", nullptr, false, nullptr},
+      {{"--help"}, Mode::kHelp, nullptr, nullptr, "", nullptr, false, nullptr},
+      {{"-V", "-h"}, Mode::kHelp, nullptr, nullptr, "", nullptr, false, nullptr},
+      {{"-V"}, Mode::kVersion, nullptr, nullptr, "", nullptr, false, nullptr},
+      {{"--recordx", "f"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument '--recordx'"},
+      {{"--help=1"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument '--help=1'"},
+      {{"-hV"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument '-hV'"},
+      {{"--hel"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument '--hel'"},
+      {{"--"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument '--'"},
+      {{"x\x1b[2Jy"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "neznamy argument 'x?[2Jy'"},
+      // Good ones.
+      {{"--record", "f.jsonl"}, Mode::kTest, "f.jsonl", nullptr, "", nullptr, false, nullptr},
+      {{"--record=f.jsonl"}, Mode::kTest, "f.jsonl", nullptr, "", nullptr, false, nullptr},
+      {{"--record", "f", "--candidate", "Jiří Novák"}, Mode::kTest, "f", "Jiří Novák", "", nullptr, false, nullptr},
+      {{"--candidate=A7", "--record", "f"}, Mode::kTest, "f", "A7", "", nullptr, false, nullptr},
+      {{"--report", "f"}, Mode::kReport, nullptr, nullptr, "f", nullptr, false, nullptr},
+      {{"--report", "f", "--run", "ab12", "--csv"}, Mode::kReport, nullptr, nullptr, "f", "ab12", true, nullptr},
+      {{"--csv", "--report=f"}, Mode::kReport, nullptr, nullptr, "f", nullptr, true, nullptr},
+      {{"--report", "a", "b", "-", "--csv", "c"}, Mode::kReport, nullptr, nullptr, "a,b,-,c", nullptr, true, nullptr},
+      {{"--run", "-x", "--report", "f"}, Mode::kReport, nullptr, nullptr, "f", "-x", false, nullptr},
+      // Bad ones.
+      {{"--candidate", "x"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--candidate jen spolu s --record"},
+      {{"--record"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--record chybi hodnota"},
+      {{"--record", "--candidate", "x"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--record chybi hodnota"},
+      {{"--record", "f", "--candidate"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--candidate chybi hodnota"},
+      {{"--record", "f", "--record", "g"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "dvakrat"},
+      {{"--record", "f", "--report", "g"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit"},
+      {{"--record", "f", "--help"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nezname nebo nadbytecne argumenty: --help"},
+      {{"--record", "f", "extra"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nezname nebo nadbytecne argumenty: extra"},
+      {{"--record", "f", "--"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nezname nebo nadbytecne argumenty: --"},
+      {{"--record", "f", "--rec", "g"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nezname nebo nadbytecne argumenty: --rec"},
+      {{"--report", "f", "-hV"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nezname nebo nadbytecne argumenty: -hV"},
+      {{"--record", "f", "--csv"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--csv jen spolu s --report"},
+      {{"--record", "f", "--run", "x"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--run jen spolu s --report"},
+      {{"--report", "f", "--csv=1"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--csv nema hodnotu"},
+      {{"--report", "f", "--csv", "--csv"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--csv je uvedeno dvakrat"},
+      {{"--report", "f", "--answers", "--items"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit"},
+      {{"--report", "f", "--proctored"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--proctored"},
+      {{"--record", "f", "--candidate", ""}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "prazdne"},
+      {{"--record", "f", "--candidate", "=HYPERLINK(1)"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "zacinat"},
+      // Which of the report's flags go together: the report's own rules.
+      {{"--report", "f", "--answers", "--groups"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit"},
+      {{"--report", "f", "--run", "x", "--items"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit s --run"},
+      {{"--report", "f", "--run", "x", "--answers"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit s --run"},
+      {{"--report", "f", "--xlsx", "o", "--csv"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit s --csv"},
+      {{"--report", "f", "--xlsx", "o", "--groups"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "nelze spojit s --csv"},
+      {{"--report", "f", "--xlsx=-"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--xlsx potrebuje jmeno souboru"},
+      {{"--report", "-", "f", "-"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "jen jednou"},
+      {{"--report", "f", "--run="}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--run chybi ID"},
+      {{"--groups"}, Mode::kTest, nullptr, nullptr, "", nullptr, false, "--groups jen spolu s --report"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    SCOPED_TRACE(line);
+    ParsedOptions p = parse(c.args);
+    if (c.error) {
+      EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+      continue;
+    }
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.options.mode, c.mode);
+    EXPECT_EQ(p.options.record.value_or("<none>"), c.record ? c.record : "<none>");
+    EXPECT_EQ(p.options.candidate.value_or("<none>"), c.candidate ? c.candidate : "<none>");
+    EXPECT_EQ(joined(p.options.report.files), c.files);
+    EXPECT_EQ(p.options.report.run.value_or("<none>"), c.run ? c.run : "<none>");
+    EXPECT_EQ(p.options.report.csv, c.csv);
+  }
+}
+
+TEST(OptionsTest, TheReportsViews) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* flags;  // set, in the order answers items groups
+    const char* xlsx;   // null: none
+  };
+  const Case cases[] = {
+      {{"--report", "f", "--answers"}, "answers", nullptr},
+      {{"--report", "f", "--items", "--csv"}, "items", nullptr},
+      {{"--report", "f", "--groups", "--run", "x"}, "groups", nullptr},
+      {{"--report", "f", "--xlsx", "out.xlsx"}, "", "out.xlsx"},
+      {{"--report", "f", "--xlsx=out.xlsx", "--run", "Jan"}, "", "out.xlsx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    ParsedOptions p = parse(c.args);
+    ASSERT_EQ(p.error, "");
+    const ReportOptions& r = p.options.report;
+    std::string flags;
+    for (auto [set, name] :
+         {std::pair{r.answers, "answers"}, {r.items, "items"}, {r.groups, "groups"}}) {
+      if (set) flags += (flags.empty() ? "" : " ") + std::string(name);
+    }
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(r.xlsx.value_or("<none>"), c.xlsx ? c.xlsx : "<none>");
+  }
+}
+
+TEST(OptionsTest, ProctoredWithOrWithoutARecord) {
+  EXPECT_TRUE(parse({"--proctored"}).options.proctored);
+  ParsedOptions p = parse({"--record", "f", "--proctored"});
+  EXPECT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.proctored);
+  EXPECT_EQ(p.options.record.value_or(""), "f");
+}
+
+TEST(OptionsTest, CandidateIds) {
+  struct Case {
+    std::string id;
+    const char* problem;  // part of the message; "" when good
+  };
+  const Case cases[] = {
+      {"A-17", ""},
+      {"Žofie Šťastná", ""},
+      {std::string(64, 'x'), ""},
+      {"ř" + std::string(63, 'x'), ""},  // 64 characters, 65 bytes
+      {std::string(65, 'x'), "delsi nez 64"},
+      {"", "prazdne"},
+      {"Jan\tNovak", "ridici znak"},
+      {"Jan\x1b[2J", "ridici znak"},
+      {"Jan\u0085", "ridici znak"},  // C1, as UTF-8
+      {"\x7f", "ridici znak"},
+      {"Jan\xe9", "UTF-8"},       // a Latin-1 byte
+      {"\xc0\xaf", "UTF-8"},      // an overlong form
+      {"\xed\xa0\x80", "UTF-8"},  // a surrogate
+      {"\xe2\x82", "UTF-8"},      // cut short
+      // Nothing a spreadsheet reads as a formula, nothing that turns text.
+      {"=1+1", "zacinat"},
+      {"+420", "zacinat"},
+      {"-A", "zacinat"},
+      {"@SUM(A1)", "zacinat"},
+      {"A=1", ""},
+      {"Jan\u202eNovak", "smer textu"},
+      {"Jan\u2067x", "smer textu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string problem = record::candidateProblem(c.id);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::app

@@ -1,0 +1,263 @@
+// The run's record in the page: the candidate from the address, every line
+// kept in the browser's storage and delivered as site.json says: a download
+// that `dozovu --report` reads, posts to a receiver (which may be down for a
+// while), messages to an embedding page; a reload mid-run delivered at the
+// next visit, a hidden tab as a pause, a bad candidate id refused.
+"use strict";
+
+const assert = require("node:assert");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const path = require("node:path");
+const { test, before, after } = require("node:test");
+const lib = require("./lib");
+
+// The site on 127.0.0.1 with a site.json of the test's choosing, a receiver
+// at /collect (up or down) that keeps every request body, and an embedding
+// page at /embed.html.
+function serveWithReceiver() {
+  const state = { site: null, up: true, bodies: [] };
+  const root = path.resolve(lib.SITE);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://127.0.0.1");
+    if (url.pathname === "/collect") {
+      let body = "";
+      req.setEncoding("utf8");
+      req.on("data", (c) => { body += c; });
+      req.on("end", () => {
+        if (!state.up) { res.writeHead(503); res.end(); return; }
+        state.bodies.push(body);
+        res.writeHead(204, { "Access-Control-Allow-Origin": "*" });
+        res.end();
+      });
+      return;
+    }
+    if (url.pathname === "/site.json") {
+      if (state.site === null) { res.writeHead(404); res.end(); return; }
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(state.site);
+      return;
+    }
+    if (url.pathname === "/embed.html") {
+      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
+      res.end("<!DOCTYPE html><body><iframe id=f src=\"/" + url.search + "\" width=1000 height=640>" +
+          "</iframe><script>window.__got=[];addEventListener('message',e=>{" +
+          "if(e.source===document.getElementById('f').contentWindow)window.__got.push(e.data)});" +
+          "</script></body>");
+      return;
+    }
+    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
+    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
+    fs.readFile(file, (err, data) => {
+      if (err) { res.writeHead(404); res.end(); return; }
+      const type = { ".html": "text/html; charset=utf-8", ".js": "text/javascript" }[path.extname(file)];
+      res.writeHead(200, { "Content-Type": type || "application/octet-stream" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      state.url = "http://127.0.0.1:" + server.address().port + "/";
+      state.close = () => server.close();
+      resolve(state);
+    });
+  });
+}
+
+let server;
+let browser;
+before(async () => {
+  server = await serveWithReceiver();
+  browser = await lib.launch();
+});
+after(async () => {
+  await browser.close();
+  server.close();
+});
+
+const right = lib.headlessScreens("right");
+
+// Plays the headless run's steps `from` to `to`, each checked against its
+// screen (step 3 is item 1's list; step n + 3 answers item n); `frame`, when
+// given, is where the program runs inside `page`.
+async function play(page, from, to, frame = page) {
+  for (let i = from; i <= to; ++i) {
+    await lib.sendKeys(page, right.steps[i].keys);
+    await lib.waitScreen(frame, right.steps[i], "step " + i);
+  }
+}
+
+// A fresh browser context for `body`, closed whatever happens.
+async function inContext(options, body) {
+  const context = await browser.newContext(options);
+  try {
+    await body(context);
+  } finally {
+    await context.close();
+  }
+}
+
+// Polls `get` until `done(value)`, failing with `what` at the deadline.
+async function until(get, done, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await get();
+    if (done(value)) return value;
+    assert.ok(Date.now() < deadline, what + ": " + JSON.stringify(value));
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// Title, menu, instructions and items 1 and 2 answered right; then forty
+// minutes on the page's fake clock to the rating.
+async function twoItemsThenTimeOut(page) {
+  await play(page, 0, 5);
+  await page.clock.runFor(41 * 60 * 1000);
+  await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
+}
+
+function linesOf(text) {
+  return text.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
+}
+
+function expectWholeRun(lines, candidate, how) {
+  assert.strictEqual(lines[0].record, "start");
+  assert.strictEqual(lines[0].candidate, candidate);
+  assert.strictEqual(lines[0].term, null);
+  assert.strictEqual(lines[0].columns, 80);
+  assert.ok(lines[0].viewport.width > 0, JSON.stringify(lines[0]));
+  lines.forEach((l, i) => assert.strictEqual(l.seq, i + 1, "numbered in order: " + JSON.stringify(l)));
+  assert.ok(lines.some((l) => l.record === "countdown"));
+  assert.deepStrictEqual(lines.filter((l) => l.record === "item").map((l) => l.item), [1, 2]);
+  const end = lines[lines.length - 1];
+  assert.strictEqual(end.record, "end");
+  assert.strictEqual(end.how, how);
+}
+
+test("a run with a candidate id is offered as a download the report reads", async () => {
+  server.site = null;
+  await inContext({ viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(server.url + "?candidate=A-17");
+    await twoItemsThenTimeOut(page);
+    const link = page.locator("#record-download");
+    await link.waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download"), link.click()]);
+    assert.match(download.suggestedFilename(), /^dozovu-A-17-.*\.jsonl$/);
+    const file = path.join(lib.outputDir(), "record-download.jsonl");
+    await download.saveAs(file);
+    expectWholeRun(linesOf(fs.readFileSync(file, "utf8")), "A-17", "time-out");
+    const build = process.env.DOZOVU_NATIVE_BUILD || path.resolve(__dirname, "../../build");
+    const program = path.join(build, "dozovu");
+    if (fs.existsSync(program)) {
+      const report = execFileSync(program, ["--report", file], { encoding: "utf8" });
+      assert.match(report, /A-17/, report);
+    }
+  });
+});
+
+test("posted line by line, kept while the receiver is down, each line once", async () => {
+  server.site = JSON.stringify({ record: { post: "/collect" } });
+  server.bodies = [];
+  server.up = false;
+  await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
+    const page = await context.newPage();
+    await page.clock.install();
+    await page.goto(server.url + "?candidate=B2");
+    await play(page, 0, 4);  // item 1 answered: start, countdown, item 1
+    const kept = await until(async () => {
+      await page.clock.runFor(5);  // the moment the lines wait after a screen
+      return page.evaluate(() => dozovuRecord.kept());
+    }, (k) => k.length === 1 && k[0].lines.length >= 3, "item 1's line is not kept");
+    assert.strictEqual(kept[0].sent, 0, "nothing delivered while the receiver is down");
+    server.up = true;
+    await play(page, 5, 5);
+    await page.clock.runFor(41 * 60 * 1000);  // the time-out, and the retries' back-off
+    await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
+    const lines = await until(async () => {
+      await page.clock.runFor(5000);
+      return linesOf(server.bodies.join(""));
+    }, (l) => l.length > 0 && l[l.length - 1].record === "end", "the end line was not received");
+    expectWholeRun(lines, "B2", "time-out");
+    assert.deepStrictEqual(await page.evaluate(() => dozovuRecord.kept()), [], "delivered: nothing kept");
+  });
+});
+
+test("a reload mid-run: the cut-short run goes out at the next visit", async () => {
+  server.site = JSON.stringify({ record: { post: "/collect" } });
+  server.bodies = [];
+  server.up = false;
+  await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url + "?candidate=C3");
+    await play(page, 0, 4);
+    await page.reload();
+    server.up = true;
+    await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title again");
+    const mine = await until(() => {
+      const lines = linesOf(server.bodies.join(""));
+      const start = lines.find((l) => l.record === "start" && l.candidate === "C3");
+      return start ? lines.filter((l) => l.run === start.run) : [];
+    }, (l) => l.some((x) => x.record === "end"), "the cut-short run did not arrive");
+    mine.forEach((l, i) => assert.strictEqual(l.seq, i + 1, "each line once, in order"));
+    assert.deepStrictEqual(mine.filter((l) => l.record === "item").map((l) => l.item), [1]);
+    assert.strictEqual(mine[mine.length - 1].how, "left");
+    assert.strictEqual(mine[mine.length - 1].band, null);
+  });
+});
+
+test("passed to the embedding page, and a hidden tab is a pause", async () => {
+  server.site = JSON.stringify({ record: { message: server.url.replace(/\/$/, "") } });
+  await inContext({ viewport: { width: 1100, height: 700 } }, async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url + "embed.html?candidate=D4");
+    const inner = await until(() => page.frames().find((f) => f !== page.mainFrame() &&
+        f.url().includes("candidate=D4")), (f) => f !== undefined, "no frame");
+    await lib.waitFor(inner, (s) => s.text.includes("DO - ZOVU"), "the title in the frame");
+    await page.locator("#f").click();  // the keys go to the frame
+    await play(page, 0, 3, inner);
+    await inner.evaluate(() => {
+      const set = (h) => {
+        Object.defineProperty(document, "hidden", { value: h, configurable: true });
+        Object.defineProperty(document, "visibilityState", { value: h ? "hidden" : "visible", configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+      set(true);
+      return new Promise((r) => setTimeout(() => { set(false); r(); }, 600));
+    });
+    await play(page, 4, 4, inner);
+    const got = await until(async () => (await page.evaluate(() => window.__got)).map((t) => JSON.parse(t)),
+        (g) => g.some((l) => l.record === "item"), "no item line passed on");
+    assert.strictEqual(got[0].record, "start");
+    assert.strictEqual(got[0].candidate, "D4");
+    const pause = got.find((l) => l.record === "pause");
+    assert.ok(pause && pause.cause === "hidden" && pause.seconds >= 0.5, JSON.stringify(got));
+  });
+});
+
+test("a bad candidate id shows a message instead of the test", async () => {
+  server.site = null;
+  await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url + "?candidate=" + encodeURIComponent("=1+1"));
+    await page.locator("#message").waitFor();
+    assert.match(await page.locator("#message").textContent(), /ID uchazece nesmi zacinat/);
+    const shown = await lib.readScreen(page);
+    assert.ok(!shown.text.includes("DO - ZOVU"), "no title: the test does not start");
+    assert.deepStrictEqual(await page.evaluate(() => dozovuRecord.kept()), [], "nothing kept");
+  });
+});
+
+test("a site file that makes no sense shows a message instead of the test", async () => {
+  server.site = JSON.stringify({ record: { post: 7 } });
+  await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.locator("#message").waitFor();
+    assert.match(await page.locator("#message").textContent(), /site\.json/);
+  });
+  server.site = null;
+});
