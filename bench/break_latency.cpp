@@ -14,8 +14,8 @@
 
 namespace {
 
-using bench::Clock;
-using bench::PtySession;
+using dozovu::testkit::Clock;
+using dozovu::testkit::PtySession;
 
 double ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -34,11 +34,11 @@ bool toMenu(PtySession& p) {
 }
 
 bool toItem11(PtySession& p) {
-  return bench::toFirstItem(p) && bench::answerUpTo(p, 1, 11);
+  return dozovu::testkit::toFirstItem(p) && dozovu::testkit::answerUpTo(p, 1, 11);
 }
 
 bool toFarewellWait(PtySession& p) {
-  if (!bench::toFirstItem(p) || !bench::answerUpTo(p, 1, 80)) return false;
+  if (!dozovu::testkit::toFirstItem(p) || !dozovu::testkit::answerUpTo(p, 1, 80)) return false;
   p.send("\r");
   if (!p.waitForText("Na odpovedi jste spravne", 10)) return false;
   p.readUntilQuiet(3000, 10);  // the five beeps, then the rating
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   int farewellRuns = argc > 2 ? std::max(0, std::atoi(argv[2])) : 2;
   const Place places[] = {
       {"start menu", toMenu, runs},
-      {"item 1's list", bench::toFirstItem, runs},
+      {"item 1's list", dozovu::testkit::toFirstItem, runs},
       {"item 11's answer field", toItem11, runs},
       {"farewell wait", toFarewellWait, farewellRuns},
   };
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     std::vector<double> gone;
     int wrongStatus = 0;
     for (int i = 0; i < place.runs; ++i) {
-      PtySession p(bench::programArgv());
+      PtySession p(dozovu::testkit::programArgv());
       if (!place.reach(p)) {
         std::fprintf(stderr, "%s, run %d: could not get there\n", place.name, i + 1);
         return 1;
@@ -95,9 +95,10 @@ int main(int argc, char** argv) {
       }
     }
     std::vector<double> v = gone;
-    double max = bench::percentile(v, 1.0);
-    std::printf("%-26s %9.2f %9.2f %9.2f %9.2f  %d%s\n", place.name, bench::percentile(v, 0.0),
-                bench::percentile(v, 0.5), bench::percentile(v, 0.9), max, place.runs,
+    double max = dozovu::testkit::percentile(v, 1.0);
+    std::printf("%-26s %9.2f %9.2f %9.2f %9.2f  %d%s\n", place.name,
+                dozovu::testkit::percentile(v, 0.0), dozovu::testkit::percentile(v, 0.5),
+                dozovu::testkit::percentile(v, 0.9), max, place.runs,
                 wrongStatus > 0 ? " (wrong exit status!)" : "");
     ok = ok && wrongStatus == 0 && max < 50;
   }

@@ -17,7 +17,7 @@ struct Figures {
 };
 
 // Chunks that arrive less than 20 ms apart belong to one redraw.
-Figures redraws(const std::vector<bench::Chunk>& chunks) {
+Figures redraws(const std::vector<dozovu::testkit::Chunk>& chunks) {
   std::vector<std::size_t> sizes;
   std::size_t writes = 0;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
@@ -39,7 +39,7 @@ Figures redraws(const std::vector<bench::Chunk>& chunks) {
   return f;
 }
 
-std::size_t total(const std::vector<bench::Chunk>& chunks) {
+std::size_t total(const std::vector<dozovu::testkit::Chunk>& chunks) {
   std::size_t n = 0;
   for (const auto& c : chunks) n += c.bytes.size();
   return n;
@@ -48,8 +48,8 @@ std::size_t total(const std::vector<bench::Chunk>& chunks) {
 }  // namespace
 
 int main() {
-  bench::PtySession s(bench::programPath(), "xterm-256color");
-  if (!bench::toInstructions(s)) {
+  dozovu::testkit::PtySession s(dozovu::testkit::programPath(), "xterm-256color");
+  if (!dozovu::testkit::toInstructions(s)) {
     std::fprintf(stderr, "the program did not reach its instructions\n");
     return 1;
   }

@@ -17,17 +17,17 @@
 
 namespace {
 
-using bench::Clock;
-using bench::PtySession;
+using dozovu::testkit::Clock;
+using dozovu::testkit::PtySession;
 
 // The way to item 11: what the screen must show, then the keys to send.
 struct Step {
-  std::function<bool(const bench::VtScreen&)> shows;
+  std::function<bool(const dozovu::testkit::VtScreen&)> shows;
   std::string keys;
 };
 
 auto showing(const std::string& text) {
-  return [text](const bench::VtScreen& s) { return s.contains(text); };
+  return [text](const dozovu::testkit::VtScreen& s) { return s.contains(text); };
 }
 
 struct Instance {
@@ -57,23 +57,23 @@ int main(int argc, char** argv) {
   int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
   double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
 
-  const std::string field11 = bench::itemHeader(11);
+  const std::string field11 = dozovu::testkit::itemHeader(11);
   const std::vector<Step> steps = {
       // The title's last row, the credit, is drawn: any key.
-      {[](const bench::VtScreen& s) {
+      {[](const dozovu::testkit::VtScreen& s) {
          return s.rowText(25).find_first_not_of(' ') != std::string::npos;
        },
        " "},
       {showing("Konec programu"), "\r"},
       {showing("Po precteni stlacte ENTER"), "\r"},
-      {showing(bench::itemHeader(1)), std::string(10, '\r')},
+      {showing(dozovu::testkit::itemHeader(1)), std::string(10, '\r')},
       {showing(field11), ""},
   };
 
   std::vector<Instance> all;
   all.reserve(count);
   for (int i = 0; i < count; ++i)
-    all.push_back(Instance{std::make_unique<PtySession>(bench::programArgv()), 0});
+    all.push_back(Instance{std::make_unique<PtySession>(dozovu::testkit::programArgv()), 0});
 
   auto start = Clock::now();
   for (;;) {
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
 
   std::vector<long long> cpu0, sw0;
   for (auto& in : all) {
-    cpu0.push_back(bench::cpuNanos(in.p->pid()));
-    sw0.push_back(bench::voluntarySwitches(in.p->pid()));
+    cpu0.push_back(dozovu::testkit::cpuNanos(in.p->pid()));
+    sw0.push_back(dozovu::testkit::voluntarySwitches(in.p->pid()));
   }
   auto t0 = Clock::now();
   while (secondsSince(t0) < seconds) pumpAll(all, 20);
@@ -110,12 +110,12 @@ int main(int argc, char** argv) {
   std::vector<double> rss, pss, privateKb;
   for (std::size_t i = 0; i < all.size(); ++i) {
     pid_t pid = all[i].p->pid();
-    cpu += bench::cpuNanos(pid) - cpu0[i];
-    switches += bench::voluntarySwitches(pid) - sw0[i];
-    rss.push_back(static_cast<double>(bench::statusKb(pid, "VmRSS")));
-    pss.push_back(static_cast<double>(bench::rollupKb(pid, "Pss")));
-    privateKb.push_back(static_cast<double>(bench::rollupKb(pid, "Private_Clean") +
-                                            bench::rollupKb(pid, "Private_Dirty")));
+    cpu += dozovu::testkit::cpuNanos(pid) - cpu0[i];
+    switches += dozovu::testkit::voluntarySwitches(pid) - sw0[i];
+    rss.push_back(static_cast<double>(dozovu::testkit::statusKb(pid, "VmRSS")));
+    pss.push_back(static_cast<double>(dozovu::testkit::rollupKb(pid, "Pss")));
+    privateKb.push_back(static_cast<double>(dozovu::testkit::rollupKb(pid, "Private_Clean") +
+                                            dozovu::testkit::rollupKb(pid, "Private_Dirty")));
   }
   bool stillThere = std::all_of(all.begin(), all.end(), [&](const Instance& in) {
     return in.p->screen().contains(field11) && !in.p->gone();
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
               static_cast<double>(switches) / wall / count);
   std::printf("%-40s %10s %10s %10s\n", "memory per instance, kB", "min", "median", "max");
   auto row = [](const char* name, std::vector<double> v) {
-    std::printf("%-40s %10.0f %10.0f %10.0f\n", name, bench::percentile(v, 0),
-                bench::percentile(v, 0.5), bench::percentile(v, 1));
+    std::printf("%-40s %10.0f %10.0f %10.0f\n", name, dozovu::testkit::percentile(v, 0),
+                dozovu::testkit::percentile(v, 0.5), dozovu::testkit::percentile(v, 1));
   };
   row("VmRSS", rss);
   row("PSS (smaps_rollup)", pss);

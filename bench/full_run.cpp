@@ -21,7 +21,7 @@ void fullRun(benchmark::State& st) {
   int score = 0;
   for (auto _ : st) {
     HeadlessPlatform platform;
-    testing::scriptRightUpTo(platform, 81);
+    testkit::scriptRightUpTo(platform, 81);
     platform.keys(" x");
     score = runProgram(platform);
   }
@@ -34,7 +34,7 @@ BENCHMARK(fullRun)->Unit(benchmark::kMillisecond);
 void timeOutRun(benchmark::State& st) {
   for (auto _ : st) {
     HeadlessPlatform platform;
-    testing::scriptToFirstItem(platform);
+    testkit::scriptToFirstItem(platform);
     platform.after(2400).keys(" x");
     runProgram(platform);
   }

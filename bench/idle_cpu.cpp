@@ -14,12 +14,12 @@ struct Sample {
   double wakesPerSecond;
 };
 
-Sample measure(bench::PtySession& s, double seconds) {
-  long long cpu0 = bench::cpuNanos(s.pid());
-  long long sw0 = bench::voluntarySwitches(s.pid());
+Sample measure(dozovu::testkit::PtySession& s, double seconds) {
+  long long cpu0 = dozovu::testkit::cpuNanos(s.pid());
+  long long sw0 = dozovu::testkit::voluntarySwitches(s.pid());
   s.collect(seconds);  // keep reading so output never blocks it
-  long long cpu1 = bench::cpuNanos(s.pid());
-  long long sw1 = bench::voluntarySwitches(s.pid());
+  long long cpu1 = dozovu::testkit::cpuNanos(s.pid());
+  long long sw1 = dozovu::testkit::voluntarySwitches(s.pid());
   return Sample{100.0 * static_cast<double>(cpu1 - cpu0) / (seconds * 1e9),
                 static_cast<double>(sw1 - sw0) / seconds};
 }
@@ -28,7 +28,7 @@ Sample measure(bench::PtySession& s, double seconds) {
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-  bench::PtySession s(bench::programPath(), "xterm-256color");
+  dozovu::testkit::PtySession s(dozovu::testkit::programPath(), "xterm-256color");
   s.drain(0.5);
   s.send(" ");  // leave the title
   if (!s.waitFor("Start programu", 5)) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-using bench::Clock;
-using bench::PtySession;
+using dozovu::testkit::Clock;
+using dozovu::testkit::PtySession;
 
 constexpr std::string_view kDown = "\x1b[B";
 constexpr int kListTop = 12;
@@ -33,7 +33,7 @@ double micros(Clock::duration d) {
 }
 
 // The entry drawn light grey on black; the others are black on grey.
-int highlighted(const bench::VtScreen& s) {
+int highlighted(const dozovu::testkit::VtScreen& s) {
   for (int r = kListTop; r < kListTop + kListRows; ++r) {
     int bg = s.at(r, kListLeft).bg;
     if (bg == 0 || bg == -1) return r - kListTop + 1;
@@ -76,8 +76,8 @@ struct Stats {
   double median, p90, p99, max;
 };
 Stats statsOf(std::vector<double> v) {
-  return Stats{bench::percentile(v, 0.5), bench::percentile(v, 0.9), bench::percentile(v, 0.99),
-               bench::percentile(v, 1.0)};
+  return Stats{dozovu::testkit::percentile(v, 0.5), dozovu::testkit::percentile(v, 0.9),
+               dozovu::testkit::percentile(v, 0.99), dozovu::testkit::percentile(v, 1.0)};
 }
 
 void row(const char* name, const Stats& s, std::size_t n) {
@@ -105,17 +105,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "raw_echo did not start\n");
     return 1;
   }
-  PtySession prog(bench::programArgv());
+  PtySession prog(dozovu::testkit::programArgv());
   // With --record, a second instance keeps a record and takes the same keys.
   std::unique_ptr<PtySession> rec;
   if (!record.empty()) {
-    std::vector<std::string> argv = bench::programArgv();
+    std::vector<std::string> argv = dozovu::testkit::programArgv();
     argv.insert(argv.end(), {"--record", record});
     rec = std::make_unique<PtySession>(argv);
   }
   for (PtySession* p : {&prog, rec.get()}) {
     if (p == nullptr) continue;
-    if (!bench::toFirstItem(*p) || !bench::answerUpTo(*p, 1, 61)) {
+    if (!dozovu::testkit::toFirstItem(*p) || !dozovu::testkit::answerUpTo(*p, 1, 61)) {
       std::fprintf(stderr, "could not reach item 61\n");
       return 1;
     }
@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
   std::vector<double> echoFirst, progFirst, progLast, recFirst;
   int clockHits = 0, wrongMoves = 0, lost = 0;
   int warmup = 50;
-  long long echoCpu0 = bench::cpuNanos(echo.pid()), progCpu0 = bench::cpuNanos(prog.pid());
+  long long echoCpu0 = dozovu::testkit::cpuNanos(echo.pid()),
+            progCpu0 = dozovu::testkit::cpuNanos(prog.pid());
   int sent = 0;
   for (int attempt = 0;
        progFirst.size() < static_cast<std::size_t>(keys) && attempt < 3 * keys + warmup;
@@ -177,8 +178,10 @@ int main(int argc, char** argv) {
     recFirst.push_back(q.reply.firstUs);
   }
 
-  double echoCpuUs = static_cast<double>(bench::cpuNanos(echo.pid()) - echoCpu0) / 1e3 / sent;
-  double progCpuUs = static_cast<double>(bench::cpuNanos(prog.pid()) - progCpu0) / 1e3 / sent;
+  double echoCpuUs =
+      static_cast<double>(dozovu::testkit::cpuNanos(echo.pid()) - echoCpu0) / 1e3 / sent;
+  double progCpuUs =
+      static_cast<double>(dozovu::testkit::cpuNanos(prog.pid()) - progCpu0) / 1e3 / sent;
 
   Stats se = statsOf(echoFirst), sp = statsOf(progFirst), sl = statsOf(progLast);
   std::printf("%-36s %9s %9s %9s %9s %8s\n", "Down key round trip, us", "median", "p90", "p99",
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
       // Well after the last answer: a record's fsync of the item before is over.
       p->readUntilQuiet(20);
       Reply r = roundTrip(*p, "\r", 0, 2);
-      if (!p->waitForText(bench::itemHeader(item + 1), 2)) {
+      if (!p->waitForText(dozovu::testkit::itemHeader(item + 1), 2)) {
         std::fprintf(stderr, "item %d did not follow\n", item + 1);
         return 1;
       }

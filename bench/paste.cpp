@@ -10,7 +10,7 @@
 
 namespace {
 
-using bench::Clock;
+using dozovu::testkit::Clock;
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -34,12 +34,12 @@ long long readBytes(pid_t pid) {
 
 int main(int argc, char** argv) {
   const std::size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 10;
-  bench::PtySession p(bench::programArgv());
-  if (!bench::toFirstItem(p) || !bench::answerUpTo(p, 1, 11)) {
+  dozovu::testkit::PtySession p(dozovu::testkit::programArgv());
+  if (!dozovu::testkit::toFirstItem(p) || !dozovu::testkit::answerUpTo(p, 1, 11)) {
     std::printf("item 11 did not come\n");
     return 1;
   }
-  long long hwmBefore = bench::statusKb(p.pid(), "VmHWM");
+  long long hwmBefore = dozovu::testkit::statusKb(p.pid(), "VmHWM");
   long long readBefore = readBytes(p.pid());
   const std::string paste(megabytes << 20, '7');
   auto started = Clock::now();
@@ -54,9 +54,9 @@ int main(int argc, char** argv) {
   p.readUntilQuiet(50);
   auto enter = Clock::now();
   p.send("\r");
-  bool next = p.waitForText(bench::itemHeader(12), 30);
+  bool next = p.waitForText(dozovu::testkit::itemHeader(12), 30);
   double enterMs = msSince(enter);
-  long long hwmAfter = bench::statusKb(p.pid(), "VmHWM");
+  long long hwmAfter = dozovu::testkit::statusKb(p.pid(), "VmHWM");
   double grownMb = static_cast<double>(hwmAfter - hwmBefore) / 1024;
   std::printf("paste of %zu MB: written in %.0f ms, read by the program in %.0f ms\n", megabytes,
               sendMs, readMs);

@@ -14,9 +14,9 @@
 
 namespace {
 
-using bench::Clock;
-using bench::PtySession;
-using bench::VtScreen;
+using dozovu::testkit::Clock;
+using dozovu::testkit::PtySession;
+using dozovu::testkit::VtScreen;
 
 // Output that arrives with gaps shorter than this is one burst.
 constexpr int kGapMs = 5;
@@ -37,7 +37,7 @@ struct Burst {
 std::vector<Burst> readBursts(PtySession& p, std::string_view keys, double seconds) {
   std::vector<Burst> out;
   VtScreen quietScreen = p.screen();
-  long long quietWrites = bench::writeCalls(p.pid());
+  long long quietWrites = dozovu::testkit::writeCalls(p.pid());
   p.send(keys);
   auto end = Clock::now() +
              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -56,7 +56,7 @@ std::vector<Burst> readBursts(PtySession& p, std::string_view keys, double secon
       continue;
     }
     if (inBurst) {
-      long long w = bench::writeCalls(p.pid());
+      long long w = dozovu::testkit::writeCalls(p.pid());
       cur.writes = w - quietWrites;
       cur.after = p.screen();
       out.push_back(cur);
@@ -98,10 +98,10 @@ void measureKey(PtySession& p, const std::string& key, Small& s) {
 }
 
 bool smallRow(const char* name, Small s, double expectedCells) {
-  double bytes = bench::percentile(s.bytes, 0.5);
-  double floor = bench::percentile(s.floor, 0.5);
-  double cells = bench::percentile(s.cells, 0.5);
-  double writes = bench::percentile(s.writes, 0.5);
+  double bytes = dozovu::testkit::percentile(s.bytes, 0.5);
+  double floor = dozovu::testkit::percentile(s.floor, 0.5);
+  double cells = dozovu::testkit::percentile(s.cells, 0.5);
+  double writes = dozovu::testkit::percentile(s.writes, 0.5);
   double ratio = bytes / floor;
   std::printf("%-30s %6zu %8.0f %8.0f %8.0f %7.2f %8.0f\n", name, s.bytes.size(), cells, bytes,
               floor, ratio, writes);
@@ -134,7 +134,7 @@ Burst largest(PtySession& p, std::string_view keys, double seconds) {
 
 int main(int argc, char** argv) {
   int keys = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20;
-  PtySession p(bench::programArgv());
+  PtySession p(dozovu::testkit::programArgv());
   auto fail = [](const char* what) {
     std::fprintf(stderr, "%s\n", what);
     return 1;
@@ -153,11 +153,11 @@ int main(int argc, char** argv) {
   wholes.push_back({"instructions, after the start menu", largest(p, "\r", 0.3)});
   if (!p.screen().contains("Po precteni stlacte ENTER")) return fail("no instructions");
   wholes.push_back({"item 1 with group 1 intro", largest(p, "\r", 0.3)});
-  if (!p.screen().contains(bench::itemHeader(1))) return fail("no item 1");
+  if (!p.screen().contains(dozovu::testkit::itemHeader(1))) return fail("no item 1");
 
-  if (!bench::answerUpTo(p, 1, 10)) return fail("no item 10");
+  if (!dozovu::testkit::answerUpTo(p, 1, 10)) return fail("no item 10");
   wholes.push_back({"item 11 with group 2 intro, after 10", largest(p, "\r", 2.6)});
-  if (!p.screen().contains(bench::itemHeader(11))) return fail("no item 11");
+  if (!p.screen().contains(dozovu::testkit::itemHeader(11))) return fail("no item 11");
   p.readUntilQuiet(100);
 
   Small typed;
@@ -165,9 +165,9 @@ int main(int argc, char** argv) {
     measureKey(p, std::string(1, static_cast<char>('0' + i % 10)), typed);
 
   // Item 11 is answered with what was typed; on to item 60.
-  if (!bench::answerUpTo(p, 11, 60)) return fail("no item 60");
+  if (!dozovu::testkit::answerUpTo(p, 11, 60)) return fail("no item 60");
   wholes.push_back({"item 61 with group 7 intro, after 60", largest(p, "\r", 2.6)});
-  if (!p.screen().contains(bench::itemHeader(61))) return fail("no item 61");
+  if (!p.screen().contains(dozovu::testkit::itemHeader(61))) return fail("no item 61");
   p.readUntilQuiet(100);
 
   Small down;

@@ -17,7 +17,7 @@
 
 namespace {
 
-using bench::Clock;
+using dozovu::testkit::Clock;
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -25,7 +25,7 @@ double msSince(Clock::time_point t) {
 
 // Stops reading and makes the program redraw (window size changes) until it
 // sleeps in write(); false when that does not happen within 10 s.
-bool stallOutput(bench::PtySession& p) {
+bool stallOutput(dozovu::testkit::PtySession& p) {
   p.stall(true);
   auto start = Clock::now();
   for (int i = 0; msSince(start) < 10'000; ++i) {
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   bool ok = true;
   const int signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1};
   for (int sig : signals) {
-    bench::PtySession p(bench::programArgv());
-    if (!bench::toFirstItem(p)) {
+    dozovu::testkit::PtySession p(dozovu::testkit::programArgv());
+    if (!dozovu::testkit::toFirstItem(p)) {
       std::printf("SIG%s: item 1 did not come\n", sigabbrev_np(sig));
       return 1;
     }
@@ -67,12 +67,12 @@ int main(int argc, char** argv) {
   }
 
   // Left non-blocking, a stalled write would spin; made blocking, it sleeps.
-  bench::PtySession p(bench::programArgv(), "xterm-256color", 25, 80, true);
-  if (!bench::toFirstItem(p)) return 1;
+  dozovu::testkit::PtySession p(dozovu::testkit::programArgv(), "xterm-256color", 25, 80, true);
+  if (!dozovu::testkit::toFirstItem(p)) return 1;
   bool sleeps = stallOutput(p);
-  long long before = bench::cpuNanos(p.pid());
+  long long before = dozovu::testkit::cpuNanos(p.pid());
   usleep(1'000'000);
-  long long used = bench::cpuNanos(p.pid()) - before;
+  long long used = dozovu::testkit::cpuNanos(p.pid()) - before;
   std::printf("stalled output, description left O_NONBLOCK: %s, CPU %.1f %% over 1 s\n",
               sleeps ? "sleeps in write()" : "DOES NOT SLEEP in write()",
               static_cast<double>(used) / 1e7);

@@ -24,7 +24,7 @@ std::string creditRow() {
   return row;
 }
 
-double ms(bench::Clock::duration d) {
+double ms(dozovu::testkit::Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const std::string expected = creditRow();
   std::vector<double> firstByte, title, hwm, rss;
   for (int i = 0; i < runs; ++i) {
-    bench::PtySession p(bench::programArgv());
+    dozovu::testkit::PtySession p(dozovu::testkit::programArgv());
     bool shown = p.readUntil([&] { return p.screen().rowText(25).rfind(expected, 0) == 0; }, 5);
     auto chunks = p.takeChunks();
     if (!shown || chunks.empty()) {
@@ -44,22 +44,22 @@ int main(int argc, char** argv) {
     }
     firstByte.push_back(ms(chunks.front().at - p.forkedAt()));
     title.push_back(ms(chunks.back().at - p.forkedAt()));
-    hwm.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmHWM")));
-    rss.push_back(static_cast<double>(bench::statusKb(p.pid(), "VmRSS")));
+    hwm.push_back(static_cast<double>(dozovu::testkit::statusKb(p.pid(), "VmHWM")));
+    rss.push_back(static_cast<double>(dozovu::testkit::statusKb(p.pid(), "VmRSS")));
     p.finish();
   }
   // The floor: fork, exec and the first write of a minimal program.
   std::vector<double> echoFirst;
   for (int i = 0; i < runs; ++i) {
-    bench::PtySession e(std::vector<std::string>{RAW_ECHO_BIN});
+    dozovu::testkit::PtySession e(std::vector<std::string>{RAW_ECHO_BIN});
     if (!e.waitForText("R", 5)) continue;
     auto chunks = e.takeChunks();
     echoFirst.push_back(ms(chunks.front().at - e.forkedAt()));
   }
   auto row = [](const char* name, std::vector<double> v, const char* unit) {
-    std::printf("%-34s %9.3f %9.3f %9.3f %9.3f  %s\n", name, bench::percentile(v, 0.0),
-                bench::percentile(v, 0.5), bench::percentile(v, 0.9), bench::percentile(v, 1.0),
-                unit);
+    std::printf("%-34s %9.3f %9.3f %9.3f %9.3f  %s\n", name, dozovu::testkit::percentile(v, 0.0),
+                dozovu::testkit::percentile(v, 0.5), dozovu::testkit::percentile(v, 0.9),
+                dozovu::testkit::percentile(v, 1.0), unit);
   };
   std::printf("%-34s %9s %9s %9s %9s  (%d runs)\n", "start-up", "min", "median", "p90", "max",
               runs);
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
   row("fork to whole title screen", title, "ms");
   row("peak RSS at the title (VmHWM)", hwm, "kB");
   row("RSS at the title (VmRSS)", rss, "kB");
-  double medianTitle = bench::percentile(title, 0.5);
-  double medianHwm = bench::percentile(hwm, 0.5);
+  double medianTitle = dozovu::testkit::percentile(title, 0.5);
+  double medianHwm = dozovu::testkit::percentile(hwm, 0.5);
   std::printf(
       "(targets: median under 3 ms, peak RSS under 3 MiB = 3072 kB; common dialog-box programs "
       "take\n"

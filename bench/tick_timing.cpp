@@ -46,7 +46,7 @@ int secondsOf(const std::string& row) {
 
 bool virtualRun(bool typing) {
   Watching p;
-  dozovu::testing::scriptToFirstItem(p);
+  dozovu::testkit::scriptToFirstItem(p);
   if (typing) {
     // Keys at odd moments into item 1's list: Down moves, nothing is picked.
     for (int i = 0; i < 3000; ++i) p.after(0.777).key(dozovu::Key::extended(dozovu::scan::kDown));
@@ -71,12 +71,12 @@ bool virtualRun(bool typing) {
 }
 
 bool realRun(double seconds) {
-  bench::PtySession s(bench::programPath(), "xterm-256color");
-  if (!bench::toInstructions(s)) {
+  dozovu::testkit::PtySession s(dozovu::testkit::programPath(), "xterm-256color");
+  if (!dozovu::testkit::toInstructions(s)) {
     std::fprintf(stderr, "the program did not reach its instructions\n");
     return false;
   }
-  auto armed = bench::Clock::now();
+  auto armed = dozovu::testkit::Clock::now();
   s.send("\r");
   auto chunks = s.collect(seconds);
   // Redraws are the chunks after the first screen; group chunks within 20 ms.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 
 Outcome Harness::run(const std::function<void()>& body) {
   Outcome out;
@@ -80,4 +80,4 @@ std::string Harness::dump() const {
   return s;
 }
 
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

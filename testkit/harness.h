@@ -13,7 +13,7 @@
 #include "widgets/context.h"
 #include "widgets/run_state.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 
 inline constexpr Key kUp = Key::kUp;
 inline constexpr Key kDown = Key::kDown;
@@ -71,7 +71,7 @@ class Harness {
   double seconds() { return static_cast<double>(platform.now()) / HeadlessPlatform::kSecond; }
 };
 
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit
 
 namespace dozovu {
 // Readable failures: "key 13", "key 0+72", "no key".

@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace bench {
+namespace dozovu::testkit {
 namespace {
 
 double secondsSince(Clock::time_point t) {
@@ -338,4 +338,4 @@ double percentile(std::vector<double>& v, double q) {
   return v[lo] + (v[hi] - v[lo]) * frac;
 }
 
-}  // namespace bench
+}  // namespace dozovu::testkit

@@ -13,7 +13,7 @@
 
 #include "testkit/vt_screen.h"
 
-namespace bench {
+namespace dozovu::testkit {
 
 using Clock = std::chrono::steady_clock;
 
@@ -126,4 +126,4 @@ bool answerUpTo(PtySession& s, int from, int to);
 // Percentiles of a sample (sorted in place); q in [0, 1].
 double percentile(std::vector<double>& v, double q);
 
-}  // namespace bench
+}  // namespace dozovu::testkit

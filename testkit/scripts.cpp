@@ -6,7 +6,7 @@
 
 #include "items/item.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 void scriptToFirstItem(HeadlessPlatform& p) {
   p.keys(" ");   // title
   p.keys("\r");  // menu: Start programu
@@ -61,4 +61,4 @@ void scriptRightUpTo(HeadlessPlatform& p, int n) {
   for (int i = 1; i < n; ++i) answerRight(p, i);
 }
 
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

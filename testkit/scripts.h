@@ -6,7 +6,7 @@
 #include "console/headless_platform.h"
 #include "items/item.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 
 // Title, menu entry 1, instructions: the run then waits in item 1.
 void scriptToFirstItem(HeadlessPlatform& p);
@@ -20,4 +20,4 @@ void answerRight(HeadlessPlatform& p, int n);
 // scriptToFirstItem, then items 1 .. n-1 answered right.
 void scriptRightUpTo(HeadlessPlatform& p, int n);
 
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -4,7 +4,7 @@
 
 #include "console/glyphs.h"
 
-namespace dozovu::tools {
+namespace dozovu::testkit {
 namespace {
 
 constexpr std::array<std::string_view, 16> kVga = {
@@ -174,4 +174,4 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
   return out;
 }
 
-}  // namespace dozovu::tools
+}  // namespace dozovu::testkit

@@ -8,7 +8,7 @@
 
 #include "console/screen.h"
 
-namespace dozovu::tools {
+namespace dozovu::testkit {
 
 // Pixel size of one cell of an 80-column screen; a 40-column screen draws
 // each cell twice as wide, so both pictures have the same size.
@@ -23,4 +23,4 @@ std::string_view vgaColor(int color);
 // The whole picture; `title` becomes its <title> (for screen readers).
 std::string screenSvg(const Screen& screen, std::string_view title);
 
-}  // namespace dozovu::tools
+}  // namespace dozovu::testkit

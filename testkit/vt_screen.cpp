@@ -5,7 +5,7 @@
 
 #include "console/glyphs.h"
 
-namespace bench {
+namespace dozovu::testkit {
 namespace {
 
 bool isWide(char32_t c) {
@@ -577,4 +577,4 @@ VtScreen::Diff VtScreen::diff(const VtScreen& before, const VtScreen& after) {
   return d;
 }
 
-}  // namespace bench
+}  // namespace dozovu::testkit

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bench {
+namespace dozovu::testkit {
 
 struct VtCell {
   char32_t ch = U' ';    // 0: the right half of a wide glyph
@@ -103,4 +103,4 @@ class VtScreen {
   int utf8Left_ = 0;
 };
 
-}  // namespace bench
+}  // namespace dozovu::testkit

@@ -26,11 +26,11 @@
 #include "testkit/scripts.h"
 #include "testkit/svg_screen.h"
 
-namespace dozovu::tools {
+namespace dozovu::testkit {
 namespace {
 
-using testing::pick;
-using testing::scriptRightUpTo;
+using testkit::pick;
+using testkit::scriptRightUpTo;
 
 void answerWrong(HeadlessPlatform& p, int n) {
   const AnswerRule& rule = itemByNumber(n).rule;
@@ -189,8 +189,8 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace dozovu::tools
+}  // namespace dozovu::testkit
 
 int main(int argc, char** argv) {
-  return dozovu::tools::run(argc, argv);
+  return dozovu::testkit::run(argc, argv);
 }

@@ -37,7 +37,7 @@ std::vector<std::vector<Key>> steps(bool right) {
   s.push_back({dozovu::Key::character(' ')});  // the menu
   s.push_back({dozovu::Key::character(13)});   // the instructions
   s.push_back({dozovu::Key::character(13)});   // item 1
-  for (int n = 1; n <= 80; ++n) s.push_back(right ? dozovu::testing::rightKeys(n) : enterKeys(n));
+  for (int n = 1; n <= 80; ++n) s.push_back(right ? dozovu::testkit::rightKeys(n) : enterKeys(n));
   s.push_back({dozovu::Key::character(' ')});  // the farewell
   s.push_back({dozovu::Key::character('x')});  // the end
   return s;

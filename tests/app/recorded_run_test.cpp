@@ -28,9 +28,9 @@ namespace dozovu::record {
 namespace {
 
 using nlohmann::json;
-using testing::answerRight;
-using testing::scriptRightUpTo;
-using testing::scriptToFirstItem;
+using testkit::answerRight;
+using testkit::scriptRightUpTo;
+using testkit::scriptToFirstItem;
 
 constexpr double kTick = 65536.0 / 1193180.0;
 
@@ -142,7 +142,7 @@ TEST_F(RecordedRunTest, WholeRuns) {
        },
        "time-out", 3, 3, 1, true, 2358 * 18 * kTick, 2 * kTick},
       {"quit from the menu",
-       [](HeadlessPlatform& p) { p.keys(" ").key(testing::kDown).keys("\r").after(3).keys("x"); },
+       [](HeadlessPlatform& p) { p.keys(" ").key(testkit::kDown).keys("\r").after(3).keys("x"); },
        "quit", 0, 0, nullptr, false, 0, 0},
       {"break in item 5",
        [](HeadlessPlatform& p) {
@@ -225,8 +225,8 @@ TEST_F(RecordedRunTest, AnswersAsGiven) {
       "\x82\x1b"
       "7\r");  // item 11: typed CP437 bytes
   for (int i = 12; i <= 20; ++i) answerRight(p, i);
-  testing::pick(p, 1);  // item 21: two picks
-  testing::pick(p, 4);
+  testkit::pick(p, 1);  // item 21: two picks
+  testkit::pick(p, 4);
   p.keys("\r");  // item 22, first list
   p.after(30).stop();
   ASSERT_FALSE(run(p).has_value());

@@ -7,7 +7,7 @@
 #include "console/error_stop.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // Virtual clock tick at which each handler call came.
@@ -199,9 +199,9 @@ TEST(ClockServiceTest, RangeErrors) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 TEST(ClockServiceTest, AHandlerThatThrowsLeavesTheEventNotRunning) {
@@ -221,4 +221,4 @@ TEST(ClockServiceTest, AHandlerThatThrowsLeavesTheEventNotRunning) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

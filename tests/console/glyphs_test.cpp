@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 TEST(GlyphsTest, GlyphsOfTheBytesThatMatter) {
@@ -163,9 +163,9 @@ TEST(GlyphsTest, FullwidthForms) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 TEST(GlyphsTest, WhatATerminalShowsForAByte) {
@@ -218,4 +218,4 @@ TEST(GlyphsTest, WhatATerminalShowsForAByte) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

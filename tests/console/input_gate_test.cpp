@@ -8,7 +8,7 @@
 
 #include "console/program_end.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 using Type = InputEvent::Type;
@@ -247,4 +247,4 @@ TEST(InputGateTest, ALostTerminalEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

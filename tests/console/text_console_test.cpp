@@ -6,7 +6,7 @@
 #include "console/program_end.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 struct Pos {
@@ -381,4 +381,4 @@ TEST(TextConsoleTest, EndProgramRestoresWidthAndShowsTheCursor) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 using Chars = std::optional<std::u32string>;
@@ -213,4 +213,4 @@ TEST(Utf8Test, EveryCodePointComesBackWhole) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

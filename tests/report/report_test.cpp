@@ -517,7 +517,7 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
   int n = 0;
   for (const Run& run : runs) {
     HeadlessPlatform p;
-    testing::scriptRightUpTo(p, run.rightUpTo);
+    testkit::scriptRightUpTo(p, run.rightUpTo);
     for (int i = run.rightUpTo; i <= 80; ++i) {
       p.keys("\r");
       if (i >= 21 && i <= 30) p.keys("\r");

@@ -6,7 +6,7 @@
 #include "testkit/harness.h"
 #include "widgets/choice_list.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // Calls the handler directly and records what row 1 shows after each call.
@@ -130,4 +130,4 @@ TEST(CountdownTest, PauseOfAMinuteMovesTheCountdownOneSecond) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -6,7 +6,7 @@
 #include "testkit/harness.h"
 #include "widgets/choice_list.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 TEST(TestRunTest, TitleScreen) {
@@ -139,4 +139,4 @@ TEST(TestRunTest, CountdownStartsAboutASecondAfterTheInstructions) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -6,7 +6,7 @@
 #include "run/credit.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 int bandNumber(int score) {
@@ -129,4 +129,4 @@ TEST(EvaluationTest, FarewellEndsFiveSecondsAfterTheKey) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

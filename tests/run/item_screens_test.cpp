@@ -7,7 +7,7 @@
 
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // An expected screen: the full-screen frame of the intros, then texts and
@@ -203,4 +203,4 @@ TEST(ItemScreensTest, BlankRunsEraseTheLongerListBefore) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -5,7 +5,7 @@
 #include "items/item.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 const Item& item(int number) {
@@ -143,4 +143,4 @@ TEST(ItemSequenceTest, HeaderFrom9To10LeavesNothingOver) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -11,7 +11,7 @@
 #include "testkit/scripts.h"
 #include "widgets/widget_observer.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 class Log : public RunObserver, public WidgetObserver {
@@ -89,4 +89,4 @@ TEST(ObserversTest, ATypedAnswerAndTheEnd) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

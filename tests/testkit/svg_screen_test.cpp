@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace dozovu::tools {
+namespace dozovu::testkit {
 namespace {
 
 void put(Screen& s, int row, int column, std::string_view bytes, std::uint8_t attr = 7) {
@@ -94,4 +94,4 @@ TEST(SvgScreenTest, CursorUnderlineOnlyWhenVisible) {
 }
 
 }  // namespace
-}  // namespace dozovu::tools
+}  // namespace dozovu::testkit

@@ -18,10 +18,10 @@ using namespace dozovu;
 const Key kDown = Key::extended(scan::kDown);
 
 void toFirstItem(HeadlessPlatform& p) {
-  testing::scriptToFirstItem(p);
+  testkit::scriptToFirstItem(p);
 }
 void answerAllRight(HeadlessPlatform& p) {
-  for (int n = 1; n <= 80; ++n) testing::answerRight(p, n);
+  for (int n = 1; n <= 80; ++n) testkit::answerRight(p, n);
 }
 
 struct Case {

@@ -5,7 +5,7 @@
 #include "run/countdown.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 struct Typed {
@@ -108,4 +108,4 @@ TEST(AnswerFieldTest, CursorComesBackAfterTheClock) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

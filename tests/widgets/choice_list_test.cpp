@@ -5,7 +5,7 @@
 #include "run/countdown.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 const std::vector<std::string> kFive = {"one  ", "two  ", "three", "four ", "five "};
@@ -145,4 +145,4 @@ TEST(ChoiceListTest, ClockRunsWhileTheListWaits) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -5,7 +5,7 @@
 #include "run/countdown.h"
 #include "testkit/harness.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // Fills the cells with 'x' so that untouched cells can be told apart (all
@@ -131,4 +131,4 @@ TEST(FramesTest, LineOffTheScreenIsReportedAtItsCaller) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

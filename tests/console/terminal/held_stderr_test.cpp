@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 struct Ended {
@@ -110,4 +110,4 @@ TEST(HeldStderrTest, TextComesOutWhenReleasedOrAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

@@ -11,7 +11,7 @@
 #include "console/input_gate.h"
 #include "console/program_end.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // The terminal's input as the program sees it: the input reading one end of
@@ -305,4 +305,4 @@ TEST_F(InputTest, AFloodIsBoundedAndTheBreakBehindItStillSeen) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

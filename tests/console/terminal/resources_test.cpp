@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 // Runs `body` in a child with only stdin, stdout and stderr open and at most
@@ -58,4 +58,4 @@ TEST(ResourcesTest, MemoryIsShortWhenTheAddressSpaceCannotBeHad) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit

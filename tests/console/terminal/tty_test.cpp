@@ -22,7 +22,7 @@
 #include "console/platform.h"
 #include "console/terminal/resources.h"
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 TEST(RestoreTextTest, KeepsOnlyWholeSequences) {
@@ -105,9 +105,9 @@ TEST(TtyTest, EverySignalThatEndsTheProcessIsHandled) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit
 
-namespace dozovu::testing {
+namespace dozovu::testkit {
 namespace {
 
 Nanos nowNanos() {
@@ -329,4 +329,4 @@ TEST(TtyTest, AStackOverflowStillRestores) {
 }
 
 }  // namespace
-}  // namespace dozovu::testing
+}  // namespace dozovu::testkit
