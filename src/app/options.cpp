@@ -32,14 +32,14 @@ enum Id : int {
   kXlsx,
 };
 
-struct Spec {
+struct OptionRow {
   const char* name;
   Id id;
   bool value;
   bool recordGroup;  // one of the record's or report's options
 };
 
-constexpr Spec kSpecs[] = {
+constexpr OptionRow kOptionRows[] = {
     {"help", kHelp, false, false},
     {"version", kVersion, false, false},
     {"record", kRecord, true, true},
@@ -54,24 +54,24 @@ constexpr Spec kSpecs[] = {
     {"xlsx", kXlsx, true, true},
 };
 
-const Spec* specOf(int id) {
-  for (const Spec& s : kSpecs) {
+const OptionRow* rowOf(int id) {
+  for (const OptionRow& s : kOptionRows) {
     if (s.id == id) return &s;
   }
   return nullptr;
 }
 
 // The option `arg` names exactly ("--name" or "--name=..."), if any.
-const Spec* exactly(std::string_view arg) {
-  for (const Spec& s : kSpecs) {
+const OptionRow* exactly(std::string_view arg) {
+  for (const OptionRow& s : kOptionRows) {
     std::string full = std::string("--") + s.name;
     if (arg == full || (arg.size() > full.size() && arg.substr(0, full.size()) == full &&
                         arg[full.size()] == '=')) {
       return &s;
     }
   }
-  if (arg == "-h") return specOf(kHelp);
-  if (arg == "-V") return specOf(kVersion);
+  if (arg == "-h") return rowOf(kHelp);
+  if (arg == "-V") return rowOf(kVersion);
   return nullptr;
 }
 
@@ -85,7 +85,7 @@ ParsedOptions plainLine(int argc, char* const* argv) {
   ParsedOptions parsed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    const Spec* s = exactly(arg);
+    const OptionRow* s = exactly(arg);
     if (s == nullptr || s->recordGroup || arg.find('=') != std::string_view::npos) {
       parsed.error = "dozovu: neznamy argument '" + shownArg(arg) + "'; viz dozovu --help\n";
       return parsed;
@@ -102,7 +102,7 @@ ParsedOptions plainLine(int argc, char* const* argv) {
 ParsedOptions parseOptions(int argc, char* const* argv) {
   bool any = false;
   for (int i = 1; i < argc; ++i) {
-    const Spec* s = exactly(argv[i]);
+    const OptionRow* s = exactly(argv[i]);
     any = any || (s != nullptr && s->recordGroup);
   }
   if (!any) return plainLine(argc, argv);
@@ -118,9 +118,9 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     return fail("nezname nebo nadbytecne argumenty: " + shownArg(arg));
   };
 
-  option longs[std::size(kSpecs) + 1] = {};
-  for (std::size_t i = 0; i < std::size(kSpecs); ++i) {
-    const Spec& s = kSpecs[i];
+  option longs[std::size(kOptionRows) + 1] = {};
+  for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+    const OptionRow& s = kOptionRows[i];
     longs[i] = {s.name, s.value ? required_argument : no_argument, nullptr, s.id};
   }
   std::optional<std::string> record, report;
@@ -144,7 +144,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       continue;
     }
     const std::string_view given = argv[at];
-    const Spec* s = exactly(given);
+    const OptionRow* s = exactly(given);
     if (s == nullptr || !s->recordGroup) return unknown(given);
     std::string name = std::string("--") + s->name;
     bool joined = given.find('=') != std::string_view::npos;
@@ -199,7 +199,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
   if (o.proctored && report) return fail("--proctored jen pri testu");
   for (Id id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
     if (seen[id] && !report)
-      return fail(std::string("--") + specOf(id)->name + " jen spolu s --report");
+      return fail(std::string("--") + rowOf(id)->name + " jen spolu s --report");
   }
   if (o.candidate) {
     std::string problem = record::candidateProblem(*o.candidate);
