@@ -13,7 +13,10 @@ include(CheckLinkerFlag)
 # - with the code that runs up to the first screen gathered at the front of
 #   the code (startup-order.ld), instead of spread over the whole binary;
 # - with its relative relocations packed (DT_RELR, glibc 2.36): a table
-#   of a few hundred bytes for the loader to read instead of 80 kB.
+#   of a few hundred bytes for the loader to read instead of 80 kB;
+# - with DOZOVU_STATIC, with libm's few functions the program calls taken
+#   from libm's archive, so that libm.so is not loaded at all
+#   (libm-pieces.sh; about 330 kB at start-up, for five small functions).
 function(dozovu_lean_link target)
   target_link_options(${target} PRIVATE -Wl,--gc-sections)
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" DOZOVU_LINKER_PACKS_RELOCS)
@@ -26,5 +29,34 @@ function(dozovu_lean_link target)
   if(DOZOVU_LINKER_TAKES_ORDER)
     target_link_options(${target} PRIVATE "-Wl,-T,${order}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
+
+  if(DOZOVU_STATIC AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.so.6
+                    OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libm.a
+                    OUTPUT_VARIABLE libm OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(pieces "")
+    if(IS_ABSOLUTE "${libc}" AND IS_ABSOLUTE "${libm}" AND CMAKE_NM AND CMAKE_AR)
+      # Rounding (the record's times, the report) and the rounding mode that
+      # std::to_chars saves and restores (the console's number formatting).
+      execute_process(
+        COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/libm-pieces.sh ${CMAKE_NM} ${CMAKE_AR} ${libc}
+                ${libm} ${CMAKE_BINARY_DIR}/libm-pieces
+                fegetround fesetround round lround llround
+        OUTPUT_VARIABLE pieces OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+      if(failed)
+        set(pieces "")
+      endif()
+      string(REPLACE "\n" ";" pieces "${pieces}")
+    endif()
+    if(pieces)
+      # Objects, not an archive: they are all linked, before the C++
+      # runtime's own calls to them are seen.
+      target_link_libraries(${target} PRIVATE ${pieces})
+      target_link_options(${target} PRIVATE -Wl,--as-needed)
+    else()
+      message(STATUS "libm's archive gives none of its functions: the program loads libm.so")
+    endif()
   endif()
 endfunction()
