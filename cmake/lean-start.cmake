@@ -60,3 +60,13 @@ function(dozovu_lean_link target)
     endif()
   endif()
 endfunction()
+
+# dozovu_cold_code(TARGET...): code that runs once per run or per answer, or
+# only with --record or --report, built for size in the optimized builds;
+# the terminal's and the console's code, which runs at every key and tick,
+# keeps -O2.
+function(dozovu_cold_code)
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Os>)
+  endforeach()
+endfunction()
