@@ -100,7 +100,7 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
          "\" font-family=\"'DejaVu Sans Mono', Menlo, Consolas, 'Liberation Mono', monospace\" "
          "font-size=\"";
   out += kFontSize;
-  out += "\" xml:space=\"preserve\">\n";
+  out += "\">\n";
   out += "<title>" + xmlEscaped(title) + "</title>\n";
   if (anyBlink) {
     // The VGA blink: the text vanishes for half of each period.
@@ -125,7 +125,9 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
     }
   }
 
-  // Text: one element per run of one foreground (blanks join any run).
+  // Text: one element per run of inked cells of one foreground, each glyph
+  // at its own x. No element holds a blank: renderers that collapse runs of
+  // blanks despite xml:space would shift every glyph after them.
   out += "<g transform=\"scale(1 " + hundredths(kStretchNum * 100 / kStretchDen) + ")\">\n";
   for (int r = 1; r <= Screen::kRows; ++r) {
     const int y = ((r - 1) * kCellHeight + kBaseline) * kStretchDen * 100;
@@ -137,11 +139,9 @@ std::string screenSvg(const Screen& screen, std::string_view title) {
       }
       const std::uint8_t look = screen.at(r, c).attr & 0x8F;
       int last = c;
-      for (int k = c + 1; k <= cols; ++k) {
-        const Cell& cell = screen.at(r, k);
-        if (isBlank(cell.ch)) continue;
-        if ((cell.attr & 0x8F) != look) break;
-        last = k;
+      while (last + 1 <= cols && !isBlank(screen.at(r, last + 1).ch) &&
+             (screen.at(r, last + 1).attr & 0x8F) == look) {
+        ++last;
       }
       std::string xs;
       std::string text;

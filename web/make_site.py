@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the static site: index.html with the page's style, the font subset
-(the glyphs the screen can show) inlined so that the page also works opened
-from disk, page.js and record.js beside it, and the font with its licence."""
+"""Writes the static site: index.html, the style and the page's scripts,
+the font subset (the glyphs the screen can show) as a script that hands its
+bytes to the FontFace API, the module's loader, and its wasm as a script
+that hands the bytes to the loader. No file is fetched but the site's own
+scripts and style, so the page works opened from disk and under a policy
+of default-src 'self'; script-src 'self' 'wasm-unsafe-eval'."""
 import argparse
 import base64
 import os
@@ -9,10 +12,12 @@ import shutil
 
 from fontTools import subset
 
+PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js", "record.js")
+
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("template", "page", "record", "font", "licence", "glyphs", "out"):
+    for name in ("source", "font", "licence", "glyphs", "icon", "module", "wasm", "out"):
         ap.add_argument("--" + name, required=True)
     args = ap.parse_args()
 
@@ -36,17 +41,43 @@ def main():
     subset.save_font(font, font_out, options)
     shutil.copyfile(args.licence, os.path.join(fonts, "LICENSE-DejaVu.txt"))
 
+    # A browser refuses font files over file://, and FontFace from bytes
+    # needs no font-src: the font travels in a script.
     with open(font_out, "rb") as f:
         font_data = base64.b64encode(f.read()).decode("ascii")
-    with open(args.template, encoding="utf-8") as f:
-        html = f.read()
-    if "@FONT_DATA@" not in html:
-        raise SystemExit("make_site: the template has no @FONT_DATA@")
-    html = html.replace("@FONT_DATA@", font_data)
-    with open(os.path.join(args.out, "index.html"), "w", encoding="utf-8") as f:
-        f.write(html)
-    shutil.copyfile(args.page, os.path.join(args.out, "page.js"))
-    shutil.copyfile(args.record, os.path.join(args.out, "record.js"))
+    write(args.out, "font.js",
+          "// DejaVu Sans Mono's CP437 glyphs (licence: fonts/LICENSE-DejaVu.txt), given to the\n"
+          "// page through the FontFace API.\n"
+          '"use strict";\n'
+          "(function () {\n"
+          '  const data = "' + font_data + '";\n'
+          "  if (typeof FontFace === \"undefined\" || !document.fonts) return;\n"
+          "  const text = atob(data);\n"
+          "  const bytes = new Uint8Array(text.length);\n"
+          "  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+          '  const face = new FontFace("DozovuMono", bytes);\n'
+          "  document.fonts.add(face);\n"
+          "  face.load().catch(() => {});\n"
+          "})();\n")
+
+    with open(args.wasm, "rb") as f:
+        wasm_data = base64.b64encode(f.read()).decode("ascii")
+    write(args.out, "wasm.js",
+          "// The program's WebAssembly, for dozovu.js (see page.js).\n"
+          'window.dozovuWasm = "' + wasm_data + '";\n')
+
+    for name in PAGE_FILES:
+        shutil.copyfile(os.path.join(args.source, name), os.path.join(args.out, name))
+    shutil.copyfile(args.module, os.path.join(args.out, "dozovu.js"))
+    shutil.copyfile(args.icon, os.path.join(args.out, "favicon.svg"))
+    stale = os.path.join(args.out, "dozovu.wasm")
+    if os.path.exists(stale):
+        os.remove(stale)
+
+
+def write(out, name, text):
+    with open(os.path.join(out, name), "w", encoding="ascii") as f:
+        f.write(text)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 // The browser edition's costs: the site's transferred size (gzip), the time
 // from navigation to the whole title screen in headless Chromium, and the
-// CPU the page takes per second while it waits at the start menu and while
-// the countdown runs in item 1, with the animation frames it asks for.
+// CPU all the browser's processes take while the page waits at the start
+// menu and at item 11 (an answer field, the countdown running), beside a
+// minimal page with a one-second clock (clock.html) measured the same way in
+// the same run, with the page's main-thread time and the animation frames
+// it asks for.
 //
 //   node bench/web/site_bench.js [seconds]   (site: build-web/site or $DOZOVU_SITE)
 //
@@ -50,6 +53,11 @@ function treeCpu(rootPid) {
   return total / 100;  // USER_HZ
 }
 
+// Past a page's start: the browser's own work after a load (the wasm's
+// optimizing compile in the background among it) is not the page idling.
+const SETTLE = 10;
+const settle = () => new Promise((r) => setTimeout(r, SETTLE * 1000));
+
 async function idle(page, client, browserPid, what) {
   await page.evaluate(() => { window.__frames = 0; });
   const m0 = await client.send("Performance.getMetrics");
@@ -59,13 +67,14 @@ async function idle(page, client, browserPid, what) {
   const wall = (Date.now() - t0) / 1000;
   const c1 = treeCpu(browserPid);
   const m1 = await client.send("Performance.getMetrics");
-  const frames = await page.evaluate(() => window.__frames);
+  const frames = await page.evaluate(() => window.__frames || 0);
   const metric = (m, name) => m.metrics.find((x) => x.name === name).value;
   const task = metric(m1, "TaskDuration") - metric(m0, "TaskDuration");
   const script = metric(m1, "ScriptDuration") - metric(m0, "ScriptDuration");
   console.log(what + ": renderer main thread " + (100 * task / wall).toFixed(3) + " % (script " +
       (100 * script / wall).toFixed(3) + " %), all browser processes " + (100 * (c1 - c0) / wall).toFixed(2) +
       " % of a core, animation frames requested " + frames + " in " + wall.toFixed(1) + " s");
+  return (c1 - c0) / wall;
 }
 
 (async () => {
@@ -78,7 +87,7 @@ async function idle(page, client, browserPid, what) {
     gz += r.gzip;
   }
   const page0 = rows.filter((r) => !r.file.startsWith("fonts/")).reduce((a, r) => a + r.gzip, 0);
-  console.log("site: " + total + " bytes, gzip " + gz + "; what a visit loads (index.html, page.js, dozovu.js): gzip " + page0);
+  console.log("site: " + total + " bytes, gzip " + gz + "; what a visit loads (all but fonts/): gzip " + page0);
 
   const server = await lib.serve();
   const browser = await lib.launch();
@@ -104,15 +113,20 @@ async function idle(page, client, browserPid, what) {
   console.log("navigation to the whole title screen: median " + times[5].toFixed(1) + " ms, min " +
       times[0].toFixed(1) + ", max " + times[9].toFixed(1) + " (10 loads, performance.now() from navigation start)");
 
-  // The floor: the same browser with an empty page.
-  const blank = await browser.newPage();
-  await blank.goto(server.url + "fonts/LICENSE-DejaVu.txt");
-  await blank.evaluate(() => { window.__frames = 0; });
-  await idle(blank, await blank.context().newCDPSession(blank).then(async (c) => {
-    await c.send("Performance.enable");
-    return c;
-  }), findBrowserPid(), "empty page (the floor)");
-  await blank.close();
+  // The floor: a minimal page with a one-second clock, before and after.
+  const benchServer = await lib.serve(__dirname);
+  const browserPid = findBrowserPid();
+  const clockCpu = async (what) => {
+    const page = await browser.newPage();
+    const client = await page.context().newCDPSession(page);
+    await client.send("Performance.enable");
+    await page.goto(benchServer.url + "clock.html");
+    await settle();
+    const r = await idle(page, client, browserPid, what);
+    await page.close();
+    return r;
+  };
+  const floor1 = await clockCpu("minimal page with a one-second clock");
 
   const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
   await page.addInitScript(() => {
@@ -123,17 +137,29 @@ async function idle(page, client, browserPid, what) {
   const client = await page.context().newCDPSession(page);
   await client.send("Performance.enable");
   await page.goto(server.url);
-  await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
-  await page.keyboard.press(" ");
-  await lib.waitFor(page, (s) => s.text.includes("Start programu"), "menu");
-  const browserPid = findBrowserPid();
-  await idle(page, client, browserPid, "start menu");
-  await page.keyboard.press("Enter");
-  await page.keyboard.press("Enter");
-  await lib.waitFor(page, (s) => s.text.includes("Zbyva casu"), "countdown");
-  await idle(page, client, browserPid, "item 1, countdown running");
+  const run = lib.headlessScreens("right");
+  await lib.playSteps(page, run, 1);
+  await settle();
+  const menu = await idle(page, client, browserPid, "start menu");
+  for (let i = 2; i <= 13; ++i) {
+    await lib.sendKeys(page, run.steps[i].keys);
+    await lib.waitScreen(page, run.steps[i], "step " + i);
+  }
+  // The answer box has the focus, as the program's word on the field puts it
+  // (given here where the program does not say it yet).
+  await page.evaluate(() => {
+    if (document.activeElement.id !== "sr-answer") dozovuPage.observe(JSON.stringify({ type: "field", text: "" }));
+  });
+  await settle();  // and past the cursor's five seconds of blinking
+  const item = await idle(page, client, browserPid, "item 11, answer field, countdown running");
+  await page.close();
+  const floor2 = await clockCpu("minimal page with a one-second clock, again");
+  const floor = (floor1 + floor2) / 2;
+  console.log("all browser processes, over the clock page's " + (100 * floor).toFixed(2) + " %: start menu " +
+      (menu / floor).toFixed(2) + " times, item 11 " + (item / floor).toFixed(2) + " times (target: within 2)");
   await browser.close();
   server.close();
+  benchServer.close();
 })();
 
 function findBrowserPid() {

@@ -1,10 +1,13 @@
 // dozovu: a timed intelligence test at the text terminal.
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,7 @@
 #include "app/recorded_run.h"
 #include "app/report_command.h"
 #include "console/program_end.h"
+#include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
 #include "record/run_recorder.h"
@@ -23,8 +27,19 @@ constexpr const char* kHelp =
     "dozovu - casovany test inteligence na textovem terminalu (80 x 24 znaku).\n"
     "\n"
     "Pouziti: dozovu [-h | --help | -V | --version]\n"
-    "         dozovu --record SOUBOR [--candidate ID]   zaznam behu do SOUBORu\n"
-    "         dozovu --report SOUBOR [--run ID] [--csv] prehled zaznamu\n"
+    "         dozovu [--record SOUBOR [--candidate ID]] [--proctored]\n"
+    "         dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --items]\n"
+    "                [--xlsx VYSTUP]\n"
+    "\n"
+    "  --record SOUBOR    zaznam behu pripojeny na konec SOUBORu (JSON Lines)\n"
+    "  --candidate ID     ID uchazece v zaznamu (kod, ne jmeno)\n"
+    "  --proctored        Ctrl+C a Ctrl+Z z klavesnice nic nedelaji\n"
+    "  --report SOUBOR... prehled zaznamu (- je standardni vstup)\n"
+    "  --run ID           jeden beh (zacatek jeho ID, nebo ID uchazece)\n"
+    "  --csv              prehled jako CSV\n"
+    "  --answers          vsechny odpovedi vsech behu\n"
+    "  --items            statistika uloh\n"
+    "  --xlsx VYSTUP      sesit pro tabulkovy procesor\n"
     "\n"
     "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
     "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
@@ -40,10 +55,13 @@ constexpr const char* kHelp =
     "\n"
     "Navratove hodnoty:\n"
     "  0  radny konec\n"
-    "  1  neni k dispozici terminal (nebo byl ztracen)\n"
-    "  2  chybne argumenty\n"
+    "  1  neni k dispozici terminal (nebo byl ztracen), neni dost pameti,\n"
+    "     prehled nelze precist nebo vypsat\n"
+    "  2  chybne argumenty, soubor zaznamu nebo ID uchazece\n"
     "  3  vnitrni chyba programu (Error 5 at pgm-ctr)\n"
+    "  4  zaznam behu nesel zapsat cely\n"
     "  130  ukonceno klavesou Ctrl+C\n"
+    "  128+N  ukonceno signalem N\n"
     "\n"
     "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
@@ -63,6 +81,7 @@ int printOrFail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(dozovu::endForWantOfMemory);
   using dozovu::app::Options;
   const dozovu::app::ParsedOptions parsed = dozovu::app::parseOptions(argc, argv);
   if (!parsed.error.empty()) {
@@ -81,11 +100,13 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The record file is opened, and its start line written, before the
-  // terminal is touched: a bad path or a file that takes nothing ends here,
-  // with the terminal as it was.
+  // A file-size limit (ulimit -f) fails the record's writes instead of
+  // killing the test.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  // The record file is opened before the terminal is looked at: a bad path
+  // ends here, with the terminal as it was.
   std::unique_ptr<dozovu::record::RecordFile> file;
-  std::unique_ptr<dozovu::record::RunRecorder> recorder;
   if (options.record) {
     std::string error;
     file = dozovu::record::RecordFile::open(*options.record, error);
@@ -93,6 +114,21 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return dozovu::kExitUsage;
     }
+  }
+
+  std::setlocale(LC_ALL, "");
+  std::string error;
+  // The terminal's checks change nothing on it; only once they have passed
+  // does the record get its start line, and only then does the terminal
+  // change: a terminal that cannot be used leaves no start line behind, and
+  // a file that takes nothing ends the program with the terminal untouched.
+  const std::optional<dozovu::CheckedTerminal> checked = dozovu::TerminalPlatform::check(error);
+  if (!checked) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return dozovu::kExitNoTerminal;
+  }
+  std::unique_ptr<dozovu::record::RunRecorder> recorder;
+  if (file) {
     recorder = std::make_unique<dozovu::record::RunRecorder>(
         *file, dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate),
         dozovu::monotonicNow);
@@ -101,10 +137,10 @@ int main(int argc, char** argv) {
       return dozovu::kExitUsage;
     }
   }
-
-  std::setlocale(LC_ALL, "");
-  std::string error;
-  std::unique_ptr<dozovu::TerminalPlatform> platform = dozovu::TerminalPlatform::open(error);
+  dozovu::TerminalSettings settings;
+  settings.proctored = options.proctored;
+  std::unique_ptr<dozovu::TerminalPlatform> platform =
+      dozovu::TerminalPlatform::take(*checked, settings, error);
   if (!platform) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return dozovu::kExitNoTerminal;
@@ -128,6 +164,11 @@ int main(int argc, char** argv) {
       dozovu::Program program(*platform);
       status = program.run();
     }
+  } catch (const std::bad_alloc&) {
+    // Thrown by hand, not by a failed new: the new-handler ends those.
+    platform->restore();
+    std::fprintf(stderr, "%s\n", dozovu::kNoMemory);
+    return recordFault(dozovu::kExitNoTerminal);
   } catch (const std::exception& e) {
     platform->restore();
     std::fprintf(stderr, "dozovu: %s\n", e.what());

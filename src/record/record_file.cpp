@@ -37,6 +37,9 @@ std::string reasonOf(int error) {
       return "soubor by prekrocil povolenou velikost";
     case EIO:
       return "chyba pri zapisu na disk";
+    case EMFILE:
+    case ENFILE:
+      return "nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho";
     default:
       return std::strerror(error);
   }
@@ -71,17 +74,26 @@ class Locked {
   int fd_;
 };
 
-// One write of all of `text`; EINTR and EAGAIN are tried again. What went
-// out, or -1 with errno.
-ssize_t writeAll(int fd, std::string_view text) {
-  for (int tries = 0;; ++tries) {
+// All of `text`, in one write() where the file takes it (a line is never
+// mixed with another run's); EINTR and EAGAIN are tried again, and the rest
+// of a write cut short once more, which tells why it was cut (a full disk,
+// a file-size limit). 0, or the errno of the write that failed.
+int writeAll(int fd, std::string_view text) {
+  int tries = 0;
+  while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n >= 0 || (errno != EINTR && errno != EAGAIN) || tries == 1000) return n;
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n == 0) return ENOSPC;
+    if ((errno != EINTR && errno != EAGAIN) || ++tries == 1000) return errno;
     if (errno == EAGAIN) {
       timespec pause{0, 1'000'000};
       nanosleep(&pause, nullptr);
     }
   }
+  return 0;
 }
 
 }  // namespace
@@ -111,10 +123,11 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
   // Runs appending at once lock around each line, so that a line another
   // run is writing right now is not taken for one cut short.
   Locked locked(fd);
-  if (endsInAHalfLine(path, fd) && writeAll(fd, "\n") != 1) {
-    int e = errno;
-    close(fd);
-    return refuse(reasonOf(e));
+  if (endsInAHalfLine(path, fd)) {
+    if (int e = writeAll(fd, "\n"); e != 0) {
+      close(fd);
+      return refuse(reasonOf(e));
+    }
   }
   return std::unique_ptr<RecordFile>(new RecordFile(fd, path, shown));
 }
@@ -132,15 +145,15 @@ bool RecordFile::append(std::string_view line) {
   if (!fault_.empty()) return false;
   std::string text(line);
   text.push_back('\n');
-  ssize_t n = 0;
+  int error = 0;
   {
     Locked locked(fd_);
-    n = writeAll(fd_, text);
+    error = writeAll(fd_, text);
   }
-  if (n != static_cast<ssize_t>(text.size())) {
+  if (error != 0) {
     // What went out of a line cut short stays; the next run that opens the
     // file ends it.
-    fail(std::string("radek se nepodarilo zapsat: ") + reasonOf(n < 0 ? errno : ENOSPC));
+    fail(std::string("radek se nepodarilo zapsat: ") + reasonOf(error));
     return false;
   }
   if (fsync(fd_) != 0 && errno != EINVAL) {

@@ -49,7 +49,7 @@ std::string localNow() {
   // Minutes east of UTC; real offsets lie within a day.
   int offset = static_cast<int>(std::clamp<long>(tm.tm_gmtoff / 60, -1439, 1439));
   int magnitude = offset < 0 ? -offset : offset;
-  char zone[8];
+  char zone[16];  // room for any int, though offsets are within a day
   std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60,
                 magnitude % 60);
   return std::string(text) + zone;

@@ -5,7 +5,8 @@
 # - the disk fills up during the test (a small tmpfs, which needs root: the
 #   case is skipped with a message elsewhere): the test goes on, the run
 #   writes no more lines, and once the terminal is given back a line on
-#   stderr says so and the exit status is 4.
+#   stderr says so and the exit status is 4;
+# - a file-size limit (ulimit -f) reached during the test: the same.
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 
@@ -24,6 +25,24 @@ e2e_wait_for "the program to end" program_gone
 [ "$(end_lines "$w/closed.jsonl")" = 1 ] || e2e_fail "not one end line: $(cat "$w/closed.jsonl")"
 tail -n 1 "$w/closed.jsonl" | grep -q '"how":"finished","score":80,' ||
   e2e_fail "the window closed on the rating screen: $(tail -n 1 "$w/closed.jsonl")"
+
+# A file-size limit reached during the test: the same, and the test is not
+# killed by SIGXFSZ.
+E2E_SETUP="ulimit -f 4" e2e_start xterm-256color C.UTF-8 --record "$w/limited.jsonl"
+e2e_to_first_item
+for _ in $(seq 40); do e2e_keys Enter; done
+E2E_TIMEOUT=30 e2e_wait_text 1 60 "Otazka cislo: 31"
+e2e_keys C-c
+e2e_wait_for "the program to end" e2e_has_status
+E2E_STATUS="$(cat "$w/status")"
+[ "$E2E_STATUS" = 4 ] || e2e_fail "exit status $E2E_STATUS at the file-size limit, expected 4"
+limited() {
+  e2e_screen | tr -d '\n' |
+    grep -qF "dozovu: zaznam '$w/limited.jsonl': radek se nepodarilo zapsat: soubor by prekrocil povolenou velikost."
+}
+e2e_wait_for "the line that says the record is cut at the limit" limited
+grep -q '"record":"end"' "$w/limited.jsonl" && e2e_fail "an end line past the limit"
+e2e_stop
 
 # A disk that fills up during the test.
 disk="$w/disk"
@@ -55,7 +74,9 @@ e2e_wait_for "the line that says the record is lost" says_it
 [ "$(end_lines "$disk/run.jsonl")" = 0 ] || e2e_fail "an end line after the fault: $(cat "$disk/run.jsonl")"
 # Whole lines up to the fault, then at most one cut short, and nothing more.
 lines="$(wc -l <"$disk/run.jsonl")"
-[ "$lines" -gt "$before" ] && [ "$lines" -lt 35 ] || e2e_fail "lines: $lines, $before before the disk filled"
+if [ "$lines" -le "$before" ] || [ "$lines" -ge 35 ]; then
+  e2e_fail "lines: $lines, $before before the disk filled"
+fi
 [ -z "$(tail -c 1 "$disk/run.jsonl")" ] && e2e_fail "no line was cut short: $(tail -n 2 "$disk/run.jsonl")"
 umount "$disk"
 echo "record_faults: the window closed on the rating screen keeps the run finished; a full disk gives status 4 and says so"

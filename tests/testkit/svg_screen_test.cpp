@@ -43,8 +43,42 @@ TEST(SvgScreenTest, TextIsEscapedAndBoxesAreUnicode) {
   EXPECT_NE(svg.find("<title>T&lt;&amp;&gt;</title>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">a&lt;b&amp;c&gt;&quot;d&apos;</text>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">\u2554\u2550\u2557</text>"), std::string::npos) << svg;
-  EXPECT_NE(svg.find(">\u2551 \u2551</text>"), std::string::npos) << svg;
-  EXPECT_NE(svg.find("xml:space=\"preserve\""), std::string::npos);
+  // A blank splits the run: each piece is its own element at its own x.
+  EXPECT_NE(svg.find("<text x=\"0\" y=\"53.85\" fill=\"#AAAAAA\">\u2551</text>"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("<text x=\"20\" y=\"53.85\" fill=\"#AAAAAA\">\u2551</text>"),
+            std::string::npos)
+      << svg;
+}
+
+// Chromium collapses runs of blanks inside a <text> whatever xml:space says,
+// which would move every glyph after them; so no element holds a blank, and
+// each glyph has its own x.
+TEST(SvgScreenTest, NoTextElementHoldsABlank) {
+  Screen s;
+  put(s, 5, 3, "ab   c d", 0x0E);
+  put(s, 5, 12, "\xBA  \xBA", 0x1F);
+  const std::string svg = screenSvg(s, "");
+  struct Case {
+    const char* element;
+  };
+  const Case cases[] = {
+      {"<text x=\"20 30\" y=\"92.31\" fill=\"#FFFF55\">ab</text>"},
+      {"<text x=\"70\" y=\"92.31\" fill=\"#FFFF55\">c</text>"},
+      {"<text x=\"90\" y=\"92.31\" fill=\"#FFFF55\">d</text>"},
+      {"<text x=\"110\" y=\"92.31\" fill=\"#FFFFFF\">\u2551</text>"},
+      {"<text x=\"140\" y=\"92.31\" fill=\"#FFFFFF\">\u2551</text>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.element);
+    EXPECT_NE(svg.find(c.element), std::string::npos) << svg;
+  }
+  for (std::size_t at = svg.find("<text"); at != std::string::npos;
+       at = svg.find("<text", at + 1)) {
+    const std::size_t open = svg.find('>', at);
+    const std::string body = svg.substr(open + 1, svg.find("</text>", open) - open - 1);
+    EXPECT_EQ(body.find(' '), std::string::npos) << body;
+  }
 }
 
 TEST(SvgScreenTest, CursorUnderlineOnlyWhenVisible) {

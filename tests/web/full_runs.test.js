@@ -18,10 +18,7 @@ const RUNS = [
 for (const run of RUNS) {
   test("a whole run: " + run.script, async () => {
     const expected = lib.headlessScreens(run.script);
-    const page = await env.browser.newPage({ viewport: { width: 1000, height: 640 } });
-    const errors = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
-    await page.goto(env.server.url);
+    const page = await lib.openPage(env);
     let sawScore = false;
     let sawBand = run.band === null;
     for (let i = 0; i < expected.steps.length; ++i) {
@@ -36,7 +33,7 @@ for (const run of RUNS) {
     const end = await lib.readScreen(page);
     assert.strictEqual(end.ended, 0);
     assert.ok(await page.isVisible("#again-link"));
-    assert.deepStrictEqual(errors, []);
-    await page.close();
+    assert.deepStrictEqual(page.errors, []);
+    await page.context().close();
   });
 }

@@ -18,18 +18,29 @@ try {
 
 const SITE = process.env.DOZOVU_SITE || path.resolve(__dirname, "../../build-web/site");
 const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".ttf": "font/ttf",
-  ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm" };
+  ".txt": "text/plain; charset=utf-8", ".wasm": "application/wasm", ".svg": "image/svg+xml",
+  ".css": "text/css; charset=utf-8", ".ico": "image/x-icon" };
 
-function serve(dir = SITE) {
+// `headers` go with every answer (a policy, for example); with `under` the
+// site is served below that path (say "/tests/dozovu"), whose address
+// without the trailing slash gives the index in place, as some hosts do.
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
+function serve(dir = SITE, { headers = {}, under = "" } = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
-    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
+    let name = decodeURIComponent(url.pathname);
+    if (under) {
+      if (name === under) name = "/index.html";
+      else if (name.startsWith(under + "/")) name = name.slice(under.length);
+      else name = "/missing";
+    }
+    let file = path.normalize(path.join(root, name));
     if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
-    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
+    if (name.endsWith("/")) file = path.join(file, "index.html");
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+      res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", ...headers });
       res.end(data);
     });
   });
@@ -63,6 +74,7 @@ function launch() {
 function readScreen(page) {
   return page.evaluate(() => {
     const el = document.getElementById("screen");
+    if (!el) return { text: "", rows: [], attrs: [], width: 0, cursor: "", ended: null };  // still loading
     const rows = [...el.querySelectorAll(".row")];
     return {
       text: el.innerText,
@@ -128,6 +140,17 @@ async function waitFor(page, predicate, what, timeout = 15000) {
   assert.fail(what + ": not shown in time\n" + shown.rows.join("\n"));
 }
 
+// Polls until `fn(arg)` is true in the page (from node, so that it works
+// under the fake clock too).
+async function until(page, fn, arg, what, timeout = 15000) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    if (await page.evaluate(fn, arg)) return;
+    if (Date.now() > deadline) assert.fail(what + ": not in time");
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
 function rowAt(screen, r, c, text) {
   return [...screen.rows[r - 1]].slice(c - 1, c - 1 + text.length).join("") === text;
 }
@@ -146,7 +169,7 @@ async function sendKeys(page, events) {
 // The headless backend's screens for a whole run's script: from the native
 // build where it is there, else the same tool built for node.
 function headlessScreens(script) {
-  const native = process.env.DOZOVU_NATIVE_SCREENS;
+  const native = process.env.DOZOVU_NATIVE_SCREENS || path.resolve(__dirname, "../../build/tools/dozovu_web_screens");
   if (native && fs.existsSync(native)) {
     return JSON.parse(execFileSync(native, [script], { maxBuffer: 64 << 20 }));
   }
@@ -172,6 +195,60 @@ async function playSteps(page, run, last) {
   }
 }
 
+// A fresh page in its own browser context (`options` as for newContext:
+// viewport, hasTouch, isMobile, deviceScaleFactor, ...), opened at the site
+// (`query` appended, or `url` instead) unless `open` is false. With `clock`
+// the browser's fake clock is installed before the page loads. Uncaught
+// errors and the policy's violations are kept in `page.errors`.
+async function openPage(env, { clock = false, query = "", url = null, open = true, ...options } = {}) {
+  const context = await env.browser.newContext({ viewport: { width: 1000, height: 640 }, ...options });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
+  await page.exposeFunction("__violation", (v) => page.errors.push("policy: " + v));
+  await page.addInitScript(() => {
+    document.addEventListener("securitypolicyviolation", (e) =>
+      window.__violation(e.violatedDirective + " " + e.blockedURI));
+  });
+  if (clock) await page.clock.install();
+  if (open) await page.goto(url || env.server.url + query);
+  return page;
+}
+
+// Keeps every event the program takes from the page in window.__sent
+// (call before the page loads; read with sentEvents).
+async function spyEvents(page) {
+  await page.addInitScript(() => {
+    window.__sent = [];
+    let real;
+    Object.defineProperty(window, "dozovuPage", {
+      configurable: true,
+      get() { return real; },
+      set(v) {
+        const next = v.nextEvent;
+        v.nextEvent = () => {
+          const e = next();
+          if (e >= 0) window.__sent.push(e);
+          return e;
+        };
+        real = v;
+      },
+    });
+  });
+}
+const sentEvents = (page) => page.evaluate(() => window.__sent.slice());
+
+// The countdown's seconds on the top row, or null where it is not shown.
+function countdownOf(screen) {
+  const m = /Zbyva casu: +(\d+) +: +(\d+)/.exec(screen.rows[0]);
+  return m ? Number(m[1]) * 60 + Number(m[2]) : null;
+}
+
+// Stops the fake clock at a moment just ahead, from which runFor moves it.
+async function holdClock(page) {
+  await page.clock.pauseAt(Date.now() + 1000);
+}
+
 // The static server and the browser of one test file, started before its
 // tests and stopped after them: `env.server.url`, `env.browser`.
 function useBrowser() {
@@ -188,5 +265,6 @@ function useBrowser() {
   return env;
 }
 
-module.exports = { SITE, serve, launch, useBrowser, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
+module.exports = { SITE, POLICY, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
+  countdownOf, until, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir };

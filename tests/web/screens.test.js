@@ -1,5 +1,5 @@
 // The page against the headless backend for the first screens, pause, a
-// hidden tab, monochrome, and a screenshot of an item screen.
+// hidden tab, monochrome, the key table, and a screenshot of an item screen.
 "use strict";
 
 const assert = require("node:assert");
@@ -14,22 +14,13 @@ before(() => {
   right = lib.headlessScreens("right");
 });
 
-async function openPage(options = {}, query = "") {
-  const page = await env.browser.newPage({ viewport: { width: 1000, height: 640 }, ...options });
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.errors = errors;
-  return page;
-}
-
 function countdownOf(screen) {
   const m = /Zbyva casu: +(\d+) +: +(\d+)/.exec(screen.rows[0]);
   return m ? Number(m[1]) * 60 + Number(m[2]) : null;
 }
 
 test("title, menu, instructions and the first item are the headless screens", async () => {
-  const page = await openPage();
-  await page.goto(env.server.url);
+  const page = await lib.openPage(env);
   assert.strictEqual(await page.getAttribute("html", "lang"), "cs");
   const names = ["title", "menu", "instructions", "item 1"];
   for (let i = 0; i < names.length; ++i) {
@@ -39,12 +30,11 @@ test("title, menu, instructions and the first item are the headless screens", as
   }
   // The 40-column title is drawn at double width: it spans the 80 columns.
   assert.deepStrictEqual(page.errors, []);
-  await page.close();
+  await page.context().close();
 });
 
 test("the item screen as a picture", async () => {
-  const page = await openPage();
-  await page.goto(env.server.url);
+  const page = await lib.openPage(env);
   await lib.playSteps(page, right, 4);
   // Item 2 with its countdown on the top line.
   await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
@@ -52,15 +42,13 @@ test("the item screen as a picture", async () => {
   await page.screenshot({ path: file });
   assert.ok(fs.statSync(file).size > 10000, "a picture of the screen");
   console.log("# screenshot: " + file);
-  await page.close();
+  await page.context().close();
 });
 
 test("a pause holds the countdown and swallows the key that ends it", async () => {
-  const page = await openPage();
-  await page.clock.install();
-  await page.goto(env.server.url);
+  const page = await lib.openPage(env, { clock: true });
   await lib.playSteps(page, right, 3);
-  await page.clock.pauseAt(Date.now() + 1000);
+  await lib.holdClock(page);
   await page.clock.runFor(3000);
   const before = countdownOf(await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown"));
   for (const pauseKey of ["Control+s", "Pause"]) {
@@ -76,15 +64,13 @@ test("a pause holds the countdown and swallows the key that ends it", async () =
         pauseKey + ": the choice did not move");
   }
   assert.ok(before - countdownOf(await lib.readScreen(page)) <= 8, "only the running time counted");
-  await page.close();
+  await page.context().close();
 });
 
 test("a hidden tab holds the program until it is shown again", async () => {
-  const page = await openPage();
-  await page.clock.install();
-  await page.goto(env.server.url);
+  const page = await lib.openPage(env, { clock: true });
   await lib.playSteps(page, right, 3);
-  await page.clock.pauseAt(Date.now() + 1000);
+  await lib.holdClock(page);
   await page.clock.runFor(2000);
   const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -99,15 +85,13 @@ test("a hidden tab holds the program until it is shown again", async () => {
   await page.clock.runFor(3000);
   const now = await lib.waitFor(page, (s) => countdownOf(s) < countdownOf(held), "runs again");
   assert.ok(countdownOf(held) - countdownOf(now) <= 4, "the hidden time did not count");
-  await page.close();
+  await page.context().close();
 });
 
-test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the program", async () => {
-  const page = await openPage();
-  await page.clock.install();
-  await page.goto(env.server.url);
+test("a pause outlasts a hidden tab, and Ctrl+C is the browser's copy, not a key", async () => {
+  const page = await lib.openPage(env, { clock: true });
   await lib.playSteps(page, right, 3);
-  await page.clock.pauseAt(Date.now() + 1000);
+  await lib.holdClock(page);
   await page.clock.runFor(2000);
   const held = await lib.waitFor(page, (s) => countdownOf(s) !== null, "countdown");
   await page.keyboard.press("Pause");
@@ -119,17 +103,21 @@ test("a pause outlasts a hidden tab, and Ctrl+C ends a pause and then the progra
   });
   await page.clock.runFor(5000);
   assert.strictEqual(countdownOf(await lib.readScreen(page)), countdownOf(held), "still paused");
-  await page.keyboard.press("Control+c");
-  await page.clock.runFor(2000);
-  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end at the break");
-  assert.strictEqual(end.ended, 130);
-  await page.close();
+  await page.keyboard.press("Control+c");  // copies; the pause goes on
+  await page.clock.runFor(5000);
+  let now = await lib.readScreen(page);
+  assert.strictEqual(countdownOf(now), countdownOf(held), "Ctrl+C did not end the pause");
+  assert.strictEqual(now.ended, null, "nor the program");
+  await page.keyboard.press("x");  // ends the pause, swallowed
+  await page.clock.runFor(3000);
+  now = await lib.waitFor(page, (s) => countdownOf(s) < countdownOf(held), "runs again");
+  assert.strictEqual(now.ended, null);
+  await page.context().close();
 });
 
 test("?mono: the headless backend's monochrome screens, drawn in two looks", async () => {
   const mono = lib.headlessScreens("mono");
-  const page = await openPage();
-  await page.goto(env.server.url + "?mono");
+  const page = await lib.openPage(env, { query: "?mono" });
   for (let i = 0; i < mono.steps.length; ++i) {
     await lib.sendKeys(page, mono.steps[i].keys);
     await lib.waitScreen(page, mono.steps[i], "mono step " + i);
@@ -137,26 +125,30 @@ test("?mono: the headless backend's monochrome screens, drawn in two looks", asy
   const classes = await page.evaluate(() =>
     [...new Set([...document.querySelectorAll("#screen span")].map((s) => s.className))]);
   assert.ok(classes.every((c) => c === "m0" || c === "m1"), "classes: " + classes);
-  await page.close();
+  await page.context().close();
 });
 
-test("Ctrl+C ends the program at once and the page offers to start again", async () => {
-  const page = await openPage();
-  await page.goto(env.server.url);
+test("quitting from the menu ends the program and the page offers to start again", async () => {
+  const page = await lib.openPage(env);
   await lib.playSteps(page, right, 1);
-  await page.keyboard.press("Control+c");
-  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end without a further key");
-  assert.strictEqual(end.ended, 130);
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await lib.waitFor(page, (s) => s.text.includes("Dekuji a tesim se na dalsi spolupraci"), "the goodbye");
+  const line = await page.locator("#line").boundingBox();
+  await page.keyboard.press("x");
+  const end = await lib.waitFor(page, (s) => s.ended !== null, "the end");
+  assert.strictEqual(end.ended, 0);
   assert.ok(await page.isVisible("#again-link"), "one line to start again");
-  assert.ok(end.text.includes("Start programu"), "the last screen stays");
+  assert.deepStrictEqual(await page.locator("#line").boundingBox(), line, "in its own place: nothing moves");
+  assert.ok(await page.evaluate(() => document.activeElement.id === "again-link"), "and it has the focus");
+  assert.ok(end.text.includes("Dekuji a tesim se na dalsi spolupraci"), "the last screen stays");
   await page.click("#again-link");
   await lib.waitScreen(page, right.steps[0], "title again");
-  await page.close();
+  await page.context().close();
 });
 
 test("keys: the terminal's key set, defaults prevented, others left to the browser", async () => {
-  const page = await openPage();
-  await page.goto(env.server.url);
+  const page = await lib.openPage(env);
   await lib.playSteps(page, right, 3);  // in the items, where no key ends the program
   await page.evaluate(() => {
     window.__keys = [];
@@ -165,54 +157,55 @@ test("keys: the terminal's key set, defaults prevented, others left to the brows
     });
   });
   const EXT = 256;
+  // null: the browser's (not prevented); the page keeps F2 (the time left).
   const CASES = [
     ["ArrowUp", EXT + 72], ["ArrowDown", EXT + 80], ["ArrowLeft", EXT + 75], ["ArrowRight", EXT + 77],
     ["Home", EXT + 71], ["End", EXT + 79], ["PageUp", EXT + 73], ["PageDown", EXT + 81],
-    ["Insert", EXT + 82], ["Delete", EXT + 83], ["F1", EXT + 59], ["F10", EXT + 68],
-    ["Enter", 13], ["Control+j", 10], ["Backspace", 8], ["Tab", 9], ["Escape", 27], [" ", 32],
-    ["Control+a", 1], ["Control+q", 17], ["Control+z", null], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
-    ["F11", null], ["F12", null], ["Alt+x", null], ["ř", null],
-    ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121], ["Control+c", 1000],
+    ["Insert", EXT + 82], ["Delete", EXT + 83], ["F3", EXT + 61], ["F10", EXT + 68],
+    ["Enter", 13], ["Control+j", 10], ["Backspace", 8], ["Escape", 27], [" ", 32],
+    ["Control+a", 1], ["Control+q", 17], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
+    ["Control+c", null], ["Control+Insert", null], ["Control+f", null], ["Control+p", null], ["Control+l", null],
+    ["Control+d", null], ["Control+z", null], ["Tab", null], ["F1", null], ["F11", null], ["F12", null],
+    ["Alt+x", null], ["ř", null],
+    ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121],
   ];
   for (const [press] of CASES) {
     if (/^[\x20-\x7e]$/.test(press) || press.length > 1) {
       await page.keyboard.press(press);
-      if (press === "Tab") {
-        assert.ok(await page.evaluate(() => document.activeElement === document.body), "Tab kept the focus");
-      }
     } else {  // beyond the emulated keyboard's layout: as a layout that has it would send it
       await page.evaluate((key) => document.body.dispatchEvent(
           new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })), press);
     }
   }
   const seen = await page.evaluate(() => window.__keys.filter((k) => !["Shift", "Control", "Alt"].includes(k.key)));
-  assert.strictEqual(seen.length, CASES.length);
+  assert.strictEqual(seen.length, CASES.length, JSON.stringify(seen.map((k) => k.key)));
   CASES.forEach(([press, event], i) => {
     assert.strictEqual(seen[i].event, event, press);
     assert.strictEqual(seen[i].prevented, event !== null, press + ": default prevented");
   });
-  assert.strictEqual((await lib.waitFor(page, (s) => s.ended !== null, "the break")).ended, 130);
-  await page.close();
+  await page.context().close();
 });
 
 test("the grid scales with the window and keeps its aspect", async () => {
   const sizes = [];
   for (const viewport of [{ width: 800, height: 500 }, { width: 1600, height: 1000 }, { width: 1600, height: 600 }]) {
-    const page = await openPage({ viewport });
-    await page.goto(env.server.url);
+    const page = await lib.openPage(env, { viewport });
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "title");
-    const box = await page.locator("#screen").boundingBox();
+    const box = await page.locator("#display").boundingBox();
     sizes.push(box);
-    assert.ok(box.width <= viewport.width + 1 && box.height <= viewport.height + 1, JSON.stringify(box));
-    await page.close();
+    assert.ok(box.x >= 0 && box.x + box.width <= viewport.width && box.height <= viewport.height,
+        JSON.stringify(box));
+    // The cell's own aspect, but for the whole pixels of its height.
+    const cell = box.width / 80;
+    const row = box.height / 25;
+    assert.ok(Math.abs(row - cell * 1.17 / (1233 / 2048)) <= 1, "aspect: " + JSON.stringify(box));
+    await page.context().close();
   }
   assert.ok(sizes[1].width > 1.8 * sizes[0].width, "bigger window, bigger grid");
-  for (const b of sizes) assert.ok(Math.abs(b.width / b.height - sizes[0].width / sizes[0].height) < 0.03, "aspect");
 });
 
 test("index.html opened straight from disk", async () => {
-  const page = await openPage();
-  await page.goto("file://" + path.resolve(lib.SITE, "index.html"));
+  const page = await lib.openPage(env, { url: "file://" + path.resolve(lib.SITE, "index.html") });
   await lib.waitScreen(page, right.steps[0], "title from disk");
   const font = await page.evaluate(async () => {
     await document.fonts.ready;
@@ -220,5 +213,5 @@ test("index.html opened straight from disk", async () => {
   });
   assert.ok(font, "the bundled font is loaded");
   assert.deepStrictEqual(page.errors, []);
-  await page.close();
+  await page.context().close();
 });

@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <cwchar>
-#include <string_view>
 
-#include "console/glyphs.h"
+#include "console/terminal/terminfo_caps.h"
 
 namespace dozovu {
 namespace {
@@ -25,112 +21,6 @@ SCREEN* asScreen(void* p) {
   return static_cast<SCREEN*>(p);
 }
 
-// A string capability the terminal has: tigetstr gives null for an absent
-// one and (char*)-1 for a name that is no string capability.
-bool hasCap(const char* cap) {
-  return cap != nullptr && reinterpret_cast<std::intptr_t>(cap) != -1;
-}
-
-// A terminfo string without its padding marks ("$<5>"), which only curses'
-// own output routine understands.
-std::string withoutPadding(const char* cap) {
-  std::string out;
-  if (!hasCap(cap)) return out;
-  for (const char* p = cap; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* close = std::strchr(p, '>');
-      if (close != nullptr) {
-        p = close;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
-// PC colour numbers 0 to 7 in curses' numbering.
-constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-const cchar_t* lineGlyph(BoxPiece piece) {
-  if (piece.doubled) {
-    switch (piece.shape) {
-      case BoxShape::kHorizontal:
-        return WACS_D_HLINE;
-      case BoxShape::kVertical:
-        return WACS_D_VLINE;
-      case BoxShape::kDownRight:
-        return WACS_D_ULCORNER;
-      case BoxShape::kDownLeft:
-        return WACS_D_URCORNER;
-      case BoxShape::kUpRight:
-        return WACS_D_LLCORNER;
-      case BoxShape::kUpLeft:
-        return WACS_D_LRCORNER;
-      case BoxShape::kVerticalRight:
-        return WACS_D_LTEE;
-      case BoxShape::kVerticalLeft:
-        return WACS_D_RTEE;
-      case BoxShape::kDownHorizontal:
-        return WACS_D_TTEE;
-      case BoxShape::kUpHorizontal:
-        return WACS_D_BTEE;
-      case BoxShape::kCross:
-        return WACS_D_PLUS;
-    }
-  }
-  switch (piece.shape) {
-    case BoxShape::kHorizontal:
-      return WACS_HLINE;
-    case BoxShape::kVertical:
-      return WACS_VLINE;
-    case BoxShape::kDownRight:
-      return WACS_ULCORNER;
-    case BoxShape::kDownLeft:
-      return WACS_URCORNER;
-    case BoxShape::kUpRight:
-      return WACS_LLCORNER;
-    case BoxShape::kUpLeft:
-      return WACS_LRCORNER;
-    case BoxShape::kVerticalRight:
-      return WACS_LTEE;
-    case BoxShape::kVerticalLeft:
-      return WACS_RTEE;
-    case BoxShape::kDownHorizontal:
-      return WACS_TTEE;
-    case BoxShape::kUpHorizontal:
-      return WACS_BTEE;
-    case BoxShape::kCross:
-      return WACS_PLUS;
-  }
-  return WACS_PLUS;
-}
-
-// Whether the terminal's line set (terminfo acsc: pairs of the VT100 name
-// and the terminal's own character) has the line named `code`.
-bool hasInLineSet(const char* acsc, wchar_t code) {
-  if (!hasCap(acsc)) return false;
-  for (const char* p = acsc; p[0] != '\0' && p[1] != '\0'; p += 2) {
-    if (static_cast<wchar_t>(static_cast<unsigned char>(p[0])) == code) return true;
-  }
-  return false;
-}
-
-std::string keepToTheNormalScreen() {
-  // Curses has no switch for it: the strings are cut to nothing where they
-  // stand in the loaded entry (tigetstr gives the very table curses sends
-  // from), so neither a later update nor endwin sends them; the one newterm
-  // has sent is undone.
-  char* enter = tigetstr("smcup");
-  char* exit = tigetstr("rmcup");
-  auto present = [](const char* cap) { return hasCap(cap) && *cap != '\0'; };
-  std::string leave = present(enter) && present(exit) ? withoutPadding(exit) : "";
-  if (present(enter)) enter[0] = '\0';
-  if (present(exit)) exit[0] = '\0';
-  return leave;
-}
-
 }  // namespace
 
 CursesView::~CursesView() {
@@ -138,6 +28,16 @@ CursesView::~CursesView() {
 }
 
 bool CursesView::start(const char* term) {
+  if (!takeScreen(term)) return false;
+  onlyDraw();
+  sgr0_ = capabilityText("sgr0");
+  cnorm_ = capabilityText("cnorm");
+  cup_ = capabilityAsIs("cup");
+  return true;
+}
+
+bool CursesView::takeScreen(const char* term) {
+  skipExtendedCapabilities();
   // The size comes from the terminal, never from stale LINES and COLUMNS;
   // use_env alone would take terminfo's fixed size instead.
   use_env(FALSE);
@@ -157,8 +57,10 @@ bool CursesView::start(const char* term) {
   // after every cursor move; after it, each update goes out in one write.
   endwin();
   writeAll(leaveAlternate);
+  return true;
+}
 
-  // Curses only draws: no key decoding, no waiting for typeahead.
+void CursesView::onlyDraw() {
   raw();
   noecho();
   nonl();
@@ -168,27 +70,14 @@ bool CursesView::start(const char* term) {
   leaveok(stdscr, TRUE);
   // The program never scrolls the terminal: no scroll hashing in updates.
   idlok(stdscr, FALSE);
-  sgr0_ = withoutPadding(tigetstr("sgr0"));
-  cnorm_ = withoutPadding(tigetstr("cnorm"));
-  const char* cup = tigetstr("cup");
-  if (hasCap(cup)) cup_ = cup;
-  return true;
 }
 
 void CursesView::finishStart() {
   def_prog_mode();
-  const char* noColor = std::getenv("NO_COLOR");
-  monochrome_ = !has_colors() || (noColor != nullptr && *noColor != '\0');
-  if (!monochrome_) {
-    start_color();
-    colors16_ = COLORS >= 16;
-    // No default colours: curses then takes pair 0 as white on black and
-    // sets it explicitly (after resetting to the terminal's defaults), so
-    // light grey on black shows as such whatever the terminal's own colours.
-  }
+  colors_.start();
   const char* codeset = nl_langinfo(CODESET);
   utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  prepareGlyphs(fullwidthTitle(term_, utf8_));
+  glyphs_ = cursesGlyphs(utf8_, fullwidthTitle(term_, utf8_));
   showCursor(false);
   checkSize();
 }
@@ -197,7 +86,8 @@ void CursesView::restoreText(std::vector<std::string>& out) const {
   out.resize(3);
   out[0] = sgr0_;
   out[1] = cnorm_;
-  out[2] = endCursorText();
+  // Before the first screen the cursor stays where curses' start left it.
+  out[2] = drawn_ ? endCursorText() : std::string();
 }
 
 EndCursor CursesView::endCursor() const {
@@ -235,70 +125,6 @@ void CursesView::writeAll(std::string_view text) const {
   }
 }
 
-void CursesView::prepareGlyphs(bool wideTitle) {
-  const char* acsc = tigetstr("acsc");
-  // What curses makes of a piece: the terminal's own character for it, in
-  // the line set only where the terminal has one.
-  auto lineSetGlyph = [](BoxPiece piece, wchar_t& ch) {
-    wchar_t wch[CCHARW_MAX + 1] = {};
-    attr_t attrs = 0;
-    short pair = 0;
-    getcchar(lineGlyph(piece), wch, &attrs, &pair, nullptr);
-    ch = wch[0];
-    return (attrs & A_ALTCHARSET) != 0;
-  };
-  // Few terminals have double lines in their set (curses would show ASCII).
-  auto inLineSet = [&](BoxPiece piece) {
-    wchar_t ch = 0;
-    return lineSetGlyph(piece, ch) && (!piece.doubled || hasInLineSet(acsc, ch));
-  };
-  auto oneCell = [](char32_t c) { return wcwidth(static_cast<wchar_t>(c)) == 1; };
-  for (int b = 0; b < 256; ++b) {
-    auto byte = static_cast<std::uint8_t>(b);
-    TerminalGlyph choice = terminalGlyphOf(byte, utf8_, oneCell, inLineSet);
-    Glyph& g = glyphs_[b];
-    g = Glyph{static_cast<wchar_t>(choice.ch), A_NORMAL};
-    if (choice.line) {
-      wchar_t ch = 0;
-      lineSetGlyph(*choice.line, ch);
-      g = Glyph{ch, A_ALTCHARSET};
-    }
-    if (wideTitle) {
-      if (auto wide = fullwidthGlyphOf(byte); wide && wcwidth(static_cast<wchar_t>(*wide)) == 2) {
-        wideGlyphs_[b] = Glyph{static_cast<wchar_t>(*wide), A_NORMAL};
-      }
-    }
-  }
-}
-
-short CursesView::pairFor(short fg, short bg) {
-  // Light grey on black is pair 0, the colours curses returns to after every
-  // update: normal text then needs no colour change at all, which keeps each
-  // countdown redraw and each typed character small.
-  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
-  short& pair = pairs_[fg * 8 + bg];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS && init_pair(nextPair_, fg, bg) == OK) {
-    pair = nextPair_++;
-  }
-  return pair;  // pair 0 (the terminal's default colours) once all pairs are used up
-}
-
-CursesView::Look CursesView::lookOf(std::uint8_t attr) {
-  int bg = backgroundOf(attr);
-  if (monochrome_) return Look{bg != 0 ? A_REVERSE : A_NORMAL, 0};
-  int fg = foregroundOf(attr);
-  attr_t attrs = blinks(attr) ? A_BLINK : A_NORMAL;
-  auto cfg = kCursesColor[fg & 7];
-  if (fg >= 8) {
-    if (colors16_) {
-      cfg = static_cast<short>(cfg + 8);
-    } else {
-      attrs |= A_BOLD;
-    }
-  }
-  return Look{attrs, pairFor(cfg, kCursesColor[bg])};
-}
-
 void CursesView::putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pair) {
   wchar_t text[2] = {ch, L'\0'};
   cchar_t cc;
@@ -307,15 +133,15 @@ void CursesView::putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pa
 }
 
 void CursesView::drawCell(int y, int column, const Cell& cell) {
-  Look look = lookOf(cell.attr);
-  const Glyph& g = glyphs_[cell.ch];
+  CursesColors::Look look = colors_.lookOf(cell.attr);
+  const Glyph& g = glyphs_.normal[cell.ch];
   if (model_->width != 40) {
     putChar(y, column - 1, g.ch, g.attrs | look.attrs, look.pair);
     return;
   }
   // 40 columns: every cell is two terminal columns wide.
   int x = 2 * (column - 1);
-  const Glyph& wide = wideGlyphs_[cell.ch];
+  const Glyph& wide = glyphs_.wide[cell.ch];
   if (wide.ch != 0) {
     putChar(y, x, wide.ch, wide.attrs | look.attrs, look.pair);
   } else {
@@ -363,6 +189,7 @@ void CursesView::presentLast() {
 
 void CursesView::present() {
   if (screen_ == nullptr) return;
+  drawn_ = true;
   refit();
   if (fit_ == Fit::kTooSmall && !last_) {
     presentNotice();
@@ -372,7 +199,11 @@ void CursesView::present() {
     doupdate();
     return;
   }
-  const Screen& m = *model_;
+  drawRows(*model_);
+  placeCursor(*model_);
+}
+
+void CursesView::drawRows(const Screen& m) {
   if (m.width != shown_.width) fullRedraw_ = true;
   if (fullRedraw_) werase(stdscr);
   if (garbled_) clearok(curscr, TRUE);
@@ -395,7 +226,9 @@ void CursesView::present() {
   shown_.width = m.width;
   fullRedraw_ = false;
   garbled_ = false;
+}
 
+void CursesView::placeCursor(const Screen& m) {
   int y = terminalRowOf(m.row, fit_) - 1;
   int x = m.width == 40 ? 2 * (m.column - 1) : m.column - 1;
   bool visible =
@@ -454,27 +287,6 @@ void CursesView::leaveAtEnd() {
 
 void CursesView::bell() {
   beep();
-}
-
-}  // namespace dozovu
-
-// <term.h> defines a macro for every terminfo capability (`bell`, `lines`,
-// `columns`...), so it comes in last, for the one function that needs it.
-#include <term.h>
-
-namespace dozovu {
-
-Terminfo checkTerminfo(const char* name, int fd) {
-  int status = 0;
-  if (setupterm(name, fd, &status) != OK) {
-    if (status == -1) return Terminfo::kNoDatabase;
-    if (status == 1) return Terminfo::kCannotAddress;  // a hardcopy terminal
-    return Terminfo::kUnknown;
-  }
-  const char* cup = tigetstr("cup");
-  bool addressable = hasCap(cup);
-  del_curterm(cur_term);
-  return addressable ? Terminfo::kUsable : Terminfo::kCannotAddress;
 }
 
 }  // namespace dozovu

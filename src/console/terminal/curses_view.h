@@ -1,23 +1,20 @@
 #pragma once
 // The curses side of the terminal backend: shows the screen model through
-// ncursesw (glyph and colour tables, diffed updates, the notice shown when
-// the window is too small) and checks the terminal's terminfo entry. The
-// only file of the program that includes curses; this header stays free of it.
-#include <array>
+// ncursesw (diffed updates, the notice shown when the window is too small,
+// the cursor left below the last screen). Curses stays in the view's own
+// files (this one's .cpp and curses_glyphs, curses_colors, terminfo_caps
+// beside it); their headers are free of it.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/screen.h"
+#include "console/terminal/curses_colors.h"
+#include "console/terminal/curses_glyphs.h"
 #include "console/terminal_fit.h"
 
 namespace dozovu {
-
-enum class Terminfo { kUsable, kUnknown, kNoDatabase, kCannotAddress };
-
-// Whether terminfo knows `name` well enough to address the cursor on `fd`.
-Terminfo checkTerminfo(const char* name, int fd);
 
 class CursesView {
  public:
@@ -60,29 +57,22 @@ class CursesView {
 
   // The notice stands in for the screen: the person cannot see the test.
   bool hidden() const { return fit_ == Fit::kTooSmall; }
-  bool monochrome() const { return monochrome_; }
+  bool monochrome() const { return colors_.monochrome(); }
   bool utf8() const { return utf8_; }
 
  private:
-  struct Look {
-    std::uint32_t attrs;
-    short pair;
-  };
-  // How a byte is drawn: its character and the attributes it brings along
-  // (the line set's attribute for the terminal's line drawing).
-  struct Glyph {
-    wchar_t ch;
-    std::uint32_t attrs;
-  };
-
-  // `wideTitle`: the 40-column title in fullwidth letters.
-  void prepareGlyphs(bool wideTitle);
+  // Curses takes the terminal and keeps to the normal screen.
+  bool takeScreen(const char* term);
+  // Curses only draws: no key decoding, no echo, no waiting for typeahead.
+  void onlyDraw();
   std::string term_;  // TERM, for the form of the title
   // Model cell (`column`) on terminal row `y` (0-based).
   void drawCell(int y, int column, const Cell& cell);
   void putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pair);
-  Look lookOf(std::uint8_t attr);
-  short pairFor(short fg, short bg);
+  // The model's rows that changed since the last present.
+  void drawRows(const Screen& m);
+  // The cursor where the model has it, if it shows there.
+  void placeCursor(const Screen& m);
   void showCursor(bool visible);
   void presentNotice();
   // The fit for the current size and model; a change repaints all.
@@ -98,12 +88,8 @@ class CursesView {
   std::string sgr0_, cnorm_, cup_;
 
   bool utf8_ = false;
-  bool monochrome_ = false;
-  bool colors16_ = false;
-  std::array<Glyph, 256> glyphs_{};
-  std::array<Glyph, 256> wideGlyphs_{};             // ch 0: no fullwidth form
-  std::array<short, std::size_t{16} * 8> pairs_{};  // curses fg * 8 + PC bg -> pair, 0 = none yet
-  short nextPair_ = 1;
+  CursesColors colors_;
+  GlyphTables glyphs_;
 
   const Screen* model_ = nullptr;
   Screen shown_{};  // what the terminal has, as of the last present
@@ -112,6 +98,7 @@ class CursesView {
   Fit fit_ = Fit::kWhole;
   mutable EndCursor endTextFor_{0, false};  // what endText_ was made for
   mutable std::string endText_;
+  bool drawn_ = false;    // a screen has been presented
   bool last_ = false;     // the last present: row 24 and the notice no longer matter
   int cursorShown_ = -1;  // -1 unknown, else 0 or 1
 };

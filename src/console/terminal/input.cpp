@@ -73,13 +73,13 @@ void TerminalInput::deliver(std::vector<InputEvent>& out) {
         out.push_back(InputEvent::of(e.key));
         break;
       case KeyEvent::Type::kBreak:
-        out.push_back(InputEvent::of(InputEvent::Type::kBreak));
+        if (!proctored_) out.push_back(InputEvent::of(InputEvent::Type::kBreak));
         break;
       case KeyEvent::Type::kPause:
         out.push_back(InputEvent::of(InputEvent::Type::kPauseKey));
         break;
       case KeyEvent::Type::kSuspend:
-        out.push_back(InputEvent::of(InputEvent::Type::kSuspend));
+        if (!proctored_) out.push_back(InputEvent::of(InputEvent::Type::kSuspend));
         break;
     }
   }

@@ -37,6 +37,9 @@ class TerminalInput {
       : fd_(fd), wakeFd_(wakeFd), signals_(&signals) {}
 
   void setUtf8(bool utf8) { decoder_ = KeyDecoder(utf8); }
+  // Proctored: Ctrl+C and Ctrl+Z from the keyboard (bytes 3 and 26) are
+  // dropped; SIGINT and SIGTSTP still give a break and a suspension.
+  void setProctored(bool proctored) { proctored_ = proctored; }
 
   // Appends what has arrived: a break for SIGINT, a suspension for SIGTSTP,
   // then the decoded keys (a lone Esc once its delay has passed), and kLost
@@ -57,6 +60,7 @@ class TerminalInput {
   SignalSource* signals_;
   KeyDecoder decoder_;
   bool lost_ = false;
+  bool proctored_ = false;
   std::vector<KeyEvent> decoded_;  // reused from look to look
 };
 

@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "console/program_end.h"
 #include "console/terminal/curses_view.h"
+#include "console/terminal/held_stderr.h"
 #include "console/terminal/input.h"
+#include "console/terminal/resources.h"
+#include "console/terminal/terminfo_caps.h"
 #include "console/terminal/tty.h"
 
 namespace dozovu {
@@ -30,15 +34,13 @@ std::string shownName(const char* name) {
   return out;
 }
 
-// Whether a failure to read terminfo or to start curses was in truth a lack
-// of file descriptors, which both would report as an unknown terminal.
-bool descriptorsRunOut() {
-  int fd = dup(kInFd);
-  if (fd >= 0) {
-    close(fd);
-    return false;
-  }
-  return outOfDescriptors(errno);
+// What a failure to read terminfo or to start curses was in truth when it
+// was a shortage, which curses reports as an unknown terminal: null if none.
+// `err` is errno as the failure left it.
+const char* shortage(int err) {
+  if (descriptorsShort(kInFd, 1)) return kNoDescriptors;
+  if (err == ENOMEM || memoryShort(kMemoryToRun)) return kNoMemory;
+  return nullptr;
 }
 
 // A terminfo entry is a file named after TERM: a longer name cannot exist,
@@ -50,8 +52,10 @@ constexpr std::size_t kMaxTermName = 255;
 class CursesTerminal final : public TerminalPlatform, private SignalSource {
  public:
   // `tty` has been taken already.
-  explicit CursesTerminal(std::unique_ptr<Tty> tty)
-      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {}
+  CursesTerminal(std::unique_ptr<Tty> tty, const TerminalSettings& settings)
+      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {
+    input_.setProctored(settings.proctored);
+  }
   ~CursesTerminal() override { restore(); }
 
   bool start(const char* term, std::string& error);
@@ -85,6 +89,13 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource {
   // The window changed, or the shell had the terminal: the view takes its
   // size again, and the gate hears whether the screen can be seen.
   void tellScreen(const ScreenNews& screen, std::vector<InputEvent>& out) {
+    if (screen.continued && !tty_->inForeground()) {
+      // Stopped from outside, then continued in the background: not a
+      // byte may go to the shell's terminal. The gate suspends (one pause
+      // until fg), and the screen is painted whole on the way back.
+      out.insert(out.begin(), InputEvent::of(InputEvent::Type::kSuspend));
+      return;
+    }
     if (screen.continued) {
       view_.continued();
     } else if (screen.resized) {
@@ -111,12 +122,17 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource {
 
 bool CursesTerminal::start(const char* term, std::string& error) {
   if (!view_.start(term)) {
+    int err = errno;
+    // Judged while the tty's descriptors are still open: the one curses
+    // wanted may be the one missing.
+    const char* lack = shortage(err);
+    error = lack != nullptr ? lack : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     tty_->release();
-    error = descriptorsRunOut() ? kNoDescriptors
-                                : "dozovu: terminal TERM=" + shownName(term) + " neznam.";
     return false;
   }
   active_ = true;
+  // Curses is up: a crash from here on also resets what it has set.
+  prepareRestore();
   // Whatever curses made of raw(): our own modes, which curses then keeps.
   if (!tty_->enterRawMode(error)) {
     restore();
@@ -124,7 +140,6 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   }
   view_.finishStart();
   prepareRestore();
-  tty_->arm();
   input_.setUtf8(view_.utf8());
   // A window too small from the start holds the test like one made small.
   tellFit_ = view_.hidden();
@@ -133,6 +148,9 @@ bool CursesTerminal::start(const char* term, std::string& error) {
 
 void CursesTerminal::present() {
   if (!active_) return;
+  // Continued in the background (the news is still to be taken): the
+  // screen waits for the way back, which paints it whole.
+  if (tty_->signalled() && !tty_->inForeground()) return;
   // Curses' own writes cannot be made to wait on a non-blocking terminal:
   // make sure it blocks before each update.
   tty_->keepBlocking();
@@ -160,6 +178,8 @@ void CursesTerminal::restore() {
   active_ = false;
   view_.leaveAtEnd();
   tty_->release();
+  // What was written to stderr meanwhile comes out below the last screen.
+  held_stderr::release();
   if (!report_.empty()) {
     std::fputs(report_.c_str(), stderr);
     std::fflush(stderr);
@@ -168,12 +188,20 @@ void CursesTerminal::restore() {
 }
 
 void CursesTerminal::suspendNow() {
-  view_.leave();
-  tty_->stopLikeAJob();
+  if (tty_->inForeground()) {
+    view_.leave();
+    tty_->stopLikeAJob();
+  } else {
+    // The shell has the terminal already: curses leaves nothing to it.
+    tty_->stopUntilForeground();
+  }
   // Back (fg): take the terminal again and paint all of it, as every
   // present does (blocking output, the restore text prepared anew).
   view_.resume();
   present();
+  // The window may have changed while the shell had it, and its SIGWINCH
+  // went to the shell: the gate is to hear whether the screen can be seen.
+  tellFit_ = true;
 }
 
 }  // namespace
@@ -184,55 +212,89 @@ Nanos monotonicNow() {
   return static_cast<Nanos>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-std::unique_ptr<TerminalPlatform> TerminalPlatform::open(std::string& error) {
+std::optional<CheckedTerminal> TerminalPlatform::check(std::string& error) {
   if (!isatty(kInFd)) {
     error = "dozovu: standardni vstup neni terminal.";
-    return nullptr;
+    return std::nullopt;
   }
   if (!isatty(kOutFd)) {
     error = "dozovu: standardni vystup neni terminal.";
-    return nullptr;
+    return std::nullopt;
   }
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
     error = "dozovu: promenna TERM neni nastavena.";
-    return nullptr;
+    return std::nullopt;
   }
   std::string name = shownName(term);
   if (std::strlen(term) > kMaxTermName) {
     error = "dozovu: nazev terminalu v promenne TERM je prilis dlouhy.";
-    return nullptr;
+    return std::nullopt;
   }
   if (std::strcmp(term, "dumb") == 0) {
     error = "dozovu: terminal TERM=dumb neumi ovladat obrazovku.";
-    return nullptr;
+    return std::nullopt;
   }
-  Terminfo entry = checkTerminfo(term, kOutFd);
-  if (entry != Terminfo::kUsable && descriptorsRunOut()) {
+  // Room for all that start-up and the run take from here, looked for
+  // before curses, which reports either shortage as an unknown terminal,
+  // or calls exit() for want of memory.
+  if (memoryShort(kMemoryToRun)) {
+    error = kNoMemory;
+    return std::nullopt;
+  }
+  if (descriptorsShort(kInFd, kDescriptorsToTake)) {
     error = kNoDescriptors;
-    return nullptr;
+    return std::nullopt;
   }
-  switch (entry) {
-    case Terminfo::kUsable:
-      break;
-    case Terminfo::kUnknown:
-      error = "dozovu: terminal TERM=" + name + " neznam.";
-      return nullptr;
-    case Terminfo::kNoDatabase:
-      error = "dozovu: popisy terminalu (terminfo) nejsou k dispozici.";
-      return nullptr;
-    case Terminfo::kCannotAddress:
-      error = "dozovu: terminal TERM=" + name + " neumi ovladat obrazovku.";
-      return nullptr;
+  held_stderr::hold();
+  Terminfo entry = checkTerminfo(term, kOutFd);
+  int err = errno;
+  // Curses warns, and goes on, when the entry's file is corrupt.
+  bool damaged = !held_stderr::text().empty();
+  held_stderr::discard();
+  const char* lack = entry != Terminfo::kUsable ? shortage(err) : nullptr;
+  if (lack != nullptr) {
+    error = lack;
+  } else if (damaged) {
+    error = "dozovu: popis terminalu TERM=" + name + " (terminfo) je poskozeny.";
+  } else {
+    switch (entry) {
+      case Terminfo::kUsable:
+        return CheckedTerminal{term};
+      case Terminfo::kUnknown:
+        error = "dozovu: terminal TERM=" + name + " neznam.";
+        break;
+      case Terminfo::kNoDatabase:
+        error = "dozovu: popisy terminalu (terminfo) nejsou k dispozici.";
+        break;
+      case Terminfo::kCannotAddress:
+        error = "dozovu: terminal TERM=" + name + " neumi ovladat obrazovku.";
+        break;
+    }
   }
+  held_stderr::release();
+  return std::nullopt;
+}
+
+std::unique_ptr<TerminalPlatform> TerminalPlatform::take(const CheckedTerminal& checked,
+                                                         const TerminalSettings& settings,
+                                                         std::string& error) {
+  held_stderr::hold();
   // The tty first, before newterm, so that curses keeps its hands off the
   // signals, and before any object of the backend: a lack of descriptors
   // shows here.
   auto tty = std::make_unique<Tty>(kInFd, kOutFd);
-  if (!tty->take(error)) return nullptr;
-  auto terminal = std::make_unique<CursesTerminal>(std::move(tty));
-  if (!terminal->start(term, error)) return nullptr;
-  return terminal;
+  if (tty->take(error)) {
+    auto terminal = std::make_unique<CursesTerminal>(std::move(tty), settings);
+    if (terminal->start(checked.term.c_str(), error)) {
+      // Curses' warnings about the entry, judged by the checks already.
+      held_stderr::discard();
+      return terminal;
+    }
+  }
+  held_stderr::discard();
+  held_stderr::release();
+  return nullptr;
 }
 
 }  // namespace dozovu

@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "console/signal_line.h"
+#include "console/terminal/resources.h"
 
 namespace dozovu {
 namespace {
@@ -85,14 +87,7 @@ void onWakingSignal(int sig) {
 // Gives the terminal back, then dies of the signal as if it had no handler.
 // Runs with every signal blocked; nothing here waits for the terminal.
 void onFatalSignal(int sig) {
-  if (shared.active) {
-    tcsetattr(shared.inFd, TCSANOW, &shared.saved);
-    if (shared.restoreFd >= 0) shared.text[shared.current].writeTo(shared.restoreFd);
-    if (shared.outFlags >= 0 && (shared.outFlags & O_NONBLOCK) != 0) {
-      fcntl(shared.outFd, F_SETFL, shared.outFlags);
-    }
-    shared.active = 0;
-  }
+  restoreTerminalNow();
   signal_line::writeFromHandler();  // the run's record, when one is kept
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -103,6 +98,12 @@ void onFatalSignal(int sig) {
   sigaddset(&only, sig);
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
+}
+
+// Curses calls exit() itself when an allocation fails; the terminal must not
+// stay raw after it.
+void restoreAtExit() {
+  restoreTerminalNow();
 }
 
 int clearNonBlocking(int fd) {
@@ -142,10 +143,20 @@ std::size_t RestoreText::writeTo(int fd) const {
   return count_;
 }
 
+void restoreTerminalNow() noexcept {
+  if (!shared.active) return;
+  shared.active = 0;
+  tcsetattr(shared.inFd, TCSANOW, &shared.saved);
+  if (shared.restoreFd >= 0) shared.text[shared.current].writeTo(shared.restoreFd);
+  if (shared.outFlags >= 0 && (shared.outFlags & O_NONBLOCK) != 0) {
+    fcntl(shared.outFd, F_SETFL, shared.outFlags);
+  }
+}
+
 std::vector<int> fatalSignals() {
-  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,   SIGABRT, SIGBUS,
-                           SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,
-                           SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO};
+  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,
+                           SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,
+                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO};
 #ifdef SIGPWR
   sigs.push_back(SIGPWR);
 #endif
@@ -185,10 +196,8 @@ bool Tty::take(std::string& error) {
     error = kNoDescriptors;
     return false;
   }
-  // Left non-blocking by an earlier program, a stalled terminal would make
-  // curses retry its writes at full speed.
-  savedInFlags_ = clearNonBlocking(in_);
-  savedOutFlags_ = clearNonBlocking(out_);
+  savedInFlags_ = fcntl(in_, F_GETFL);
+  savedOutFlags_ = fcntl(out_, F_GETFL);
   taken_ = true;
 
   shared.saved = saved_;
@@ -204,7 +213,16 @@ bool Tty::take(std::string& error) {
   shared.continued = 0;
   shared.stopRequested = 0;
   shared.signalled = 0;
+  static bool exitHooked = false;
+  if (!exitHooked) exitHooked = std::atexit(restoreAtExit) == 0;
+  // Armed before the first change: a crash anywhere in curses' start gives
+  // the modes back (the escape text joins once the view has one).
+  shared.active = 1;
   installSignals();
+  // Left non-blocking by an earlier program, a stalled terminal would make
+  // curses retry its writes at full speed.
+  clearNonBlocking(in_);
+  clearNonBlocking(out_);
   return true;
 }
 
@@ -238,10 +256,6 @@ void Tty::prepareRestore(const std::vector<std::string>& sequences) {
   // The text is complete before a handler can see it as the current one.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   shared.current = next;
-}
-
-void Tty::arm() {
-  shared.active = 1;
 }
 
 void Tty::keepBlocking() {
@@ -301,6 +315,21 @@ void Tty::stopLikeAJob() {
   raise(SIGTSTP);
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  stopUntilForeground();
+}
+
+bool Tty::inForeground() const {
+  pid_t foreground = tcgetpgrp(in_);
+  // A terminal that cannot tell (hung up, say) is left for the reads to judge.
+  return foreground < 0 || foreground == getpgrp();
+}
+
+void Tty::stopUntilForeground() {
+  // Continued in the background (kill -CONT, bg), the terminal is the
+  // shell's: stop again, the whole group as the terminal itself would stop
+  // it, until fg. SIGSTOP, since a stop signal sent to a group whose parent
+  // has gone (an orphaned one) could be ignored and leave this a busy loop.
+  while (!inForeground()) kill(0, SIGSTOP);
   // Back (fg): the shell may have set modes of its own.
   shared.continued = 0;
   if (rawSet_) tcsetattr(in_, TCSANOW, &raw_);

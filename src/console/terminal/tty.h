@@ -1,10 +1,10 @@
 #pragma once
 // The tty side of the terminal backend: its modes, the flags of its file
 // description, the signal handlers and the restore they do when the program
-// dies of a signal, and stopping like a job on Ctrl+Z. No curses here.
+// dies of a signal (or a library calls exit()), and stopping like a job on
+// Ctrl+Z. No curses here.
 #include <termios.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,14 +12,6 @@
 #include <vector>
 
 namespace dozovu {
-
-// The start-up message for a process that has no file descriptor left.
-inline constexpr const char* kNoDescriptors =
-    "dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho.";
-// Whether `err` (an errno value) says that no file descriptor is left.
-inline bool outOfDescriptors(int err) {
-  return err == EMFILE || err == ENFILE;
-}
 
 // What the signals asked for since the last look, each once.
 struct SignalNews {
@@ -59,19 +51,21 @@ class Tty {
   Tty(const Tty&) = delete;
   Tty& operator=(const Tty&) = delete;
 
-  // Saves the modes and the description's flags, makes the terminal
-  // blocking, opens the descriptions the handlers use and installs them.
-  // False, with `error` one line for stderr, when one of these fails.
+  // Saves the modes and the description's flags, opens the descriptions the
+  // handlers use, arms the restore of the saved modes (for a fatal signal
+  // and for exit()), and only then makes the terminal blocking and installs
+  // the handlers: whatever fails from here on, the modes come back. False,
+  // with `error` one line for stderr and nothing changed, when one of the
+  // first steps fails.
   bool take(std::string& error);
   // Raw input: Ctrl+S, Ctrl+Q, Ctrl+C and Ctrl+Z arrive as bytes, 8 bits
   // wide, CR as CR, no echo.
   bool enterRawMode(std::string& error);
 
-  // The text a fatal signal writes before the saved modes come back. Taken
-  // into the buffer the handlers do not read, then made the current one.
+  // The text a fatal signal writes as the saved modes come back (none until
+  // this is first called). Taken into the buffer the handlers do not read,
+  // then made the current one.
   void prepareRestore(const std::vector<std::string>& sequences);
-  // From now on a fatal signal restores the terminal.
-  void arm();
 
   // Another program on the terminal may have made it non-blocking, which
   // turns every stalled write of curses into a busy loop: clear it again.
@@ -87,8 +81,15 @@ class Tty {
   // that stopped reading would hold us forever).
   void restoreModes();
   // Stops the process like any job on Ctrl+Z (modes given back first);
-  // returns once it is continued, with the raw modes set again.
+  // returns once it is continued in the foreground, with the raw modes set
+  // again.
   void stopLikeAJob();
+  // Whether the process group is the terminal's foreground one (or the
+  // terminal cannot say): only then may the program write to it.
+  bool inForeground() const;
+  // Continued while in the background: stops the process group again until
+  // it is continued in the foreground, then sets the raw modes again.
+  void stopUntilForeground();
 
   // Handlers removed, modes and flags as found, descriptions closed.
   // Calling it again does nothing.
@@ -114,7 +115,14 @@ class Tty {
 };
 
 // The signals whose default action ends the process, each of which the
-// handlers restore the terminal for (SIGPIPE aside: it is ignored).
+// handlers restore the terminal for (SIGPIPE and SIGXFSZ aside: they are
+// ignored, and the write they come with fails instead).
 std::vector<int> fatalSignals();
+
+// For the program's last moments (no memory left, exit() from within a
+// library): the saved modes, the prepared text and the description's flags
+// back, as a fatal signal gives them, if a Tty has the terminal. Safe in a
+// signal handler; does nothing once done.
+void restoreTerminalNow() noexcept;
 
 }  // namespace dozovu

@@ -163,6 +163,59 @@ TEST_F(InputTest, CtrlZSuspendsAndCountsAsAPause) {
   EXPECT_TRUE(gate.takePauseStart().has_value());
 }
 
+TEST_F(InputTest, ProctoredTheKeyboardCannotBreakOrSuspend) {
+  struct Case {
+    const char* name;
+    bool proctored;
+    std::string bytes;
+    SignalNews news;
+    bool breaks;
+    int suspends;
+    std::string keys;
+  };
+  SignalNews interrupted;
+  interrupted.interrupted = true;
+  SignalNews stop;
+  stop.stopRequested = true;
+  const Case cases[] = {
+      {"Ctrl+C", false, "a\x03", {}, true, 0, "a"},
+      {"Ctrl+Z", false, "a\x1a", {}, false, 1, "a"},
+      {"proctored: Ctrl+C dropped",
+       true,
+       "a\x03"
+       "b",
+       {},
+       false,
+       0,
+       "ab"},
+      {"proctored: Ctrl+Z dropped",
+       true,
+       "a\x1a"
+       "b",
+       {},
+       false,
+       0,
+       "ab"},
+      {"proctored: SIGINT still breaks", true, "", interrupted, true, 0, ""},
+      {"proctored: SIGTSTP still suspends", true, "", stop, false, 1, ""},
+      {"proctored: the pause key still pauses", true, "\x13xy", {}, false, 0, "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    terminal.input = TerminalInput(reader_, -1, terminal);
+    terminal.input.setProctored(c.proctored);
+    terminal.suspends = 0;
+    terminal.news = c.news;
+    InputGate fresh(terminal);  // no break before this row's
+    type(c.bytes);
+    std::string got;
+    while (auto k = fresh.readKey()) got += k->text();
+    EXPECT_EQ(got, c.keys);
+    EXPECT_EQ(fresh.takeBreak(), c.breaks);
+    EXPECT_EQ(terminal.suspends, c.suspends);
+  }
+}
+
 TEST_F(InputTest, ALoneEscIsAKeyOnceTheDelayHasPassed) {
   type("\x1b");
   EXPECT_EQ(keys(), "");

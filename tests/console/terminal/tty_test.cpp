@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "console/platform.h"
+#include "console/terminal/resources.h"
 
 namespace dozovu::testing {
 namespace {
@@ -87,13 +90,15 @@ TEST(RestoreTextTest, WritingStopsAtTheFirstSequenceThatDoesNotGoOutWhole) {
 
 TEST(TtyTest, EverySignalThatEndsTheProcessIsHandled) {
   auto sigs = fatalSignals();
-  for (int sig : {SIGTERM, SIGHUP,    SIGQUIT, SIGSEGV, SIGABRT, SIGBUS,   SIGFPE,
-                  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ, SIGUSR1,  SIGUSR2,
-                  SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
+  for (int sig : {SIGTERM,   SIGHUP,  SIGQUIT, SIGSEGV, SIGABRT,  SIGBUS,  SIGFPE,
+                  SIGILL,    SIGTRAP, SIGSYS,  SIGXCPU, SIGUSR1,  SIGUSR2, SIGALRM,
+                  SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(sig);
     EXPECT_NE(std::find(sigs.begin(), sigs.end(), sig), sigs.end());
   }
-  for (int sig : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGPIPE, SIGKILL, SIGSTOP}) {
+  // SIGXFSZ is ignored: the write it comes with fails instead.
+  for (int sig :
+       {SIGINT, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGPIPE, SIGXFSZ, SIGKILL, SIGSTOP}) {
     SCOPED_TRACE(sig);
     EXPECT_EQ(std::find(sigs.begin(), sigs.end(), sig), sigs.end());
   }
@@ -133,9 +138,10 @@ struct ChildOnPty {
       Tty tty(0, 1);
       std::string error;
       if (!tty.take(error) || !tty.enterRawMode(error)) _exit(121);
-      tty.prepareRestore({"stale"});
-      tty.prepareRestore(restore);
-      tty.arm();
+      if (!restore.empty()) {
+        tty.prepareRestore({"stale"});
+        tty.prepareRestore(restore);
+      }
       if (fillOutput) {
         // Fill what the terminal would read, through a description of our
         // own, so that the shared one stays blocking.
@@ -207,6 +213,64 @@ TEST(TtyTest, AFatalSignalRestoresModesAndWritesWholeSequences) {
     ASSERT_EQ(tcgetattr(child.master, &after), 0);
     EXPECT_EQ(after.c_lflag, child.before.c_lflag);
     EXPECT_EQ(after.c_iflag, child.before.c_iflag);
+  }
+}
+
+TEST(TtyTest, TheModesComeBackFromTheTakeOn) {
+  // Armed before the first change to the modes, with no restore text yet:
+  // as a crash in curses' start finds it, or curses' exit() for want of
+  // memory, or the program's own end for want of memory.
+  struct Case {
+    const char* name;
+    std::function<void()> die;
+    bool bySignal;
+    int code;  // the signal or the exit status
+    std::string said;
+  };
+  const Case cases[] = {
+      {"a crash", [] { raise(SIGSEGV); }, true, SIGSEGV, ""},
+      {"exit() from a library", [] { std::exit(9); }, false, 9, ""},
+      {"restoreTerminalNow()",
+       [] {
+         restoreTerminalNow();
+         restoreTerminalNow();  // the second does nothing
+         _exit(7);
+       },
+       false, 7, ""},
+      {"an allocation that fails",
+       [] {
+         std::set_new_handler(endForWantOfMemory);
+         // More than any address space: the new-handler is called.
+         static char* volatile sink = nullptr;
+         sink = new char[std::size_t{1} << 50];
+         _exit(sink != nullptr ? 8 : 6);
+       },
+       false, 1, "dozovu: nedostatek pameti.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reports an allocation that large itself.
+    if (!c.said.empty()) continue;
+#endif
+    ChildOnPty child({}, false, c.die);
+    std::string output;
+    int status = child.waitEnd(true, &output);
+    ASSERT_NE(status, -1);
+    if (c.bySignal) {
+      ASSERT_TRUE(WIFSIGNALED(status)) << status;
+      EXPECT_EQ(WTERMSIG(status), c.code);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(WEXITSTATUS(status), c.code);
+    }
+    // Written once the modes are back: the line feed comes out as CR LF.
+    EXPECT_EQ(output, c.said);
+    termios after{};
+    ASSERT_EQ(tcgetattr(child.master, &after), 0);
+    EXPECT_EQ(after.c_lflag, child.before.c_lflag);
+    EXPECT_EQ(after.c_iflag, child.before.c_iflag);
+    EXPECT_EQ(after.c_oflag, child.before.c_oflag);
   }
 }
 
