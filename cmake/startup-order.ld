@@ -17,6 +17,7 @@ SECTIONS
        main. */
     *crt1.o(.text .text.*)
     *crtbegin*.o(.text .text.*)
+    *libc_nonshared.a:(.text .text.*)
     *(.text.startup .text.startup.*)
     */dozovu.dir/app/main.cpp.o(.text .text.*)
     *libdozovu_app.a:options.cpp.o(.text .text.*)
