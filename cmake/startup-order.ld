@@ -1,7 +1,8 @@
 /* The code that runs from exec to the first whole screen (the title), put
    together at the front of the program's code. The kernel maps code in
    blocks of up to 64 KiB around each page first touched: spread over the
-   binary, these 170 kB touched 9 such blocks; together, 4.
+   binary, these 170 kB touched 9 such blocks; together, 4 or 5 (as the
+   randomised load address puts the blocks' edges).
 
    Added to the linker's own script (INSERT), so that anything not named
    here stays where it was. Names that match nothing (a file renamed, a
