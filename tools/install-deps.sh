@@ -6,7 +6,7 @@
 # Groups:
 #   program  build the program
 #   tests    the program and its whole test suite (unit, end to end, the
-#            package test, sanitizers, fuzzing)
+#            package test, sanitizers, fuzzing) and the benchmarks
 #   package  build the Debian package, check it (lintian; two builds the
 #            same bytes, diffoscope for where they are not), and make a fresh
 #            root for CI
@@ -36,6 +36,8 @@ group_packages() {
       clang libclang-rt-14-dev clang-tidy clang-format shellcheck mandoc groff-base \
       dpkg-dev file fakeroot lintian desktop-file-utils \
       libxlsxwriter4 python3-pandas python3-openpyxl jq time
+    # The start-up benchmark measures two dialog-box programs beside ours.
+    echo dialog whiptail
     ;;
   package)
     group_packages program

@@ -22,7 +22,9 @@ ClockService::ClockService(Platform& platform, InputGate& input)
     : platform_(platform), input_(input), origin_(platform.now()) {}
 
 std::int64_t ClockService::ticksFor(double seconds) {
-  return static_cast<std::int64_t>(std::nearbyint(seconds * kTickDenominator / kTickNumerator));
+  // rint rounds as nearbyint does (it may also raise the inexact flag, which
+  // nothing reads) and compiles inline, where nearbyint is a call into libm.
+  return static_cast<std::int64_t>(std::rint(seconds * kTickDenominator / kTickNumerator));
 }
 
 std::int64_t ClockService::ticks() {
