@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
     }
     for (std::size_t k = 0; k < subjects.size(); ++k) {
       std::printf("%-6d %-19s %9.3f %9.3f %9.0f %9.3f %9.3f\n", round, subjects[k].name.c_str(),
-                  mt[k], dozovu::testkit::percentile(c[k], 0.5), mm[k], mt[k] / mt[1], mm[k] / mm[1]);
+                  mt[k], dozovu::testkit::percentile(c[k], 0.5), mm[k], mt[k] / mt[1],
+                  mm[k] / mm[1]);
     }
     std::printf("%-6d %-19s %9.3f %9.3f  (to its first byte)\n", round, echo.name.c_str(),
                 dozovu::testkit::percentile(e, 0.5), dozovu::testkit::percentile(ec, 0.5));
@@ -251,7 +252,8 @@ int main(int argc, char** argv) {
               dozovu::testkit::percentile(ownKb, 0.5), dozovu::testkit::percentile(echoMs, 0.5));
   std::printf("  against dialog:   time %.3f (target at most 0.8), peak RSS %.3f (at most 0.9)\n",
               tr, mr);
-  std::printf("  against whiptail: time %.3f, peak RSS %.3f\n", dozovu::testkit::percentile(timeRatioW, 0.5),
+  std::printf("  against whiptail: time %.3f, peak RSS %.3f\n",
+              dozovu::testkit::percentile(timeRatioW, 0.5),
               dozovu::testkit::percentile(memRatioW, 0.5));
   return tr <= 0.8 && mr <= 0.9 ? 0 : 3;
 }

@@ -464,7 +464,13 @@ bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& pro
   problem.torn = false;
   bool parsed = false;
   try {
-    parsed = Json::sax_parse(text.begin(), text.end(), &f);
+    // The library's JSON parser itself, as Json::sax_parse uses it for JSON:
+    // sax_parse would also build the binary formats' reader, whose ldexp
+    // (for CBOR's half floats) makes a static build load libm.so at every
+    // start of the program.
+    auto input = nlohmann::detail::input_adapter(text.begin(), text.end());
+    parsed = nlohmann::detail::parser<Json, decltype(input)>(input, nullptr, true, false)
+                 .sax_parse(&f, true);
   } catch (const std::exception&) {
     // Not thrown by the library in SAX mode; kept so that no input ends the
     // report.

@@ -19,4 +19,14 @@ grep -q ' main$' "$symbols" || grep -q ' __libc_start_main' "$symbols" ||
 if grep -E '_ZNSt8ios_base4InitC[12]Ev' "$symbols" >"$E2E_WORK/found"; then
   e2e_fail "the program sets up the standard streams at start (a file includes <iostream>?): $(head -1 "$E2E_WORK/found")"
 fi
-echo "PASS: no standard streams set up at start"
+# With the C++ runtime linked in (the default build), libm.so is not loaded
+# either (about 330 kB at start-up): the few libm functions the program
+# uses come from libm's archive, and nothing may reach for another one
+# unseen (the JSON library's binary formats did, through ldexp).
+if command -v readelf >/dev/null 2>&1; then
+  needed="$(readelf -d "$DOZOVU_BIN" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+  if ! grep -q '^libstdc++' <<<"$needed" && grep -q '^libm\.so' <<<"$needed"; then
+    e2e_fail "the static build loads libm.so; its libm symbols: $(nm -D --undefined-only "$DOZOVU_BIN" | awk '{print $2}' | tr '\n' ' ')"
+  fi
+fi
+echo "PASS: no standard streams set up at start, no libm.so in the static build"
