@@ -468,8 +468,9 @@ bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& pro
     // sax_parse would also build the binary formats' reader, whose ldexp
     // (for CBOR's half floats) makes a static build load libm.so at every
     // start of the program.
-    auto input = nlohmann::detail::input_adapter(text.begin(), text.end());
-    parsed = nlohmann::detail::parser<Json, decltype(input)>(input, nullptr, true, false)
+    using Input = decltype(nlohmann::detail::input_adapter(text.begin(), text.end()));
+    parsed = nlohmann::detail::parser<Json, Input>(
+                 nlohmann::detail::input_adapter(text.begin(), text.end()), nullptr, true, false)
                  .sax_parse(&f, true);
   } catch (const std::exception&) {
     // Not thrown by the library in SAX mode; kept so that no input ends the
