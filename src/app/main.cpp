@@ -40,7 +40,7 @@ constexpr const char* kHelp =
     "  --answers          vsechny odpovedi vsech behu\n"
     "  --items            statistika uloh\n"
     "  --groups           spravne odpovedi ve skupinach kazdeho behu\n"
-    "  --xlsx VYSTUP      sesit pro tabulkovy procesor\n"
+    "  --xlsx VYSTUP      sesit pro tabulkove programy\n"
     "\n"
     "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
     "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
