@@ -32,7 +32,9 @@ for ((kb = 1000; started < 4; kb += 100)); do
     said="$(e2e_tmux capture-pane -p -J -t "$E2E_TARGET" | sed 's/ *$//' | sed '/^$/d')"
     case "$E2E_STATUS:$said" in
       1:"$no_memory") seen+=("$kb:1") ;;
-      127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS"*)
+      # The loader's words, whichever of them (the shared build's loader
+      # may only say that it ran out of memory).
+      127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS"* | 127:*"out of memory"*)
         seen+=("$kb:127") ;;
       139:)
         [ -z "$spoke" ] || e2e_fail "$kb kB: SIGSEGV above a limit that got further"
