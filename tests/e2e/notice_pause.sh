@@ -17,21 +17,25 @@ t0=$E2E_STEP_AT
 v0="$(e2e_countdown)"
 e2e_resize 79x25
 e2e_wait_for "the notice alone" e2e_shows_notice_only
+tn=$(e2e_now_ms)
 e2e_keys Enter Enter Enter
 # 3 s from the shrink, and on to the middle of a step, so that the step
 # after the pause cannot fall due while the screen comes back.
 hold=$((3000 + step_ms / 200 - ($(e2e_now_ms) - t0) % (step_ms / 100)))
 e2e_hold "$hold" "the notice alone while keys are typed" e2e_shows_notice_only
-e2e_resize 80x25
+# Taken before the regrowing: the program may go on before the command
+# returns.
 tg=$(e2e_now_ms)
+e2e_resize 80x25
 e2e_wait_for "item 1 back" still_item_1
 e2e_wait_row 1 '^.{4}Zbyva casu: '
 v1="$(e2e_countdown)"
 tr=$(e2e_now_ms)
 moved=$((v0 - v1))
-# Besides the one step the pause may leave pending, only steps due between
-# the regrowing and the reading.
-extra=$(( (tr - t0) * 100 / step_ms - (tg - t0) * 100 / step_ms ))
+# Besides the one step the pause may leave pending, only steps due before
+# the notice was seen (a loaded machine may take a while to show it) and
+# between the regrowing and the reading.
+extra=$(( (tn - t0) * 100 / step_ms + (tr - t0) * 100 / step_ms - (tg - t0) * 100 / step_ms ))
 [ "$moved" -le $((1 + extra)) ] ||
   e2e_fail "the countdown moved $moved steps over $((tg - t0)) ms of the notice (allowed $((1 + extra)))"
 e2e_hold 300 "item 1, the Enters typed at the notice thrown away" still_item_1
