@@ -23,12 +23,13 @@
 
 #include "items/item.h"
 #include "items/rating.h"
+#include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the library's name
-using dozovu::report::utf8OfCp437;
+using dozovu::record::utf8OfScreenText;
 
 std::string trimmed(const std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -142,7 +143,7 @@ int generate(int argc, char** argv) {
           auto pick = [&](int entry) {
             return Json{
                 {"entry", entry},
-                {"text", utf8OfCp437(trimmed(entries[static_cast<std::size_t>(entry - 1)]))}};
+                {"text", utf8OfScreenText(trimmed(entries[static_cast<std::size_t>(entry - 1)]))}};
           };
           int size = static_cast<int>(entries.size());
           if (const auto* p = std::get_if<dozovu::PickIndex>(&item.rule)) {
@@ -156,9 +157,9 @@ int generate(int argc, char** argv) {
           } else if (const auto* n = std::get_if<dozovu::NumberEquals>(&item.rule)) {
             j["typed"] = right ? dozovu::report::shortestText(n->keys.front()) : "0";
           } else if (const auto* t = std::get_if<dozovu::TextEquals>(&item.rule)) {
-            j["typed"] = right ? utf8OfCp437(t->keys.front()) : "X";
+            j["typed"] = right ? utf8OfScreenText(t->keys.front()) : "X";
           } else if (const auto* u = std::get_if<dozovu::UpperTextEquals>(&item.rule)) {
-            j["typed"] = right ? utf8OfCp437(u->keys.front()) : "X";
+            j["typed"] = right ? utf8OfScreenText(u->keys.front()) : "X";
           }
           j["correct"] = right;
           j["seconds"] = seconds;

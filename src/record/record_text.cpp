@@ -19,7 +19,7 @@ bool turnsDirection(char32_t c) {
   return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-std::string printable(std::string_view text) {
+std::string replaced(std::string_view text, bool (*unwanted)(char32_t)) {
   std::string out;
   while (!text.empty()) {
     std::optional<Utf8Character> c = decodeUtf8First(text);
@@ -28,7 +28,7 @@ std::string printable(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    if (isControl(c->codePoint) || turnsDirection(c->codePoint)) {
+    if (unwanted(c->codePoint)) {
       out.push_back('?');
     } else {
       out.append(text.substr(0, c->length));
@@ -36,6 +36,10 @@ std::string printable(std::string_view text) {
     text.remove_prefix(c->length);
   }
   return out;
+}
+
+std::string printable(std::string_view text) {
+  return replaced(text, [](char32_t c) { return isControl(c) || turnsDirection(c); });
 }
 
 std::size_t shownLength(std::string_view text) {

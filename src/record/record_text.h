@@ -19,6 +19,10 @@ bool isControl(char32_t c);
 // (U+202A to U+202E, U+2066 to U+2069).
 bool turnsDirection(char32_t c);
 
+// TEXT with each code point for which UNWANTED holds, and each byte that
+// is not UTF-8, as '?'.
+std::string replaced(std::string_view text, bool (*unwanted)(char32_t));
+
 // Outside text made safe to print on a terminal: control characters (C0,
 // DEL, C1), characters that turn the direction of text and bytes that are
 // not UTF-8 become '?'. Every text from outside that reaches a terminal

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/utf8.h"
 #include "record/record_text.h"
 
 namespace dozovu::report {
@@ -27,24 +26,9 @@ std::size_t terminalWidth(std::string_view text) {
 }
 
 std::string cellText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  while (!text.empty()) {
-    std::optional<Utf8Character> c = decodeUtf8First(text);
-    if (!c) {
-      out.push_back('?');
-      text.remove_prefix(1);
-      continue;
-    }
-    if (record::isControl(c->codePoint)) {
-      out.push_back('?');
-    } else {
-      out.append(text.substr(0, c->length));
-    }
-    text.remove_prefix(c->length);
-  }
-  return out;
+  return record::replaced(text, record::isControl);
 }
+
 void appendCsvField(std::string& out, std::string_view field) {
   if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
     out.append(field);
@@ -92,10 +76,6 @@ std::string clockText(double seconds) {
   auto s = static_cast<std::int64_t>(std::llround(seconds));
   std::string sec = integerText(s % 60);
   return integerText(s / 60) + (sec.size() < 2 ? ":0" : ":") + sec;
-}
-
-std::string utf8OfCp437(std::string_view cp437) {
-  return record::utf8OfScreenText(cp437);
 }
 
 }  // namespace dozovu::report

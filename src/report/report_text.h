@@ -34,8 +34,4 @@ std::string integerText(std::int64_t value);
 // second); values beyond 10^7 seconds throw std::range_error.
 std::string clockText(double seconds);
 
-// A UTF-8 text from CP437 screen bytes, each byte through the screen's glyph
-// table.
-std::string utf8OfCp437(std::string_view cp437);
-
 }  // namespace dozovu::report

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "items/item.h"
+#include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
@@ -29,7 +30,8 @@ std::string joined(const std::vector<std::string>& keys) {
 std::string textOf(const ItemGroup& group, const Item& item) {
   auto entry = [&](int n) {
     const std::vector<std::string>& entries = group.entriesOf(item);
-    return integerText(n) + " " + utf8OfCp437(trimmed(entries.at(static_cast<std::size_t>(n - 1))));
+    return integerText(n) + " " +
+           record::utf8OfScreenText(trimmed(entries.at(static_cast<std::size_t>(n - 1))));
   };
   struct Visitor {
     decltype(entry)& entryText;
@@ -44,12 +46,12 @@ std::string textOf(const ItemGroup& group, const Item& item) {
     }
     std::string operator()(const TextEquals& r) const {
       std::vector<std::string> keys;
-      for (const std::string& k : r.keys) keys.push_back(utf8OfCp437(k));
+      for (const std::string& k : r.keys) keys.push_back(record::utf8OfScreenText(k));
       return joined(keys);
     }
     std::string operator()(const UpperTextEquals& r) const {
       std::vector<std::string> keys;
-      for (const std::string& k : r.keys) keys.push_back(utf8OfCp437(k));
+      for (const std::string& k : r.keys) keys.push_back(record::utf8OfScreenText(k));
       return joined(keys);
     }
   };

@@ -44,6 +44,15 @@ e2e_need() {
   done
 }
 
+# e2e_need_no_sanitizer WHY: skips the test when the program is built with
+# a sanitizer's runtime, which WHY says it cannot share the test's limits with.
+e2e_need_no_sanitizer() {
+  if ldd "$DOZOVU_BIN" 2>/dev/null | grep -Eq 'lib(a|ub|t|m)san'; then
+    echo "SKIP: $1"
+    exit 77
+  fi
+}
+
 e2e_need_program() { [ -x "$DOZOVU_BIN" ] || e2e_fail "no program at $DOZOVU_BIN"; }
 
 e2e_read_version() {

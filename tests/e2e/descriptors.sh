@@ -8,11 +8,8 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 e2e_need prlimit ldd
-if ldd "$DOZOVU_BIN" 2>/dev/null | grep -Eq 'lib(a|ub|t|m)san'; then
-  # Its checks open descriptors of their own (a pipe to probe memory).
-  echo "SKIP: a sanitizer's runtime needs descriptors of its own"
-  exit 77
-fi
+# Its checks open descriptors of their own (a pipe to probe memory).
+e2e_need_no_sanitizer "a sanitizer's runtime needs descriptors of its own"
 
 no_fds="dozovu: nelze otevrit dalsi soubor, otevrenych souboru je prilis mnoho."
 real_bin="$DOZOVU_BIN"

@@ -11,10 +11,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_need_tmux
 e2e_need prlimit ldd
-if ldd "$DOZOVU_BIN" 2>/dev/null | grep -Eq 'lib(a|ub|t|m)san'; then
-  echo "SKIP: a sanitizer's runtime reserves more address space than any limit here"
-  exit 77
-fi
+e2e_need_no_sanitizer "a sanitizer's runtime reserves more address space than any limit here"
 
 no_memory="dozovu: nedostatek pameti."
 real_bin="$DOZOVU_BIN"

@@ -5,6 +5,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "record/record_text.h"
+
 namespace dozovu::report {
 namespace {
 
@@ -103,8 +105,8 @@ TEST(ReportTextTest, NumbersAreWrittenOrRefused) {
 }
 
 TEST(ReportTextTest, ScreenBytesAsUtf8) {
-  EXPECT_EQ(utf8OfCp437("spesne"), "spesne");
-  EXPECT_EQ(utf8OfCp437("\xcd"), "═");
+  EXPECT_EQ(record::utf8OfScreenText("spesne"), "spesne");
+  EXPECT_EQ(record::utf8OfScreenText("\xcd"), "═");
 }
 
 }  // namespace

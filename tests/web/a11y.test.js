@@ -178,19 +178,6 @@ test("the grid is hidden from assistive technology; names only where the role al
   await page.context().close();
 });
 
-// Closing the page: "asked" when the browser puts the question (which is
-// then dismissed, so the page stays), "closed" when it just goes.
-function leave(page) {
-  return new Promise((resolve) => {
-    page.once("dialog", async (d) => {
-      await d.dismiss();
-      resolve(d.type() === "beforeunload" ? "asked" : "other dialog");
-    });
-    page.once("close", () => resolve("closed"));
-    page.close({ runBeforeUnload: true });
-  });
-}
-
 test("leaving the page asks while a test runs, not before nor after", async () => {
   const CASES = [
     { what: "the menu", steps: 1, events: [], expect: "closed" },
@@ -202,7 +189,7 @@ test("leaving the page asks while a test runs, not before nor after", async () =
     const page = await lib.openPage(env);
     await lib.playSteps(page, right, c.steps);  // keys: the page has had a person's gesture
     for (const e of c.events) await observe(page, e);
-    assert.strictEqual(await leave(page), c.expect, c.what);
+    assert.strictEqual(await lib.leave(page), c.expect, c.what);
     await page.context().close();
   }
 });

@@ -66,25 +66,12 @@ test("title, menu, item 1 and item 11 as a screen reader gets them", async () =>
   await page.context().close();
 });
 
-// Closing the page: "asked" when the browser puts the question (then
-// dismissed, so the page stays), "closed" when it just goes.
-function leave(page) {
-  return new Promise((resolve) => {
-    page.once("dialog", async (d) => {
-      await d.dismiss();
-      resolve(d.type() === "beforeunload" ? "asked" : "other dialog");
-    });
-    page.once("close", () => resolve("closed"));
-    page.close({ runBeforeUnload: true });
-  });
-}
-
 test("leaving asks once the start menu's first entry is chosen, not at the menu", async () => {
   const CASES = [{ steps: 1, expect: "closed" }, { steps: 3, expect: "asked" }];
   for (const c of CASES) {
     const page = await lib.openPage(env);
     await lib.playSteps(page, right, c.steps);
-    assert.strictEqual(await leave(page), c.expect, "after step " + c.steps);
+    assert.strictEqual(await lib.leave(page), c.expect, "after step " + c.steps);
     await page.context().close();
   }
 });

@@ -265,6 +265,19 @@ function useBrowser() {
   return env;
 }
 
+// Closing the page: "asked" when the browser puts the question (which is
+// then dismissed, so the page stays), "closed" when it just goes.
+function leave(page) {
+  return new Promise((resolve) => {
+    page.once("dialog", async (d) => {
+      await d.dismiss();
+      resolve(d.type() === "beforeunload" ? "asked" : "other dialog");
+    });
+    page.once("close", () => resolve("closed"));
+    page.close({ runBeforeUnload: true });
+  });
+}
+
 module.exports = { SITE, POLICY, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
   countdownOf, until, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
-  headlessScreens, sameScreen, outputDir };
+  headlessScreens, sameScreen, outputDir, leave };
