@@ -52,4 +52,16 @@ void writeFromHandler() noexcept {
   errno = saved;
 }
 
+Hold::Hold() {
+  sigset_t outside;
+  sigfillset(&outside);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+    sigdelset(&outside, sig);
+  sigprocmask(SIG_BLOCK, &outside, &before_);
+}
+
+Hold::~Hold() {
+  sigprocmask(SIG_SETMASK, &before_, nullptr);
+}
+
 }  // namespace dozovu::signal_line

@@ -2,6 +2,8 @@
 // The last line of a run's record when a fatal signal ends the program: the
 // program keeps it prepared, the backend's signal handler writes it with
 // write() and fsync() only, both safe there.
+#include <signal.h>
+
 #include <string_view>
 
 namespace dozovu::signal_line {
@@ -13,5 +15,20 @@ void prepare(int fd, std::string_view line);
 void clear();
 // For signal handlers: writes the prepared line once, if there is one.
 void writeFromHandler() noexcept;
+
+// While one lives, signals that come from outside wait (faults of the
+// program itself do not), so that a line appended and the line prepared
+// after it are one step for the handlers: a signal in between would write
+// the line prepared before, which no longer fits the file.
+class Hold {
+ public:
+  Hold();
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace dozovu::signal_line

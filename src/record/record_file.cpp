@@ -174,6 +174,14 @@ void RecordFile::clearLast() {
   signal_line::clear();
 }
 
+void RecordFile::holdCutOff() {
+  if (!held_) held_.emplace();
+}
+
+void RecordFile::releaseCutOff() {
+  held_.reset();
+}
+
 void RecordFile::checkStillThere() {
   struct stat mine {};
   struct stat named {};

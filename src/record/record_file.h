@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/signal_line.h"
 #include "record/record_sink.h"
 
 namespace dozovu::record {
@@ -37,6 +39,9 @@ class RecordFile final : public RecordSink {
   // Through signal_line: written by the fatal-signal handlers.
   void prepareLast(std::string_view line) override;
   void clearLast() override;
+  // Signals from outside wait meanwhile.
+  void holdCutOff() override;
+  void releaseCutOff() override;
   std::string fault() const override { return fault_; }
 
   // At the end of the run: a file deleted or replaced meanwhile kept
@@ -52,6 +57,7 @@ class RecordFile final : public RecordSink {
   std::string path_;
   std::string shownPath_;
   std::string fault_;
+  std::optional<signal_line::Hold> held_;
 };
 
 }  // namespace dozovu::record

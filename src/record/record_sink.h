@@ -19,6 +19,11 @@ class RecordSink {
   // prepared before. Nothing is prepared once the sink has a fault.
   virtual void prepareLast(std::string_view line) = 0;
   virtual void clearLast() = 0;
+  // Between the two, a cut-off must not come between a line appended and
+  // the last line prepared (or cleared) after it. Where nothing can cut in
+  // (the page's single thread), there is nothing to do.
+  virtual void holdCutOff() {}
+  virtual void releaseCutOff() {}
   // The first fault as one line for people; empty when there was none.
   virtual std::string fault() const = 0;
 };

@@ -5,6 +5,22 @@
 #include "console/program_end.h"
 
 namespace dozovu::record {
+namespace {
+
+// A line appended and the last line prepared after it, as one step for a
+// cut-off.
+class CutOffHeld {
+ public:
+  explicit CutOffHeld(RecordSink& sink) : sink_(sink) { sink_.holdCutOff(); }
+  ~CutOffHeld() { sink_.releaseCutOff(); }
+  CutOffHeld(const CutOffHeld&) = delete;
+  CutOffHeld& operator=(const CutOffHeld&) = delete;
+
+ private:
+  RecordSink& sink_;
+};
+
+}  // namespace
 
 RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff)
     : sink_(sink), info_(std::move(info)), now_(std::move(now)), cutOff_(cutOff) {}
@@ -27,6 +43,7 @@ void RunRecorder::write(const std::string& line) {
 
 bool RunRecorder::begin() {
   startedAt_ = now_();
+  CutOffHeld held(sink_);
   write(startLine(seq_, info_));
   if (!sink_.fault().empty()) return false;
   prepareSignalLine();
@@ -125,6 +142,7 @@ void RunRecorder::writeWaiting() {
   while (!waiting_.empty() && !ended_) {
     auto make = std::move(waiting_.front());
     waiting_.pop_front();
+    CutOffHeld held(sink_);
     write(make(seq_));
     // A signal from now on ends the record after this line.
     prepareSignalLine();
@@ -134,6 +152,7 @@ void RunRecorder::writeWaiting() {
 void RunRecorder::writeEnd(Ending how, int score) {
   writeWaiting();
   if (ended_) return;
+  CutOffHeld held(sink_);
   write(endLine(info_.runId, seq_, facts(how, score, judged_)));
   ended_ = true;
   sink_.clearLast();

@@ -1,6 +1,7 @@
 #include "app/recorded_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -368,6 +369,75 @@ TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
   // With its recorder gone, a signal writes nothing.
   signal_line::writeFromHandler();
   EXPECT_EQ(lines().size(), 7u);
+}
+
+// A signal from outside the moment a line is in the file, before the
+// recorder has prepared the line after it. The handler writes the prepared
+// line as the real one does; the run then writes nothing more, as if dead.
+volatile sig_atomic_t cutOff = 0;
+
+void onCut(int) {
+  signal_line::writeFromHandler();
+  cutOff = 1;
+}
+
+class CutAfterLine final : public RecordSink {
+ public:
+  CutAfterLine(RecordFile& file, int line) : file_(file), line_(line) {}
+  bool append(std::string_view line) override {
+    if (cutOff) return true;
+    bool kept = file_.append(line);
+    if (++appended_ == line_) raise(SIGUSR1);
+    return kept;
+  }
+  void prepareLast(std::string_view line) override {
+    if (!cutOff) file_.prepareLast(line);
+  }
+  void clearLast() override {
+    if (!cutOff) file_.clearLast();
+  }
+  void holdCutOff() override { file_.holdCutOff(); }
+  void releaseCutOff() override { file_.releaseCutOff(); }
+  std::string fault() const override { return file_.fault(); }
+
+ private:
+  RecordFile& file_;
+  int line_;
+  int appended_ = 0;
+};
+
+TEST_F(RecordedRunTest, ASignalRightAfterALineEndsTheRecordOnceAndInOrder) {
+  struct sigaction action {};
+  struct sigaction before {};
+  action.sa_handler = onCut;
+  sigfillset(&action.sa_mask);
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  // After the start line, the countdown, item 1, item 80, and the end.
+  for (int line : {1, 2, 3, 82, 83}) {
+    SCOPED_TRACE(line);
+    TearDown();
+    SetUp();
+    cutOff = 0;
+    HeadlessPlatform p;
+    scriptRightUpTo(p, 81);
+    p.after(20).keys(" ").after(1).keys("x");
+    {
+      CutAfterLine sink(*file_, line);
+      RunRecorder recorder(sink, info(), [&p] { return p.now(); });
+      ASSERT_TRUE(recorder.begin());
+      EXPECT_EQ(app::runRecorded(p, recorder), 0);
+    }
+    EXPECT_EQ(cutOff, 1);
+    std::vector<json> l = lines();
+    ASSERT_FALSE(l.empty());
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      ASSERT_EQ(l[i]["seq"], i + 1) << text();
+      EXPECT_EQ(l[i]["record"] == "end", i + 1 == l.size()) << text();
+    }
+    EXPECT_EQ(l.size(), line == 83 ? 83u : static_cast<std::size_t>(line) + 1);
+    EXPECT_EQ(l.back()["how"], line == 83 ? "finished" : "signal");
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 TEST_F(RecordedRunTest, TheErrorStopLineStillReachesTheBackend) {
