@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "record/record_text.h"
 #include "report/record_line.h"
-#include "report/report_text.h"
 
 namespace dozovu::report {
 namespace {
@@ -44,7 +44,8 @@ int temporaryFile(std::string& why) {
   std::string pattern = folder + "/dozovu-report-XXXXXX";
   fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    why = "docasny soubor v '" + terminalText(folder) + "' nelze vytvorit: " + std::strerror(errno);
+    why = "docasny soubor v '" + record::printable(folder) +
+          "' nelze vytvorit: " + std::strerror(errno);
     return -1;
   }
   ::unlink(pattern.c_str());
@@ -62,7 +63,7 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::string&
   if (name == "-") {
     in.reset(new InputFile(STDIN_FILENO, false, "standardni vstup"));
   } else {
-    std::string shown = "zaznam '" + terminalText(name) + "'";
+    std::string shown = "zaznam '" + record::printable(name) + "'";
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
       why = std::strerror(errno);

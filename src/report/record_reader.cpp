@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
@@ -26,7 +27,7 @@ void Messages::finish() {
 }
 
 std::string runShown(std::string_view id) {
-  return terminalText(id);
+  return record::printable(id);
 }
 
 bool AllRuns::damaged(const std::string&, const std::vector<std::string_view>& runs) {

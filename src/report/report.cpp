@@ -13,6 +13,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "record/record_text.h"
 #include "report/item_statistics.h"
 #include "report/record_reader.h"
 #include "report/report_text.h"
@@ -251,7 +252,7 @@ class Report {
       std::unique_ptr<InputFile> in = InputFile::open(name, why);
       if (!in) {
         std::string shown =
-            name == "-" ? "standardni vstup" : "zaznam '" + terminalText(name) + "'";
+            name == "-" ? "standardni vstup" : "zaznam '" + record::printable(name) + "'";
         shown += " nelze cist: ";
         msg_.say(shown.append(why).append("."));
         failed_ = true;
@@ -391,7 +392,7 @@ class Report {
       chosen.lines = std::move(collect.lines);
       return settle(chosen, *byCandidate, again);
     }
-    std::string shown = "'" + terminalText(arg) + "'";
+    std::string shown = "'" + record::printable(arg) + "'";
     auto count = [](std::size_t n) {
       return n > Selecting::kListed ? "vice nez " + integerText(Selecting::kListed)
                                     : integerText(static_cast<std::int64_t>(n));
@@ -454,7 +455,7 @@ class Report {
   // and takes its name only when whole.
   int workbook() {
     const std::string& path = *request_.xlsx;
-    std::string shown = "'" + terminalText(path) + "'";
+    std::string shown = "'" + record::printable(path) + "'";
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) {
@@ -492,12 +493,12 @@ class Report {
     try {
       status = request_.run ? oneRunWorkbook(*book) : everyRunWorkbook(*book);
     } catch (const WorkbookFailed& f) {
-      msg_.say("sesit " + shown + " nelze zapsat: " + terminalText(f.why) + ".");
+      msg_.say("sesit " + shown + " nelze zapsat: " + record::printable(f.why) + ".");
       return kReportFailed;
     }
     if (status != kReportOk) return status;
     if (!book->close(why)) {
-      msg_.say("sesit " + shown + " nelze zapsat: " + terminalText(why) + ".");
+      msg_.say("sesit " + shown + " nelze zapsat: " + record::printable(why) + ".");
       return kReportFailed;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
@@ -638,7 +639,7 @@ int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
   } catch (const std::bad_alloc&) {
     msg.say("na prehled neni dost pameti.");
   } catch (const std::exception& e) {
-    msg.say(std::string("vnitrni chyba prehledu: ") + terminalText(e.what()) + ".");
+    msg.say(std::string("vnitrni chyba prehledu: ") + record::printable(e.what()) + ".");
   }
   msg.finish();
   return kReportFailed;

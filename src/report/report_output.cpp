@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
@@ -104,15 +105,15 @@ namespace {
 
 void measure(std::vector<std::size_t>& widths, const std::vector<std::string>& row) {
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
-    widths[c] = std::max(widths[c], terminalWidth(row[c]));
+    widths[c] = std::max(widths[c], record::shownLength(row[c]));
 }
 
 void printRow(Output& out, const std::vector<std::size_t>& widths, const std::vector<bool>& right,
               const std::vector<std::string>& row, std::string& line) {
   line.clear();
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-    std::string cell = terminalText(row[c]);
-    std::string pad(widths[c] - terminalWidth(row[c]), ' ');
+    std::string cell = record::printable(row[c]);
+    std::string pad(widths[c] - record::shownLength(row[c]), ' ');
     if (c > 0) line += "  ";
     line += right[c] ? pad + cell : cell + pad;
   }

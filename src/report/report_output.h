@@ -67,7 +67,7 @@ class CsvWriter {
 
 // A table for people: each column as wide as its widest cell, text to the
 // left, numbers to the right, two blanks between. Every text goes through
-// terminalText. Rows are held until print().
+// the record's printable(). Rows are held until print().
 class TextTable {
  public:
   // `right` says which columns are aligned to the right.

@@ -17,14 +17,6 @@ namespace {
 
 }  // namespace
 
-std::string terminalText(std::string_view text) {
-  return record::printable(text);
-}
-
-std::size_t terminalWidth(std::string_view text) {
-  return record::shownLength(text);
-}
-
 std::string cellText(std::string_view text) {
   return record::replaced(text, record::isControl);
 }

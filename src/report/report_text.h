@@ -1,20 +1,14 @@
 #pragma once
 // Text as the report prints it. Outside text (a record can be edited by
-// anyone) reaches a terminal only through terminalText; CSV and workbook
+// anyone) reaches a terminal only through the record's printable(), which
+// makes control characters (C0, DEL, C1), the characters that turn the
+// direction of text and bytes that are not UTF-8 '?'; CSV and workbook
 // cells keep the record's text exactly, except control characters.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace dozovu::report {
-
-// Text for a terminal through the one cleaning function, the record's
-// printable(): control characters (C0, DEL, C1), the characters that turn
-// the direction of text and bytes that are not UTF-8 become '?'.
-std::string terminalText(std::string_view text);
-// The columns terminalText(text) takes (one per code point).
-std::size_t terminalWidth(std::string_view text);
 
 // The record's text for a CSV or workbook cell: exactly as it is, except
 // that C0 and C1 controls (which no writer produces) become '?'.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "record/record_text.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
 
@@ -203,8 +204,8 @@ std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item, boo
 AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) : out_(out) {
   for (const RunSummary* run : runs) {
     if (run->hasCandidate)
-      candidateWidth_ = std::max(candidateWidth_, terminalWidth(run->candidate));
-    startWidth_ = std::max(startWidth_, terminalWidth(startText(*run)));
+      candidateWidth_ = std::max(candidateWidth_, record::shownLength(run->candidate));
+    startWidth_ = std::max(startWidth_, record::shownLength(startText(*run)));
   }
   out_.write(padded("Beh", 8, false) + "  " + padded("Uchazec", candidateWidth_, false) + "  " +
              padded("Zacatek", startWidth_, false) +
@@ -212,8 +213,8 @@ AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) 
 }
 
 std::string AnswerText::padded(const std::string& text, std::size_t width, bool right) const {
-  std::string cell = terminalText(text);
-  std::size_t w = terminalWidth(text);
+  std::string cell = record::printable(text);
+  std::size_t w = record::shownLength(text);
   std::string pad(w < width ? width - w : 0, ' ');
   return right ? pad + cell : cell + pad;
 }
@@ -227,7 +228,7 @@ void AnswerText::row(const RunSummary& run, const RecordLine& item) {
       padded(item.correct ? "spravne" : "spatne", 8, false) + "  " +
       padded(fixedText(item.seconds, 3), 8, true) + "  " +
       padded(item.hasAt ? fixedText(item.at, 3) : "", 13, true) + "  " +
-      terminalText(answerText(item));
+      record::printable(answerText(item));
   while (!line.empty() && line.back() == ' ') line.pop_back();
   out_.write(line + "\n");
 }
@@ -273,9 +274,9 @@ void printGroupTable(const std::vector<const RunSummary*>& runs, Output& out) {
 
 void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out) {
   auto say = [&](const std::string& label, const std::string& text) {
-    out.write(label + ": " + terminalText(text) + "\n");
+    out.write(label + ": " + record::printable(text) + "\n");
   };
-  out.write("Beh " + terminalText(run.id) + "\n");
+  out.write("Beh " + record::printable(run.id) + "\n");
   say("Uchazec", run.hasCandidate ? std::string(run.candidate) : "neuveden");
   if (run.hasStart) {
     std::string start = startText(run);

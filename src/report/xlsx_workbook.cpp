@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
@@ -59,7 +60,7 @@ struct Workbook::Library {
     if (handle == nullptr) {
       const char* e = dlerror();
       why = std::string("knihovna ") + name + " neni k dispozici (Debian: balicek libxlsxwriter4)" +
-            (e != nullptr ? ": " + terminalText(e) : std::string());
+            (e != nullptr ? ": " + record::printable(e) : std::string());
       return false;
     }
     bool all = true;

@@ -14,6 +14,25 @@ w="$E2E_WORK"
 end_lines() { grep -c '"record":"end"' "$1"; }
 program_gone() { ! e2e_alive "$E2E_PID"; }
 
+# lost_from_here WHEN FILE REASON: with the record failing from here on,
+# Enter through items 1 to 30 (21 to 30 take two) and break off; the exit
+# status is 4, the terminal's modes are back, and a line on stderr (wrapped
+# at the pane's edge) names the file and the reason.
+lost_from_here() {
+  local when="$1" file="$2" reason="$3"
+  for _ in $(seq 40); do e2e_keys Enter; done
+  E2E_TIMEOUT=30 e2e_wait_text 1 60 "Otazka cislo: 31"
+  e2e_keys C-c
+  e2e_wait_for "the program to end" e2e_has_status
+  E2E_STATUS="$(cat "$w/status")"
+  [ "$E2E_STATUS" = 4 ] || e2e_fail "exit status $E2E_STATUS $when, expected 4"
+  e2e_check_tty_restored
+  says_it() {
+    e2e_screen | tr -d '\n' | grep -qF "dozovu: zaznam '$file': radek se nepodarilo zapsat: $reason."
+  }
+  e2e_wait_for "the line that says the record is lost $when" says_it
+}
+
 # The window closed on the rating screen (the pane's program gets SIGHUP).
 e2e_start xterm-256color C.UTF-8 --record "$w/closed.jsonl" --candidate K-1
 e2e_to_first_item
@@ -30,17 +49,7 @@ tail -n 1 "$w/closed.jsonl" | grep -q '"how":"finished","score":80,' ||
 # killed by SIGXFSZ.
 E2E_SETUP="ulimit -f 4" e2e_start xterm-256color C.UTF-8 --record "$w/limited.jsonl"
 e2e_to_first_item
-for _ in $(seq 40); do e2e_keys Enter; done
-E2E_TIMEOUT=30 e2e_wait_text 1 60 "Otazka cislo: 31"
-e2e_keys C-c
-e2e_wait_for "the program to end" e2e_has_status
-E2E_STATUS="$(cat "$w/status")"
-[ "$E2E_STATUS" = 4 ] || e2e_fail "exit status $E2E_STATUS at the file-size limit, expected 4"
-limited() {
-  e2e_screen | tr -d '\n' |
-    grep -qF "dozovu: zaznam '$w/limited.jsonl': radek se nepodarilo zapsat: soubor by prekrocil povolenou velikost."
-}
-e2e_wait_for "the line that says the record is cut at the limit" limited
+lost_from_here "at the file-size limit" "$w/limited.jsonl" "soubor by prekrocil povolenou velikost"
 grep -q '"record":"end"' "$w/limited.jsonl" && e2e_fail "an end line past the limit"
 e2e_stop
 
@@ -59,18 +68,9 @@ e2e_wait_for "the start line" test -s "$disk/run.jsonl"
 # Every byte taken: the record's lines from here on cannot be written.
 dd if=/dev/zero of="$disk/fill" bs=1k >/dev/null 2>&1 || true
 before="$(wc -l <"$disk/run.jsonl")"
-# The file's last page still has room for a few lines: Enter through items
-# 1 to 30 (21 to 30 take two), far more than it holds.
-for _ in $(seq 40); do e2e_keys Enter; done
-E2E_TIMEOUT=30 e2e_wait_text 1 60 "Otazka cislo: 31"
-e2e_keys C-c
-e2e_wait_for "the program to end" e2e_has_status
-E2E_STATUS="$(cat "$w/status")"
-[ "$E2E_STATUS" = 4 ] || e2e_fail "exit status $E2E_STATUS with the record lost, expected 4"
-e2e_check_tty_restored
-# The line on stderr, wrapped at the pane's edge.
-says_it() { e2e_screen | tr -d '\n' | grep -qF "dozovu: zaznam '$disk/run.jsonl': radek se nepodarilo zapsat: na disku neni misto."; }
-e2e_wait_for "the line that says the record is lost" says_it
+# The file's last page still has room for a few lines, far fewer than
+# these.
+lost_from_here "with the disk full" "$disk/run.jsonl" "na disku neni misto"
 [ "$(end_lines "$disk/run.jsonl")" = 0 ] || e2e_fail "an end line after the fault: $(cat "$disk/run.jsonl")"
 # Whole lines up to the fault, then at most one cut short, and nothing more.
 lines="$(wc -l <"$disk/run.jsonl")"

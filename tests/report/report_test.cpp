@@ -22,6 +22,18 @@ using fixture::csvRows;
 using fixture::reportOf;
 using fixture::Run2;
 
+// The status, a part of the output, and on stderr nothing (`err` empty) or
+// a message holding `err`.
+void expectPrinted(const fixture::Printed& p, int status, const char* out, const char* err) {
+  EXPECT_EQ(p.status, status) << p.err;
+  EXPECT_NE(p.out.find(out), std::string::npos) << p.out;
+  if (*err == '\0') {
+    EXPECT_EQ(p.err, "");
+  } else {
+    EXPECT_NE(p.err.find(err), std::string::npos) << p.err;
+  }
+}
+
 // A run of every ending, with and without pauses, and runs the record does
 // not hold whole.
 std::vector<std::string> everyEnding() {
@@ -227,14 +239,7 @@ TEST_F(ReportTest, OneRunByItsIdOrItsCandidate) {
     SCOPED_TRACE(k.arg);
     ReportRequest r = request({path});
     r.run = k.arg;
-    fixture::Printed p = reportOf(r);
-    EXPECT_EQ(p.status, k.status) << p.err;
-    EXPECT_NE(p.out.find(k.out), std::string::npos) << p.out;
-    if (*k.err == '\0') {
-      EXPECT_EQ(p.err, "");
-    } else {
-      EXPECT_NE(p.err.find(k.err), std::string::npos) << p.err;
-    }
+    expectPrinted(reportOf(r), k.status, k.out, k.err);
   }
 }
 
@@ -409,14 +414,7 @@ TEST_F(ReportTest, ExitStatusesAndMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fixture::Printed p = reportOf(request(c.files));
-    EXPECT_EQ(p.status, c.status);
-    EXPECT_NE(p.out.find(c.out), std::string::npos) << p.out;
-    if (*c.err == '\0') {
-      EXPECT_EQ(p.err, "");
-    } else {
-      EXPECT_NE(p.err.find(c.err), std::string::npos) << p.err;
-    }
+    expectPrinted(reportOf(request(c.files)), c.status, c.out, c.err);
   }
 }
 

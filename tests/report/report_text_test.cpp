@@ -14,7 +14,7 @@ TEST(ReportTextTest, OnlyHarmlessTextReachesATerminal) {
   struct Case {
     const char* name;
     std::string in;
-    std::string terminal;  // terminalText
+    std::string terminal;  // record::printable
     std::string cell;      // cellText
   };
   const Case cases[] = {
@@ -44,12 +44,13 @@ TEST(ReportTextTest, OnlyHarmlessTextReachesATerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(terminalText(c.in), c.terminal);
+    EXPECT_EQ(record::printable(c.in), c.terminal);
     EXPECT_EQ(cellText(c.in), c.cell);
     // One column for each character shown.
     std::size_t shown = 0;
-    for (char ch : terminalText(c.in)) shown += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    EXPECT_EQ(terminalWidth(c.in), shown);
+    for (char ch : record::printable(c.in))
+      shown += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    EXPECT_EQ(record::shownLength(c.in), shown);
   }
 }
 
