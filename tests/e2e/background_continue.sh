@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A stopped program continued without fg (kill -CONT from the shell's
 # prompt) is in the background: it writes nothing to the shell's terminal
-# and stops again, as bash then reports; fg brings it back with the whole
-# screen. Whether it was stopped by Ctrl+Z or by SIGSTOP from outside, each
+# and stops again, as the kernel and bash's list of jobs show; fg brings it
+# back with the whole screen. Whether it was stopped by Ctrl+Z or by SIGSTOP from outside, each
 # stop is one pause (cause suspend) until fg, however often it is continued
 # in between.
 source "$(dirname "$0")/lib.sh"
@@ -12,23 +12,33 @@ w="$E2E_WORK"
 rec="$w/run.jsonl"
 count() { grep -c -- "$1" "$2" || true; }
 suspensions_are() { [ "$(count '"cause":"suspend"' "$rec")" = "$1" ]; }
-stopped_lines_are() { [ "$(e2e_screen | grep -c 'Stopped')" = "$1" ]; }
+# Stopped as a job is (state T), not merely not running.
+stopped() {
+  local state
+  state="$(sed 's/.*) //' "/proc/$E2E_PID/stat" 2>/dev/null)" && [ "${state%% *}" = T ]
+}
 # Nothing of the program on the shell's screen: no frame, no item.
 nothing_painted() { ! e2e_screen_matches '[║╔╗╚╝═]|Otazka cislo'; }
 
 # continued_in_background WHAT: with the program stopped and the shell at its
-# prompt, the screen cleared, two continues without fg; after each, bash
-# reports the job stopped again, and nothing was painted.
+# prompt, the screen cleared, two continues without fg; after each the
+# program is stopped again and nothing was painted, and bash then lists the
+# job as stopped. (Not bash's set -b, whose notice is printed from a signal
+# handler and can leave the shell hanging.)
 continued_in_background() {
   e2e_shell_line clear
   e2e_wait_for "the cleared screen" e2e_row_matches 1 '^\$ *$'
   local n
   for n in 1 2; do
-    e2e_shell_line "kill -CONT $E2E_PID"
-    # Bash tells of the stop at once (set -b).
-    e2e_wait_for "the stop after continue $n ($1)" stopped_lines_are "$n"
+    # The echo comes once kill has returned: the program was running again.
+    e2e_shell_line "kill -CONT $E2E_PID; echo continued $n"
+    e2e_wait_screen "^continued $n"
+    e2e_wait_for "the stop after continue $n ($1)" stopped
     nothing_painted || e2e_fail "$1: the program painted over the shell after continue $n"
   done
+  e2e_shell_line "jobs -sp; echo listed"
+  e2e_wait_screen "^listed"
+  e2e_screen_matches "^$E2E_PID *\$" || e2e_fail "$1: bash does not list the job as stopped"
 }
 
 back_in_the_list() {
@@ -38,7 +48,6 @@ back_in_the_list() {
 }
 
 e2e_start_shell
-e2e_shell_line "set -b"
 e2e_shell_modes before
 e2e_shell_start_program --record "$rec"
 e2e_to list
