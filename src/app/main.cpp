@@ -13,7 +13,7 @@
 
 #include "app/options.h"
 #include "app/recorded_run.h"
-#include "app/report_command.h"
+#include "app/helper_exec.h"
 #include "console/program_end.h"
 #include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"
@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
     case Options::Mode::kVersion:
       return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
     case Options::Mode::kReport:
-      return dozovu::app::runReportCommand(options.report);
+      // The report reads records with a library the test never needs: it is
+      // a program of its own, which checks the command line again.
+      return dozovu::app::execHelper("dozovu-report", argv);
     case Options::Mode::kTest:
       break;
   }

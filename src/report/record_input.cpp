@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "record/record_text.h"
+#include "report/line_json.h"
 #include "report/record_line.h"
 
 namespace dozovu::report {
@@ -129,7 +130,16 @@ bool InputFile::begin(std::string& why) {
   return false;
 }
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes]) {}
+// The chunk and the carried line have the parser's padding after them:
+// lines are parsed where they lie.
+LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes + kLinePadding]) {}
+
+std::string_view LineReader::carried() {
+  std::size_t n = carry_.size();
+  carry_.append(kLinePadding, ' ');
+  carryOut_ = true;
+  return std::string_view(carry_).substr(0, n);
+}
 
 void LineReader::skipLinesWithout(std::string_view needle) {
   needle_ = needle.find('\n') == std::string_view::npos ? std::string(needle) : std::string();
@@ -221,8 +231,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
         }
         if (carry_.empty()) return finished({from, length}, start);
         carry_.append(from, length);
-        carryOut_ = true;
-        return finished(carry_, start);
+        return finished(carried(), start);
       }
       // The line goes on in the next chunk: keep it, unless it is already
       // too long to be a record's.
@@ -245,10 +254,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
         ++lineNumber_;
         return Result::kOverlong;
       }
-      if (!carry_.empty()) {
-        carryOut_ = true;
-        return finished(carry_, carryStart_);
-      }
+      if (!carry_.empty()) return finished(carried(), carryStart_);
       return Result::kEnd;
     }
     if (!fill()) return Result::kError;

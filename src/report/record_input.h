@@ -54,7 +54,8 @@ class InputFile {
   ino_t inode_ = 0;
 };
 
-// The lines of one input, without their line ends (LF, or CR LF).
+// The lines of one input, without their line ends (LF, or CR LF), each
+// with kLinePadding readable bytes after it.
 class LineReader {
  public:
   enum class Result {
@@ -79,6 +80,7 @@ class LineReader {
 
  private:
   bool fill();
+  std::string_view carried();
 
   int fd_;
   std::unique_ptr<char[]> buffer_;

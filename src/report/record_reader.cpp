@@ -76,7 +76,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
         ++passed_;
         continue;
       }
-      if (!parser_.parse(text, line_, problem_)) {
+      if (!parser_.parsePadded(text, line_, problem_)) {
         if (!first) continue;
         ++damaged_;
         std::vector<std::string_view> runs;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/record_input.h"
+#include "report/raw_head.h"
 #include "report/record_line.h"
 #include "report/run_store.h"
 

@@ -1,5 +1,7 @@
 #include "report/record_line.h"
 
+#include "report/raw_head.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
