@@ -17,6 +17,11 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS dozovu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS dozovu RUNTIME DESTINATION games COMPONENT games EXCLUDE_FROM_ALL)
+# The report's program, which `dozovu --report` runs: not a command of its
+# own, so in libexec/dozovu/, which the program finds from its own folder
+# (bin/ or games/ beside libexec/).
+install(TARGETS dozovu-report RUNTIME DESTINATION libexec/dozovu COMPONENT program)
+install(TARGETS dozovu-report RUNTIME DESTINATION libexec/dozovu COMPONENT games EXCLUDE_FROM_ALL)
 # Stripping keeps the compiler's .comment section, which a distribution's
 # package leaves out; this runs after the strip that CPack asks for.
 if(NOT CMAKE_OBJCOPY)
@@ -26,6 +31,9 @@ install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/$<TARGET_FILE_NAME:dozovu>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/dozovu/$<TARGET_FILE_NAME:dozovu-report>\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()" COMPONENT games EXCLUDE_FROM_ALL)
 
@@ -70,6 +78,8 @@ countdown, answered with the arrow keys or by typing. At the end it shows
 the score, the percentage and a verbal rating.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# Depends from the libraries the two programs link (the report's simdjson:
+# libsimdjson14).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The report's --xlsx loads the workbook library when asked for; the test
 # itself never needs it.
