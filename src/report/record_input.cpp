@@ -36,7 +36,8 @@ bool writeAll(int fd, const char* from, std::size_t n) {
   return true;
 }
 
-// An unnamed file for a copy: gone when closed, whatever happens.
+}  // namespace
+
 int temporaryFile(std::string& why) {
   const char* dir = std::getenv("TMPDIR");
   std::string folder = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
@@ -52,8 +53,6 @@ int temporaryFile(std::string& why) {
   ::unlink(pattern.c_str());
   return fd;
 }
-
-}  // namespace
 
 InputFile::~InputFile() {
   if (owned_ && fd_ >= 0) ::close(fd_);

@@ -16,6 +16,10 @@ namespace dozovu::report {
 // kernel three to five times as long to copy out of the page cache.
 inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
+// An unnamed file for a copy or a view's rows: gone when closed, whatever
+// happens ($TMPDIR or /tmp). -1 with the reason in `why`.
+int temporaryFile(std::string& why);
+
 // One input, open for reading.
 class InputFile {
  public:

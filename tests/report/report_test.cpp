@@ -337,7 +337,9 @@ TEST_F(ReportTest, HugeButFiniteTimesArePrintedWhole) {
   EXPECT_EQ(csvRows(p.out).at(0)["paused_seconds"], "1.7976931348623157e+308");
 }
 
-TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
+// One pass: a run's answers come once its start line is known, so those
+// that precede it come when it is read.
+TEST_F(ReportTest, EveryAnswerOfEveryRunOnceItsStartIsKnown) {
   Run2 a("aaaa"), b("bbbb");
   std::string aStart = a.start("Ann");
   std::string a1 = a.item(1, true);
@@ -354,15 +356,15 @@ TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
   ASSERT_EQ(p.status, 0) << p.err;
   auto rows = csvRows(p.out);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0]["run"], "aaaa");
-  EXPECT_EQ(rows[0]["candidate"], "Ann");
-  EXPECT_EQ(rows[0]["started"], "2026-12-24T10:00:00Z");
-  EXPECT_EQ(rows[0]["item"], "1");
-  EXPECT_EQ(rows[1]["run"], "bbbb");
-  EXPECT_EQ(rows[1]["candidate"], "Ben");
-  EXPECT_EQ(rows[1]["started"], "2026-12-25T09:00:00Z");
-  EXPECT_EQ(rows[1]["correct"], "0");
-  EXPECT_EQ(rows[1]["at"], "30");
+  EXPECT_EQ(rows[0]["run"], "bbbb");
+  EXPECT_EQ(rows[0]["candidate"], "Ben");
+  EXPECT_EQ(rows[0]["started"], "2026-12-25T09:00:00Z");
+  EXPECT_EQ(rows[0]["correct"], "0");
+  EXPECT_EQ(rows[0]["at"], "30");
+  EXPECT_EQ(rows[1]["run"], "aaaa");
+  EXPECT_EQ(rows[1]["candidate"], "Ann");
+  EXPECT_EQ(rows[1]["started"], "2026-12-24T10:00:00Z");
+  EXPECT_EQ(rows[1]["item"], "1");
   EXPECT_EQ(rows[2]["run"], "aaaa");
   EXPECT_EQ(rows[2]["item"], "2");
   EXPECT_NE(p.err.find("preskoceno opakovanych radku: 1 "), std::string::npos) << p.err;
@@ -374,12 +376,26 @@ TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
       p.out,
       "Beh       Uchazec  Zacatek              Otazka  Skupina  Vysledek   Cas (s)  Od startu "
       "(s)  Odpoved\n"
-      "aaaa      Ann      2026-12-24 11:00:00       1        1  spravne      3.000         "
-      "20.000  3 w3\n"
       "bbbb      Ben      2026-12-25 10:00:00       1        1  spatne       2.000         "
       "30.000  1 w1\n"
+      "aaaa      Ann      2026-12-24 11:00:00       1        1  spravne      3.000         "
+      "20.000  3 w3\n"
       "aaaa      Ann      2026-12-24 11:00:00       2        1  spravne      3.000         "
       "20.000  1 w1\n");
+
+  // Answers of a run whose start line never comes: after every other, with
+  // no start.
+  Run2 c("cccc");
+  r = request({file("startless.jsonl", joined({c.item(1, true), bStart, b1}))});
+  r.answers = true;
+  r.csv = true;
+  p = reportOf(r);
+  ASSERT_EQ(p.status, 0) << p.err;
+  rows = csvRows(p.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["run"], "bbbb");
+  EXPECT_EQ(rows[1]["run"], "cccc");
+  EXPECT_EQ(rows[1]["started"], "");
 }
 
 TEST_F(ReportTest, ExitStatusesAndMessages) {
