@@ -36,13 +36,57 @@ void sayAfterPass(Messages& msg, const RecordReader& reader,
   }
 }
 
+namespace {
+
+[[noreturn]] void spillFailed() {
+  throw std::runtime_error(std::string("docasny soubor prehledu selhal: ") + std::strerror(errno));
+}
+
+// A line's time, as the statistics keep it.
+struct Tenths {
+  std::uint32_t order;
+  std::uint16_t tenths;
+  std::uint8_t item;
+};
+
+}  // namespace
+
+SpillFile::~SpillFile() {
+  if (file_ != nullptr) std::fclose(file_);
+}
+
+void SpillFile::put(const void* data, std::size_t n) {
+  if (file_ == nullptr) {
+    std::string why;
+    int fd = temporaryFile(why);
+    if (fd < 0) throw std::runtime_error(why);
+    file_ = ::fdopen(fd, "w+b");
+    if (file_ == nullptr) {
+      ::close(fd);
+      spillFailed();
+    }
+  }
+  if (n > 0 && std::fwrite(data, 1, n, file_) != n) spillFailed();
+}
+
+bool SpillFile::rewind() {
+  if (file_ == nullptr) return false;
+  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) spillFailed();
+  return true;
+}
+
+void SpillFile::get(void* data, std::size_t n) {
+  if (n > 0 && std::fread(data, 1, n, file_) != n) spillFailed();
+}
+
 void EveryRun::take(RunSummary& run, const RecordLine& line) {
   if (line.kind == Kind::kItem) {
     if (times_) {
-      if (tenths_.size() <= run.order) tenths_.resize(store_.runs().size());
-      long bin = std::lround(line.seconds * 10);  // checked when read: 0..25000
-      tenths_[run.order][static_cast<std::size_t>(line.item - 1)] =
-          static_cast<std::uint16_t>(bin + 1);
+      // Checked when read: 0 to 25000 tenths.
+      Tenths t{run.order, static_cast<std::uint16_t>(std::lround(line.seconds * 10)),
+               static_cast<std::uint8_t>(line.item)};
+      tenths_.put(&t, sizeof t);
+      ++timed_;
     }
     if (!row_) return;
     if (run.hasStart) {
@@ -70,66 +114,39 @@ void EveryRun::finish() {
   held_.clear();
 }
 
-void EveryRun::addTimes(ItemStatistics& stats) const {
-  for (std::size_t order = 0; order < tenths_.size(); ++order) {
-    if (!store_.runs()[order].inStatistics) continue;
-    const auto& items = tenths_[order];
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (items[i] != 0) stats.addTenths(static_cast<int>(i + 1), items[i] - 1);
-    }
+void EveryRun::addTimes(ItemStatistics& stats) {
+  if (!tenths_.rewind()) return;
+  for (std::uint64_t n = 0; n < timed_; ++n) {
+    Tenths t{};
+    tenths_.get(&t, sizeof t);
+    if (store_.runs().at(t.order).inStatistics) stats.addTenths(t.item, t.tenths);
   }
 }
 
 namespace {
 
-[[noreturn]] void spillFailed() {
-  throw std::runtime_error(std::string("docasny soubor odpovedi selhal: ") + std::strerror(errno));
-}
-
-void put(std::FILE* f, const void* data, std::size_t n) {
-  if (n > 0 && std::fwrite(data, 1, n, f) != n) spillFailed();
-}
 template <typename T>
-void putValue(std::FILE* f, T value) {
-  put(f, &value, sizeof value);
+void putValue(SpillFile& f, T value) {
+  f.put(&value, sizeof value);
 }
-void putText(std::FILE* f, const std::string& text) {
+void putText(SpillFile& f, const std::string& text) {
   putValue(f, static_cast<std::uint32_t>(text.size()));
-  put(f, text.data(), text.size());
-}
-void get(std::FILE* f, void* data, std::size_t n) {
-  if (n > 0 && std::fread(data, 1, n, f) != n) spillFailed();
+  f.put(text.data(), text.size());
 }
 template <typename T>
-T getValue(std::FILE* f) {
+T getValue(SpillFile& f) {
   T value{};
-  get(f, &value, sizeof value);
+  f.get(&value, sizeof value);
   return value;
 }
-void getText(std::FILE* f, std::string& text) {
+void getText(SpillFile& f, std::string& text) {
   text.resize(getValue<std::uint32_t>(f));
-  get(f, text.data(), text.size());
+  f.get(text.data(), text.size());
 }
 
 }  // namespace
 
-AnswerSpill::~AnswerSpill() {
-  if (file_ != nullptr) std::fclose(file_);
-}
-
-void AnswerSpill::open() {
-  std::string why;
-  int fd = temporaryFile(why);
-  if (fd < 0) throw std::runtime_error(why);
-  file_ = ::fdopen(fd, "w+b");
-  if (file_ == nullptr) {
-    ::close(fd);
-    spillFailed();
-  }
-}
-
 void AnswerSpill::add(const RunSummary& run, const RecordLine& item) {
-  if (file_ == nullptr) open();
   putValue(file_, run.order);
   putValue(file_, static_cast<std::uint8_t>(item.item));
   putValue(file_, static_cast<std::uint8_t>(item.group));
@@ -147,8 +164,7 @@ void AnswerSpill::add(const RunSummary& run, const RecordLine& item) {
 }
 
 void AnswerSpill::replay(const RunStore& store, const EveryRun::Row& row) {
-  if (file_ == nullptr) return;
-  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) spillFailed();
+  if (!file_.rewind()) return;
   RecordLine item;
   item.kind = Kind::kItem;
   for (std::uint64_t n = 0; n < rows_; ++n) {

@@ -22,11 +22,28 @@ std::vector<const RunSummary*> allRuns(const RunStore& store);
 void sayAfterPass(Messages& msg, const RecordReader& reader,
                   const std::vector<const RunSummary*>& runs);
 
+// A temporary file of a view's rows, written once and read back once.
+class SpillFile {
+ public:
+  SpillFile() = default;
+  ~SpillFile();
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+  // Each throws std::runtime_error when the file fails.
+  void put(const void* data, std::size_t n);
+  // Back to the first byte, to read; false when nothing was written.
+  bool rewind();
+  void get(void* data, std::size_t n);
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
 // The sink of the pass over every run. Answers go to `row` as soon as their
 // run's start line is known (which the rows show): at once when it came
 // first, as it does, else when it comes, or after the pass for a run that
-// has none. Items' times are kept per run for the statistics, which know
-// only after the pass which runs they use.
+// has none. Items' times wait in a temporary file for the statistics,
+// which know only after the pass which runs they use.
 class EveryRun : public AllRuns {
  public:
   using Row = std::function<void(const RunSummary&, const RecordLine&)>;
@@ -36,25 +53,20 @@ class EveryRun : public AllRuns {
   // After the pass: the answers held for runs without a start line.
   void finish();
   // The times of the runs the statistics use (after `stats.choose`).
-  void addTimes(ItemStatistics& stats) const;
+  void addTimes(ItemStatistics& stats);
 
  private:
   Row row_;
   bool times_;
   std::unordered_map<std::uint32_t, std::vector<RecordLine>> held_;  // by run order
-  // Per run, per item: the time in tenths of a second plus 1; 0 for none.
-  std::vector<std::array<std::uint16_t, 80>> tenths_;
+  SpillFile tenths_;  // per item line: its run, its item, its time in tenths of a second
+  std::uint64_t timed_ = 0;
 };
 
 // Answer rows kept in a temporary file until the views that need every run
 // first (the text's column widths, the workbook's sheets) can write them.
 class AnswerSpill {
  public:
-  AnswerSpill() = default;
-  ~AnswerSpill();
-  AnswerSpill(const AnswerSpill&) = delete;
-  AnswerSpill& operator=(const AnswerSpill&) = delete;
-
   void add(const RunSummary& run, const RecordLine& item);
   std::uint64_t rows() const { return rows_; }
   // Each row again, in the order added. Throws std::runtime_error when the
@@ -62,8 +74,7 @@ class AnswerSpill {
   void replay(const RunStore& store, const EveryRun::Row& row);
 
  private:
-  void open();
-  std::FILE* file_ = nullptr;
+  SpillFile file_;
   std::uint64_t rows_ = 0;
 };
 

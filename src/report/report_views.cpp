@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "items/rating.h"
 #include "record/record_text.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
@@ -116,7 +117,7 @@ std::vector<Cell> runCells(const RunStore& store, const RunSummary& run, bool wo
   if (workbook) c.push_back(textCell(endLabel(run)));
   c.push_back(boolCell(run.complete()));
   c.push_back(run.scoreShown() ? intCell(run.score) : Cell{});
-  c.push_back(run.scoreShown() ? numberCell(run.percentage) : Cell{});
+  c.push_back(run.scoreShown() ? numberCell(percentage(run.score)) : Cell{});
   c.push_back(run.ratedShown() && run.hasBand ? intCell(run.band) : Cell{});
   c.push_back(run.ratedShown() && run.rating != 0 ? textCell(store.text(run.rating)) : Cell{});
   c.push_back(intCell(run.answeredShown()));
@@ -146,7 +147,7 @@ void printRunTable(const std::vector<const RunSummary*>& runs, Output& out) {
                startText(run),
                run.hasCandidate ? std::string(run.candidate) : std::string(),
                scored ? integerText(run.score) : "",
-               scored ? shortestText(run.percentage) : "",
+               scored ? shortestText(percentage(run.score)) : "",
                run.ratedShown() && run.hasBand ? integerText(run.band) : "",
                integerText(run.answeredShown()),
                integerText(run.pausesShown()),
@@ -292,7 +293,7 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
   if (run.hasEnd) {
     std::string end = std::string(record::labelOf(run.how));
     if (run.scoreShown()) {
-      end += ", " + integerText(run.score) + " spravne (" + shortestText(run.percentage) + " %)";
+      end += ", " + integerText(run.score) + " spravne (" + shortestText(percentage(run.score)) + " %)";
     }
     if (run.ratedShown() && run.hasBand) end += ", pasmo " + integerText(run.band);
     end += ", cas testu " + clockText(run.testSeconds);
