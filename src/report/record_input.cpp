@@ -89,6 +89,7 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::string&
   in->seekable_ = S_ISREG(st.st_mode) && ::lseek(in->fd_, 0, SEEK_CUR) == 0;
   in->device_ = st.st_dev;
   in->inode_ = st.st_ino;
+  in->size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   return in;
 }
 
@@ -112,6 +113,8 @@ bool InputFile::makeRereadable(std::string& why) {
     ::close(copy);
     return false;
   }
+  struct stat st {};
+  size_ = ::fstat(copy, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (owned_) ::close(fd_);
   fd_ = copy;
   owned_ = true;

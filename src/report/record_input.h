@@ -38,6 +38,8 @@ class InputFile {
   bool seekable() const { return seekable_; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
+  // Its size when opened (regular files; 0 for others).
+  std::uint64_t size() const { return size_; }
 
   // Makes the input readable twice: a pipe, a FIFO or a terminal is copied
   // to a temporary file (unnamed, in $TMPDIR or /tmp) and read from there.
@@ -56,6 +58,7 @@ class InputFile {
   bool read_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 // The lines of one input, without their line ends (LF, or CR LF), each
@@ -81,6 +84,8 @@ class LineReader {
   // file when lines were skipped unread).
   std::uint64_t lineNumber();
   int error() const { return error_; }
+  // How many bytes of the input have been read.
+  std::uint64_t offset() const { return base_ + end_; }
 
  private:
   bool fill();

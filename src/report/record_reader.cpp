@@ -1,6 +1,9 @@
 #include "report/record_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -9,9 +12,52 @@
 
 namespace dozovu::report {
 
+namespace {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Progress shows after a second, then at most four times a second.
+constexpr std::int64_t kFirstProgressMs = 1000;
+constexpr std::int64_t kProgressStepMs = 250;
+
+}  // namespace
+
+Messages::Messages(std::FILE* err) : err_(err) {
+  int fd = fileno(err);
+  terminal_ = fd >= 0 && ::isatty(fd) == 1;
+  start_ = nowMs();
+}
+
 void Messages::say(const std::string& text) {
+  clearProgress();
   // Nothing better can be done when standard error itself fails.
   std::fprintf(err_, "dozovu: %s\n", text.c_str());
+}
+
+void Messages::progress(std::uint64_t done, std::uint64_t total) {
+  if (!terminal_) return;
+  std::int64_t now = nowMs();
+  if (now - start_ < kFirstProgressMs || (shown_ && now - lastShown_ < kProgressStepMs)) return;
+  lastShown_ = now;
+  std::uint64_t mib = done >> 20;
+  std::string text = "dozovu: precteno " + integerText(static_cast<std::int64_t>(mib)) + " MiB";
+  if (total > 0 && done <= total) {
+    text += " z " + integerText(static_cast<std::int64_t>(total >> 20)) + " MiB (" +
+            integerText(static_cast<std::int64_t>(done * 100 / total)) + " %)";
+  }
+  std::fprintf(err_, "\r%s\033[K", text.c_str());
+  std::fflush(err_);
+  shown_ = true;
+}
+
+void Messages::clearProgress() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", err_);
+  shown_ = false;
 }
 
 void Messages::damaged(const std::string& text) {
@@ -19,6 +65,7 @@ void Messages::damaged(const std::string& text) {
 }
 
 void Messages::finish() {
+  clearProgress();
   if (finished_) return;
   finished_ = true;
   if (damaged_ > kNamedDamaged)
@@ -38,6 +85,9 @@ bool AllRuns::damaged(const std::string&, const std::vector<std::string_view>& r
 bool RecordReader::pass(LineSink& sink, bool first) {
   bool whole = true;
   if (!first) store_.clearLedgers();
+  std::uint64_t total = 0;
+  for (const auto& input : inputs_) total = input->seekable() ? total + input->size() : 0;
+  std::uint64_t before = 0;  // the bytes of the inputs read already
   for (auto& input : inputs_) {
     std::string why;
     if (!input->begin(why)) {
@@ -48,7 +98,8 @@ bool RecordReader::pass(LineSink& sink, bool first) {
     LineReader reader(input->fd());
     if (input->seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
     std::string_view text;
-    for (;;) {
+    for (std::uint32_t count = 1;; ++count) {
+      if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
       LineReader::Result got = reader.next(text);
       if (got == LineReader::Result::kEnd) break;
       if (got == LineReader::Result::kError) {
@@ -115,6 +166,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       }
       sink.take(run, line_);
     }
+    before += reader.offset();
   }
   return whole;
 }

@@ -17,22 +17,33 @@
 namespace dozovu::report {
 
 // Lines on standard error, "dozovu: " before each. Damaged lines are named
-// up to a hundred; the rest are counted at the end.
+// up to a hundred; the rest are counted at the end. On a terminal, a report
+// that reads for longer than a second shows how far it has read, on one
+// line rewritten a few times a second and cleared at the end (and before
+// any message); a file or a pipe gets none of it.
 class Messages {
  public:
   static constexpr int kNamedDamaged = 100;
 
-  explicit Messages(std::FILE* err) : err_(err) {}
+  explicit Messages(std::FILE* err);
   // `text` is clean for the terminal already.
   void say(const std::string& text);
   void damaged(const std::string& text);
-  // The count of damaged lines not named, if any.
+  // How far the inputs have been read: `done` bytes of `total` (0: not
+  // known, standard input).
+  void progress(std::uint64_t done, std::uint64_t total);
+  // The count of damaged lines not named, if any; the progress cleared.
   void finish();
 
  private:
+  void clearProgress();
   std::FILE* err_;
   int damaged_ = 0;
   bool finished_ = false;
+  bool terminal_ = false;
+  bool shown_ = false;         // a progress line is on the terminal
+  std::int64_t start_ = 0;     // ms, monotonic
+  std::int64_t lastShown_ = 0;
 };
 
 // A run id for messages.
