@@ -82,6 +82,21 @@ bool AllRuns::damaged(const std::string&, const std::vector<std::string_view>& r
   return true;
 }
 
+namespace {
+
+// A line without its trailing blanks; empty for a blank line.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return {};
+  return text;
+}
+
+std::string where(const InputFile& input, std::uint64_t number) {
+  return input.shown() + ", radek " + integerText(static_cast<std::int64_t>(number));
+}
+
+}  // namespace
+
 bool RecordReader::pass(LineSink& sink, bool first) {
   bool whole = true;
   if (!first) store_.clearLedgers();
@@ -95,80 +110,147 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       whole = false;
       continue;
     }
-    LineReader reader(input->fd());
-    if (input->seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
-    std::string_view text;
-    for (std::uint32_t count = 1;; ++count) {
-      if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
-      LineReader::Result got = reader.next(text);
-      if (got == LineReader::Result::kEnd) break;
-      if (got == LineReader::Result::kError) {
-        messages_.say(input->shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
-        whole = false;
-        break;
-      }
-      auto where = [&] {
-        return input->shown() + ", radek " +
-               integerText(static_cast<std::int64_t>(reader.lineNumber()));
-      };
-      if (got == LineReader::Result::kOverlong) {
-        if (first) {
-          ++damaged_;
-          messages_.damaged(where() + ": radek je delsi nez 1 MiB, preskocen.");
-        }
-        continue;
-      }
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-      if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
-
-      RawHead head;
-      bool known = readRawHead(text, head);
-      if (!sink.wants(known ? &head : nullptr, text)) {
-        ++passed_;
-        continue;
-      }
-      if (!parser_.parsePadded(text, line_, problem_)) {
-        if (!first) continue;
-        ++damaged_;
-        std::vector<std::string_view> runs;
-        forEachRawRunId(text, [&](std::string_view id) {
-          if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
-          return runs.size() < 8;
-        });
-        std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
-        std::string message = where() + ": " + problem_.why + named + ", preskocen.";
-        if (sink.damaged(message, runs)) messages_.damaged(message);
-        continue;
-      }
-      if (!sink.accepts(line_)) {
-        ++passed_;
-        continue;
-      }
-      RunSummary& run = store_.runFor(line_.run);
-      switch (run.ledger.take(line_, std::hash<std::string_view>{}(text))) {
-        case LineLedger::Taken::kRepeat:
-          if (first) ++repeats_;
-          continue;
-        case LineLedger::Taken::kConflict:
-          if (first && !run.conflict) {
-            messages_.say(where() + ": beh " + runShown(run.id) +
-                          " tu ma jiny radek nez na stejnem miste drive (stejne poradi, druhy"
-                          " zacatek, konec nebo odpoved); plati prvni precteny.");
-          }
-          run.conflict = true;
-          continue;
-        case LineLedger::Taken::kNew:
-          break;
-      }
-      if (first) {
-        store_.absorb(run, line_);
-        ++read_;
-      }
-      sink.take(run, line_);
-    }
-    before += reader.offset();
+    offset_ = 0;
+    bool read = sink.readsEveryLine() ? readInBatches(sink, first, *input, before, total)
+                                      : readSerially(sink, first, *input, before, total);
+    whole = whole && read;
+    before += offset_;
   }
   return whole;
+}
+
+bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                                std::uint64_t total) {
+  LineReader reader(input.fd());
+  if (input.seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
+  std::string_view text;
+  bool whole = true;
+  for (std::uint32_t count = 1;; ++count) {
+    if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
+    LineReader::Result got = reader.next(text);
+    if (got == LineReader::Result::kEnd) break;
+    if (got == LineReader::Result::kError) {
+      messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+      whole = false;
+      break;
+    }
+    if (got == LineReader::Result::kOverlong) {
+      overlong(first, input, reader.lineNumber());
+      continue;
+    }
+    text = trimmed(text);
+    if (text.empty()) continue;
+    RawHead head;
+    bool known = readRawHead(text, head);
+    if (!sink.wants(known ? &head : nullptr, text)) {
+      ++passed_;
+      continue;
+    }
+    bool parsed = parser_.parsePadded(text, line_, problem_);
+    settle(sink, first, input, text, reader.lineNumber(), parsed, line_, problem_);
+  }
+  offset_ = reader.offset();
+  return whole;
+}
+
+bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input,
+                                 std::uint64_t before, std::uint64_t total) {
+  if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
+  BatchParser& parser = *batches_;
+  LineReader reader(input.fd());
+  auto settleOldest = [&] {
+    std::unique_ptr<LineBatch> b = parser.next();
+    for (std::size_t i = 0; i < b->entries.size(); ++i) {
+      const LineBatch::Entry& e = b->entries[i];
+      if (e.overlong) {
+        overlong(first, input, e.number);
+      } else {
+        settle(sink, first, input, b->text(e), e.number, e.parsed, b->lines[i], b->problems[i]);
+      }
+    }
+    parser.recycle(std::move(b));
+  };
+  std::unique_ptr<LineBatch> batch = parser.empty();
+  std::string_view text;
+  bool whole = true;
+  for (std::uint32_t count = 1;; ++count) {
+    if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
+    LineReader::Result got = reader.next(text);
+    if (got == LineReader::Result::kEnd) break;
+    if (got == LineReader::Result::kError) {
+      whole = false;
+      break;
+    }
+    if (got == LineReader::Result::kOverlong) {
+      batch->addOverlong(reader.lineNumber());
+    } else if (!(text = trimmed(text)).empty()) {
+      batch->add(text, reader.lineNumber());
+    }
+    if (batch->full()) {
+      if (parser.busy()) settleOldest();
+      parser.submit(std::move(batch));
+      batch = parser.empty();
+    }
+  }
+  if (!batch->entries.empty()) {
+    if (parser.busy()) settleOldest();
+    parser.submit(std::move(batch));
+  } else {
+    parser.recycle(std::move(batch));
+  }
+  while (parser.any()) settleOldest();
+  if (!whole) messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+  offset_ = reader.offset();
+  return whole;
+}
+
+void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t number) {
+  if (!first) return;
+  ++damaged_;
+  messages_.damaged(where(input, number) + ": radek je delsi nez 1 MiB, preskocen.");
+}
+
+void RecordReader::settle(LineSink& sink, bool first, const InputFile& input,
+                          std::string_view text, std::uint64_t number, bool parsed,
+                          const RecordLine& line, const LineProblem& problem) {
+  if (!parsed) {
+    if (!first) return;
+    ++damaged_;
+    std::vector<std::string_view> runs;
+    forEachRawRunId(text, [&](std::string_view id) {
+      if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
+      return runs.size() < 8;
+    });
+    std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
+    std::string message = where(input, number) + ": " + problem.why + named + ", preskocen.";
+    if (sink.damaged(message, runs)) messages_.damaged(message);
+    return;
+  }
+  if (!sink.accepts(line)) {
+    ++passed_;
+    return;
+  }
+  RunSummary& run = store_.runFor(line.run);
+  switch (run.ledger.take(line, std::hash<std::string_view>{}(text))) {
+    case LineLedger::Taken::kRepeat:
+      if (first) ++repeats_;
+      return;
+    case LineLedger::Taken::kConflict:
+      if (first && !run.conflict) {
+        messages_.say(where(input, number) + ": beh " + runShown(run.id) +
+                      " tu ma jiny radek nez na stejnem miste drive (stejne poradi, druhy"
+                      " zacatek, konec nebo odpoved); plati prvni precteny.");
+      }
+      run.conflict = true;
+      return;
+    case LineLedger::Taken::kNew:
+      break;
+  }
+  if (first) {
+    store_.absorb(run, line);
+    ++read_;
+  }
+  sink.take(run, line);
 }
 
 }  // namespace dozovu::report

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "report/record_input.h"
+#include "report/line_batches.h"
 #include "report/raw_head.h"
 #include "report/record_line.h"
 #include "report/run_store.h"
@@ -57,6 +58,9 @@ class LineSink {
   LineSink& operator=(const LineSink&) = delete;
   virtual ~LineSink() = default;
 
+  // Whether every line is wanted (onlyLinesWith empty, wants always true):
+  // the lines are then parsed on several threads.
+  virtual bool readsEveryLine() const { return false; }
   // Lines that hold neither this text nor a backslash cannot be of use, and
   // are skipped unread (none when empty): a run id or a candidate id that
   // is all a sink looks for.
@@ -77,6 +81,7 @@ class LineSink {
 class AllRuns : public LineSink {
  public:
   explicit AllRuns(RunStore& store) : store_(store) {}
+  bool readsEveryLine() const final { return true; }
   bool damaged(const std::string& message, const std::vector<std::string_view>& runs) override;
 
  protected:
@@ -103,16 +108,30 @@ class RecordReader {
   std::uint64_t linesPassed() const { return passed_; }    // left unread or passed by
 
  private:
+  // The part of a pass that goes in order, for one line read (parsed into
+  // `line`, or damaged for `problem`'s reason).
+  void settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+              std::uint64_t number, bool parsed, const RecordLine& line,
+              const LineProblem& problem);
+  void overlong(bool first, const InputFile& input, std::uint64_t number);
+  // One input's lines, parsed in order here, or on other threads.
+  bool readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                    std::uint64_t total);
+  bool readInBatches(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                     std::uint64_t total);
+
   std::vector<std::unique_ptr<InputFile>>& inputs_;
   RunStore& store_;
   Messages& messages_;
   LineParser parser_;
+  std::unique_ptr<BatchParser> batches_;  // made for the first pass that reads every line
   RecordLine line_;
   LineProblem problem_;
   std::uint64_t read_ = 0;
   std::uint64_t damaged_ = 0;
   std::uint64_t repeats_ = 0;
   std::uint64_t passed_ = 0;
+  std::uint64_t offset_ = 0;  // how far the input last read was read
 };
 
 }  // namespace dozovu::report
