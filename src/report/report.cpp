@@ -69,12 +69,13 @@ class Report {
     // The answers as CSV go out as they come (the header before the first);
     // as text they wait for the widths of every run's columns.
     std::optional<CsvWriter> csv;
+    TableRows<AnswerRow> answerCsv(answerTable(), kInCsv);
     AnswerSpill spill;
     EveryRun::Row row;
     if (request_.answers && request_.csv) {
       row = [&](const RunSummary& run, const RecordLine& line) {
-        if (!csv) csv.emplace(out_, answerColumns(false));
-        csv->row(answerCells(run, line, false));
+        if (!csv) csv.emplace(out_, answerCsv.columns());
+        csv->row(answerCsv.cells({run, line}));
       };
     } else if (request_.answers) {
       row = [&](const RunSummary& run, const RecordLine& line) { spill.add(run, line); };
@@ -91,7 +92,7 @@ class Report {
     }
     if (request_.answers) {
       if (request_.csv) {
-        if (!csv) csv.emplace(out_, answerColumns(false));
+        if (!csv) csv.emplace(out_, answerCsv.columns());
       } else {
         AnswerText text(out_, runs);
         spill.replay(store, [&](const RunSummary& run, const RecordLine& line) { text.row(run, line); });
@@ -104,8 +105,9 @@ class Report {
     } else if (request_.groups) {
       groups(runs);
     } else if (request_.csv) {
-      CsvWriter table(out_, runColumns(false));
-      for (const RunSummary* run : runs) table.row(runCells(store, *run, false));
+      TableRows<RunRow> rows(runTable(), kInCsv);
+      CsvWriter table(out_, rows.columns());
+      for (const RunSummary* run : runs) table.row(rows.cells({store, *run}));
     } else {
       printRunTable(runs, out_);
     }
@@ -117,9 +119,10 @@ class Report {
       printGroupTable(runs, out_);
       return;
     }
-    CsvWriter csv(out_, groupColumns());
+    TableRows<GroupRow> rows(groupTable(), kInCsv);
+    CsvWriter csv(out_, rows.columns());
     for (const RunSummary* run : runs) {
-      for (int g = 1; g <= 8; ++g) csv.row(groupCells(*run, g));
+      for (int g = 1; g <= 8; ++g) csv.row(rows.cells({*run, g}));
     }
   }
 
@@ -138,14 +141,16 @@ class Report {
     const RunSummary& run = *chosen.run;
     if (request_.groups) {
       if (request_.csv) {
-        CsvWriter csv(out_, groupColumns());
-        for (int g = 1; g <= 8; ++g) csv.row(groupCells(run, g));
+        TableRows<GroupRow> rows(groupTable(), kInCsv);
+        CsvWriter csv(out_, rows.columns());
+        for (int g = 1; g <= 8; ++g) csv.row(rows.cells({run, g}));
       } else {
         printGroupTable({&run}, out_);
       }
     } else if (request_.csv) {
-      CsvWriter csv(out_, answerColumns(false));
-      for (const RecordLine& line : chosen.lines.items) csv.row(answerCells(run, line, false));
+      TableRows<AnswerRow> rows(answerTable(), kInCsv);
+      CsvWriter csv(out_, rows.columns());
+      for (const RecordLine& line : chosen.lines.items) csv.row(rows.cells({run, line}));
     } else {
       printRun(*chosen.store, run, chosen.lines, out_);
     }

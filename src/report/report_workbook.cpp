@@ -55,15 +55,17 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
     msg.say("v zaznamu neni zadny citelny radek.");
     return kReportFailed;
   }
-  auto runSheets = sheets(book, "runs", runColumns(true), store.runs().size());
-  auto answerSheets = sheets(book, "answers", answerColumns(true), spill.rows());
+  TableRows<RunRow> runRows(runTable(), kInBook);
+  TableRows<AnswerRow> answerRows(answerTable(), kInBook);
+  auto runSheets = sheets(book, "runs", runRows.columns(), store.runs().size());
+  auto answerSheets = sheets(book, "answers", answerRows.columns(), spill.rows());
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
   std::uint64_t n = 0;
   for (const RunSummary& run : store.runs())
-    rowOf(book, runSheets, n++, runCells(store, run, true));
+    rowOf(book, runSheets, n++, runRows.cells({store, run}));
   std::uint64_t row = 0;
   spill.replay(store, [&](const RunSummary& run, const RecordLine& line) {
-    rowOf(book, answerSheets, row++, answerCells(run, line, true));
+    rowOf(book, answerSheets, row++, answerRows.cells({run, line}));
   });
   ItemStatistics stats;
   stats.choose(store);
@@ -77,11 +79,13 @@ int oneRun(Workbook& book, const std::string& arg, std::vector<std::unique_ptr<I
   ChosenRun chosen;
   if (!chooseRun(inputs, arg, msg, chosen, failed)) return kReportFailed;
   const RunSummary& run = *chosen.run;
-  Workbook::Sheet& runs = book.addSheet("runs", runColumns(true));
-  Workbook::Sheet& answers = book.addSheet("answers", answerColumns(true));
+  TableRows<RunRow> runRows(runTable(), kInBook);
+  TableRows<AnswerRow> answerRows(answerTable(), kInBook);
+  Workbook::Sheet& runs = book.addSheet("runs", runRows.columns());
+  Workbook::Sheet& answers = book.addSheet("answers", answerRows.columns());
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
-  book.row(runs, runCells(*chosen.store, run, true));
-  for (const RecordLine& line : chosen.lines.items) book.row(answers, answerCells(run, line, true));
+  book.row(runs, runRows.cells({*chosen.store, run}));
+  for (const RecordLine& line : chosen.lines.items) book.row(answers, answerRows.cells({run, line}));
   ItemStatistics stats;
   stats.choose(*chosen.store, &run);
   if (run.inStatistics) {
