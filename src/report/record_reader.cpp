@@ -111,8 +111,11 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       continue;
     }
     offset_ = 0;
-    bool read = sink.readsEveryLine() ? readInBatches(sink, first, *input, before, total)
-                                      : readSerially(sink, first, *input, before, total);
+    // Threads pay only for a large input (or one of unknown size).
+    constexpr std::uint64_t kBatchedBytes = std::uint64_t{8} << 20;
+    bool batched = sink.readsEveryLine() && (total == 0 || total > kBatchedBytes);
+    bool read = batched ? readInBatches(sink, first, *input, before, total)
+                        : readSerially(sink, first, *input, before, total);
     whole = whole && read;
     before += offset_;
   }

@@ -11,7 +11,8 @@ namespace dozovu::report {
 void Output::write(std::string_view text) {
   if (text.empty()) return;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+  // One thread writes a report's output: no lock a write.
+  if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size())
     throw OutputFailed{errno != 0 ? errno : EIO};
 }
 
@@ -56,6 +57,19 @@ Cell timeCell(const Timestamp& t) {
   return c;
 }
 
+namespace {
+
+// Printable ASCII without a comma or a quote: the cell as it is.
+bool plainCsv(std::string_view text) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (i > 0) line_ += ',';
@@ -74,7 +88,11 @@ void CsvWriter::row(const std::vector<Cell>& cells) {
       case Cell::Type::kEmpty:
         break;
       case Cell::Type::kText:
-        appendCsvField(line_, cellText(c.text));
+        if (plainCsv(c.text)) {
+          line_.append(c.text);  // most cells: printable ASCII, nothing to quote
+        } else {
+          appendCsvField(line_, cellText(c.text));
+        }
         break;
       case Cell::Type::kInteger:
       case Cell::Type::kBool:
@@ -84,7 +102,12 @@ void CsvWriter::row(const std::vector<Cell>& cells) {
         line_ += shortestText(c.number);
         break;
       case Cell::Type::kTime:
-        line_ += c.time.isoText();
+        // A run's rows repeat its start: written once.
+        if (!(c.time == lastTime_) || lastTimeText_.empty()) {
+          lastTime_ = c.time;
+          lastTimeText_ = c.time.isoText();
+        }
+        line_ += lastTimeText_;
         break;
     }
   }

@@ -63,6 +63,8 @@ class CsvWriter {
  private:
   Output& out_;
   std::string line_;
+  Timestamp lastTime_;
+  std::string lastTimeText_;
 };
 
 // A table for people: each column as wide as its widest cell, text to the
