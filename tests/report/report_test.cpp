@@ -205,43 +205,8 @@ TEST_F(ReportTest, JoinedAndRepeatedFilesGiveTheSameRows) {
   }
 }
 
-TEST_F(ReportTest, OneRunByItsIdOrItsCandidate) {
-  Run2 a("ab12cd34-1"), b("ab99ef00-2"), c("ab12-3"), d("ff00-4"), e("ee00-5");
-  std::vector<std::string> lines = {a.start("Jana"),  a.item(1, true),  a.end(),
-                                    b.start("Petr"),  b.item(1, false), b.end(),
-                                    c.start("Jana"),  c.end("quit"),    d.start("Ji\\u0159\\u00ed"),
-                                    d.item(11, true), d.end(),          e.start("ab"),
-                                    e.end("quit")};
-  Run2 g(R"(\u0067g00-6)");  // "gg00-6", its id written with an escape
-  lines.insert(lines.end(), {g.start("G"), g.item(1, true), g.end()});
-  std::string path = file("runs.jsonl", joined(lines));
-  struct Case {
-    const char* arg;
-    int status;
-    const char* out;  // part of it
-    const char* err;  // part of it; "" for none
-  };
-  const Case cases[] = {
-      {"ab12cd34-1", 0, "Beh ab12cd34-1\n", ""},
-      {"ab12c", 0, "Beh ab12cd34-1\n", ""},  // a prefix of one run id
-      {"ab9", 0, "Beh ab99ef00-2\n", ""},
-      {"ab12-3", 0, "Beh ab12-3\n", ""},    // the id itself, though a prefix of another
-      {"Petr", 0, "Beh ab99ef00-2\n", ""},  // a candidate id
-      {"Jiří", 0, "Beh ff00-4\n", ""},      // matched once read: written escaped
-      {"ab", 0, "Beh ee00-5\n", ""},        // several runs begin so, one candidate is so
-      {"gg0", 0, "Beh gg00-6\n", ""},       // its id matched once read: written escaped
-      {"ab1", 1, "", "beh 'ab1' neni jednoznacny: tak zacina 2 behu:\ndozovu:   ab12-3\n"},
-      {"Jana", 1, "", "uchazec 'Jana' ma 2 behu; vyberte jeden jeho ID:\n"},
-      {"zz", 1, "", "beh ani uchazec 'zz' v zaznamu neni.\n"},
-      {"ab12cd34-10", 1, "", "v zaznamu neni"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.arg);
-    ReportRequest r = request({path});
-    r.run = k.arg;
-    expectPrinted(reportOf(r), k.status, k.out, k.err);
-  }
-}
+// One run by its id or its candidate: whole outputs in report_golden_test.cpp
+// (the record tests/report/golden/one_run.jsonl).
 
 TEST_F(ReportTest, TheItemsOfOneRunAsCsvAndForPeople) {
   std::vector<std::string> lines = {
