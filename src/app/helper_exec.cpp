@@ -36,8 +36,7 @@ int execHelper(const char* name, char** argv) {
     for (char** a = argv + 1; *a != nullptr; ++a) args.push_back(*a);
     args.push_back(nullptr);
     int firstError = 0;
-    for (const std::string& path :
-         {folder + "/" + name, folder + "/../libexec/dozovu/" + name}) {
+    for (const std::string& path : {folder + "/" + name, folder + "/../libexec/dozovu/" + name}) {
       args.insert(args.begin(), const_cast<char*>(path.c_str()));
       ::execv(path.c_str(), args.data());
       if (firstError == 0 || errno != ENOENT) firstError = errno;

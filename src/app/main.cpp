@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/helper_exec.h"
 #include "app/options.h"
 #include "app/recorded_run.h"
-#include "app/helper_exec.h"
 #include "console/program_end.h"
 #include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"

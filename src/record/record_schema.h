@@ -49,10 +49,10 @@ enum class Field : std::uint8_t {
   // countdown, item, pause: seconds since the start line
   kAt,
   // item
-  kItem,     // 1..80
-  kGroup,    // 1..8
-  kTyped,    // a typed item: the text as typed
-  kPicks,    // a choice item: [{entry, text}], 1 or 2
+  kItem,   // 1..80
+  kGroup,  // 1..8
+  kTyped,  // a typed item: the text as typed
+  kPicks,  // a choice item: [{entry, text}], 1 or 2
   kCorrect,
   kSeconds,  // item: pauses not counted; pause: its length
   // pause
@@ -78,12 +78,11 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",   "run",       "seq",           "format",      "version", "candidate",
-     "started",  "local",     "host",          "columns",     "rows",    "term",
-     "viewport", "at",        "item",          "group",       "typed",   "picks",
-     "correct",  "seconds",   "cause",         "how",         "score",   "percentage",
-     "band",     "rating",    "answered",      "pauses",      "pausedSeconds",
-     "testSeconds", "ended",  "width",         "height",      "entry",   "text"};
+    {"record",        "run",         "seq",        "format", "version", "candidate", "started",
+     "local",         "host",        "columns",    "rows",   "term",    "viewport",  "at",
+     "item",          "group",       "typed",      "picks",  "correct", "seconds",   "cause",
+     "how",           "score",       "percentage", "band",   "rating",  "answered",  "pauses",
+     "pausedSeconds", "testSeconds", "ended",      "width",  "height",  "entry",     "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }

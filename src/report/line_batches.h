@@ -78,8 +78,8 @@ class BatchParser {
   void work();
 
   std::mutex mutex_;
-  std::condition_variable wake_;  // a job for the threads, or the end
-  std::condition_variable done_;  // a job parsed
+  std::condition_variable wake_;              // a job for the threads, or the end
+  std::condition_variable done_;              // a job parsed
   std::deque<std::shared_ptr<Job>> jobs_;     // in order handed over
   std::deque<std::shared_ptr<Job>> pending_;  // not yet taken by a thread
   std::vector<std::unique_ptr<LineBatch>> spare_;

@@ -34,8 +34,8 @@ struct Shape {
   // The library's event interface.
   bool null() { return value(); }
   bool boolean(bool) { return value(); }
-  bool number_integer(Json::number_integer_t) { return value(); }    // NOLINT
-  bool number_unsigned(Json::number_unsigned_t) { return value(); }  // NOLINT
+  bool number_integer(Json::number_integer_t) { return value(); }                  // NOLINT
+  bool number_unsigned(Json::number_unsigned_t) { return value(); }                // NOLINT
   bool number_float(Json::number_float_t, const std::string&) { return value(); }  // NOLINT
   bool string(std::string&) { return value(); }
   bool binary(Json::binary_t&) { return value(); }

@@ -169,11 +169,12 @@ struct LineJson::Impl {
         continue;
       }
       LineFields::PickValues& pick = f->picks[static_cast<std::size_t>(f->pickCount++)];
-      if (Stop s = members(e, 2, [&](std::string_view key) -> Value* {
-            if (key == record::field::kEntry) return &pick.entry;
-            if (key == record::field::kText) return &pick.text;
-            return nullptr;
-          });
+      if (Stop s = members(e, 2,
+                           [&](std::string_view key) -> Value* {
+                             if (key == record::field::kEntry) return &pick.entry;
+                             if (key == record::field::kText) return &pick.text;
+                             return nullptr;
+                           });
           s != Stop::kNone)
         return s;
     }

@@ -8,7 +8,8 @@ namespace {
 
 // The writer's first keys, as its lines begin.
 const std::string& kindKey() {
-  static const std::string k = "{\"" + std::string(record::nameOf(record::Field::kRecord)) + "\":\"";
+  static const std::string k =
+      "{\"" + std::string(record::nameOf(record::Field::kRecord)) + "\":\"";
   return k;
 }
 const std::string& formatKey() {

@@ -156,8 +156,8 @@ bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, st
   return whole;
 }
 
-bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input,
-                                 std::uint64_t before, std::uint64_t total) {
+bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                                 std::uint64_t total) {
   if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
   BatchParser& parser = *batches_;
   LineReader reader(input.fd());
@@ -202,7 +202,8 @@ bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input,
     parser.recycle(std::move(batch));
   }
   while (parser.any()) settleOldest();
-  if (!whole) messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+  if (!whole)
+    messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
   offset_ = reader.offset();
   return whole;
 }
@@ -213,9 +214,9 @@ void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t nu
   messages_.damaged(where(input, number) + ": radek je delsi nez 1 MiB, preskocen.");
 }
 
-void RecordReader::settle(LineSink& sink, bool first, const InputFile& input,
-                          std::string_view text, std::uint64_t number, bool parsed,
-                          const RecordLine& line, const LineProblem& problem) {
+void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+                          std::uint64_t number, bool parsed, const RecordLine& line,
+                          const LineProblem& problem) {
   if (!parsed) {
     if (!first) return;
     ++damaged_;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/record_input.h"
 #include "report/line_batches.h"
 #include "report/raw_head.h"
+#include "report/record_input.h"
 #include "report/record_line.h"
 #include "report/run_store.h"
 
@@ -42,8 +42,8 @@ class Messages {
   int damaged_ = 0;
   bool finished_ = false;
   bool terminal_ = false;
-  bool shown_ = false;         // a progress line is on the terminal
-  std::int64_t start_ = 0;     // ms, monotonic
+  bool shown_ = false;      // a progress line is on the terminal
+  std::int64_t start_ = 0;  // ms, monotonic
   std::int64_t lastShown_ = 0;
 };
 

@@ -95,7 +95,8 @@ class Report {
         if (!csv) csv.emplace(out_, answerCsv.columns());
       } else {
         AnswerText text(out_, runs);
-        spill.replay(store, [&](const RunSummary& run, const RecordLine& line) { text.row(run, line); });
+        spill.replay(store,
+                     [&](const RunSummary& run, const RecordLine& line) { text.row(run, line); });
       }
     } else if (request_.items) {
       ItemStatistics stats;

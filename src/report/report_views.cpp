@@ -52,78 +52,95 @@ const Table<RunRow>& runTable() {
   using R = RunRow;
   static const Table<RunRow> kTable = {
       {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20}, kInBoth,
+      {{"candidate", 20},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasCandidate) setText(c, r.run.candidate);
        }},
-      {{"started", 21}, kInCsv,
+      {{"started", 21},
+       kInCsv,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setTime(c, r.run.started);
        }},
-      {{"local", 26}, kInCsv,
+      {{"local", 26},
+       kInCsv,
        [](const R& r, Cell& c) {
          if (r.run.hasStart && r.run.hasLocal) setTime(c, r.run.local);
        }},
-      {{"started (local time, UTC for format 1)", 21, kDateTime}, kInBook,
+      {{"started (local time, UTC for format 1)", 21, kDateTime},
+       kInBook,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setTime(c, r.run.hasLocal ? r.run.local : r.run.started);
        }},
-      {{"utc_offset", 10}, kInBook,
+      {{"utc_offset", 10},
+       kInBook,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setText(c, r.run.hasLocal ? r.run.local.offsetText() : "UTC");
        }},
-      {{"host", 16}, kInBoth,
+      {{"host", 16},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.host != 0) setText(c, r.store.text(r.run.host));
        }},
-      {{"version", 9}, kInBoth,
+      {{"version", 9},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setText(c, r.store.text(r.run.version));
        }},
-      {{"format", 7}, kInBoth,
+      {{"format", 7},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setInt(c, r.run.format);
        }},
-      {{"end", 14}, kInBoth,
+      {{"end", 14},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasEnd) setText(c, record::nameOf(r.run.how));
        }},
       {{"end_label", 20}, kInBook, [](const R& r, Cell& c) { setText(c, endLabel(r.run)); }},
       {{"complete", 9}, kInBoth, [](const R& r, Cell& c) { setBool(c, r.run.complete()); }},
-      {{"score", 7}, kInBoth,
+      {{"score", 7},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (scored(r.run)) setInt(c, r.run.score);
        }},
-      {{"percentage", 11, "0.00"}, kInBoth,
+      {{"percentage", 11, "0.00"},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (scored(r.run)) setNumber(c, percentage(r.run.score));
        }},
-      {{"band", 6}, kInBoth,
+      {{"band", 6},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (banded(r.run)) setInt(c, r.run.band);
        }},
-      {{"rating", 60}, kInBoth,
+      {{"rating", 60},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.ratedShown() && r.run.rating != 0) setText(c, r.store.text(r.run.rating));
        }},
       {{"answered", 9}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.answeredShown()); }},
       {{"right", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.rightLines); }},
       {{"pauses", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.pausesShown()); }},
-      {{"paused_seconds", 15, "0.000"}, kInBoth,
+      {{"paused_seconds", 15, "0.000"},
+       kInBoth,
        [](const R& r, Cell& c) { setNumber(c, r.run.pausedSecondsShown()); }},
-      {{"test_seconds", 13, "0.000"}, kInBoth,
+      {{"test_seconds", 13, "0.000"},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasEnd) setNumber(c, r.run.testSeconds);
        }},
-      {{"ended", 21}, kInCsv,
+      {{"ended", 21},
+       kInCsv,
        [](const R& r, Cell& c) {
          if (r.run.hasEnded) setTime(c, r.run.ended);
        }},
-      {{"ended (local time, UTC for format 1)", 21, kDateTime}, kInBook,
+      {{"ended (local time, UTC for format 1)", 21, kDateTime},
+       kInBook,
        [](const R& r, Cell& c) {
          if (!r.run.hasEnded) return;
-         setTime(c, r.run.hasLocal ? r.run.ended.shiftedTo(r.run.local.offsetMinutes)
-                                   : r.run.ended);
+         setTime(c,
+                 r.run.hasLocal ? r.run.ended.shiftedTo(r.run.local.offsetMinutes) : r.run.ended);
        }},
   };
   return kTable;
@@ -158,45 +175,55 @@ const Table<AnswerRow>& answerTable() {
   using R = AnswerRow;
   static const Table<AnswerRow> kTable = {
       {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20}, kInBoth,
+      {{"candidate", 20},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasCandidate) setText(c, r.run.candidate);
        }},
-      {{"started", 21}, kInCsv,
+      {{"started", 21},
+       kInCsv,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setTime(c, r.run.started);
        }},
-      {{"started (local time, UTC for format 1)", 21, kDateTime}, kInBook,
+      {{"started (local time, UTC for format 1)", 21, kDateTime},
+       kInBook,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setTime(c, r.run.hasLocal ? r.run.local : r.run.started);
        }},
       {{"item", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.item.item); }},
       {{"group", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.item.group); }},
-      {{"pick1_entry", 12}, kInBoth,
+      {{"pick1_entry", 12},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.pickCount > 0) setInt(c, r.item.picks[0].entry);
        }},
-      {{"pick1_text", 16}, kInBoth,
+      {{"pick1_text", 16},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.pickCount > 0) setText(c, r.item.picks[0].text);
        }},
-      {{"pick2_entry", 12}, kInBoth,
+      {{"pick2_entry", 12},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.pickCount > 1) setInt(c, r.item.picks[1].entry);
        }},
-      {{"pick2_text", 16}, kInBoth,
+      {{"pick2_text", 16},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.pickCount > 1) setText(c, r.item.picks[1].text);
        }},
-      {{"typed", 16}, kInBoth,
+      {{"typed", 16},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.pickCount == 0) setText(c, r.item.typed);
        }},
-      {{"right_answer", 34}, kInBoth,
+      {{"right_answer", 34},
+       kInBoth,
        [](const R& r, Cell& c) { setText(c, rightAnswerText(r.item.item)); }},
       {{"correct", 8}, kInBoth, [](const R& r, Cell& c) { setBool(c, r.item.correct); }},
       {{"seconds", 9, "0.000"}, kInBoth, [](const R& r, Cell& c) { setNumber(c, r.item.seconds); }},
-      {{"at", 10, "0.000"}, kInBoth,
+      {{"at", 10, "0.000"},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.hasAt) setNumber(c, r.item.at);
        }},
@@ -259,6 +286,7 @@ AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) 
     }
   }
   std::vector<std::string> header;
+  header.reserve(columns.size());
   for (const AnswerTextColumn& c : columns) header.emplace_back(c.column.header);
   write(header);
 }
@@ -287,21 +315,25 @@ const Table<GroupRow>& groupTable() {
   using R = GroupRow;
   static const Table<GroupRow> kTable = {
       {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20}, kInBoth,
+      {{"candidate", 20},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasCandidate) setText(c, r.run.candidate);
        }},
-      {{"started", 21}, kInBoth,
+      {{"started", 21},
+       kInBoth,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setTime(c, r.run.started);
        }},
       {{"group", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.group); }},
       {{"items", 6}, kInBoth, [](const R&, Cell& c) { setInt(c, 10); }},
-      {{"answered", 9}, kInBoth,
+      {{"answered", 9},
+       kInBoth,
        [](const R& r, Cell& c) {
          setInt(c, r.run.reached.countIn((r.group - 1) * 10 + 1, r.group * 10));
        }},
-      {{"right", 7}, kInBoth,
+      {{"right", 7},
+       kInBoth,
        [](const R& r, Cell& c) {
          setInt(c, r.run.right.countIn((r.group - 1) * 10 + 1, r.group * 10));
        }},

@@ -85,7 +85,8 @@ int oneRun(Workbook& book, const std::string& arg, std::vector<std::unique_ptr<I
   Workbook::Sheet& answers = book.addSheet("answers", answerRows.columns());
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
   book.row(runs, runRows.cells({*chosen.store, run}));
-  for (const RecordLine& line : chosen.lines.items) book.row(answers, answerRows.cells({run, line}));
+  for (const RecordLine& line : chosen.lines.items)
+    book.row(answers, answerRows.cells({run, line}));
   ItemStatistics stats;
   stats.choose(*chosen.store, &run);
   if (run.inStatistics) {

@@ -123,7 +123,7 @@ std::uint32_t RunStore::intern(std::string_view text) {
 
 std::uint32_t* RunStore::slotFor(std::string_view id) {
   std::size_t mask = byId_.size() - 1;
-  for (std::size_t at = std::hash<std::string_view>{}(id) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = std::hash<std::string_view>{}(id)&mask;; at = (at + 1) & mask) {
     std::uint32_t& slot = byId_[at];
     if (slot == 0 || runs_[slot - 1].id == id) return &slot;
   }

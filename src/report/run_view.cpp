@@ -56,7 +56,8 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
   if (run.hasEnd) {
     std::string end = std::string(record::labelOf(run.how));
     if (run.scoreShown()) {
-      end += ", " + integerText(run.score) + " spravne (" + shortestText(percentage(run.score)) + " %)";
+      end += ", " + integerText(run.score) + " spravne (" + shortestText(percentage(run.score)) +
+             " %)";
     }
     if (run.ratedShown() && run.hasBand) end += ", pasmo " + integerText(run.band);
     end += ", cas testu " + clockText(run.testSeconds);

@@ -1,11 +1,11 @@
 #include "report/record_line.h"
 
-#include "report/raw_head.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "report/raw_head.h"
 
 namespace dozovu::report {
 namespace {
