@@ -201,6 +201,8 @@ int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
     return report.run();
   } catch (const OutputFailed& f) {
     msg.say(std::string("vystup nelze zapsat: ") + std::strerror(f.error) + ".");
+  } catch (const SpillFailed& f) {
+    msg.say(f.why + ".");
   } catch (const std::bad_alloc&) {
     msg.say("na prehled neni dost pameti.");
   } catch (const std::exception& e) {

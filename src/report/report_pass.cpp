@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "report/report_text.h"
 
@@ -39,7 +38,7 @@ void sayAfterPass(Messages& msg, const RecordReader& reader,
 namespace {
 
 [[noreturn]] void spillFailed() {
-  throw std::runtime_error(std::string("docasny soubor prehledu selhal: ") + std::strerror(errno));
+  throw SpillFailed{std::string("docasny soubor prehledu nelze zapsat: ") + std::strerror(errno)};
 }
 
 // A line's time, as the statistics keep it.
@@ -59,7 +58,7 @@ void SpillFile::put(const void* data, std::size_t n) {
   if (file_ == nullptr) {
     std::string why;
     int fd = temporaryFile(why);
-    if (fd < 0) throw std::runtime_error(why);
+    if (fd < 0) throw SpillFailed{why};
     file_ = ::fdopen(fd, "w+b");
     if (file_ == nullptr) {
       ::close(fd);

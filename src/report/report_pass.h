@@ -22,6 +22,11 @@ std::vector<const RunSummary*> allRuns(const RunStore& store);
 void sayAfterPass(Messages& msg, const RecordReader& reader,
                   const std::vector<const RunSummary*>& runs);
 
+// A temporary file that could not be written or read back (a full disk).
+struct SpillFailed {
+  std::string why;  // Czech, clean for the terminal
+};
+
 // A temporary file of a view's rows, written once and read back once.
 class SpillFile {
  public:
@@ -29,7 +34,7 @@ class SpillFile {
   ~SpillFile();
   SpillFile(const SpillFile&) = delete;
   SpillFile& operator=(const SpillFile&) = delete;
-  // Each throws std::runtime_error when the file fails.
+  // Each throws SpillFailed when the file fails.
   void put(const void* data, std::size_t n);
   // Back to the first byte, to read; false when nothing was written.
   bool rewind();
@@ -69,8 +74,8 @@ class AnswerSpill {
  public:
   void add(const RunSummary& run, const RecordLine& item);
   std::uint64_t rows() const { return rows_; }
-  // Each row again, in the order added. Throws std::runtime_error when the
-  // file fails.
+  // Each row again, in the order added. Throws SpillFailed when the file
+  // fails.
   void replay(const RunStore& store, const EveryRun::Row& row);
 
  private:

@@ -140,6 +140,9 @@ int writeWorkbook(const std::string& path, const std::optional<std::string>& run
   } catch (const WorkbookFailed& f) {
     msg.say("sesit " + shown + " nelze zapsat: " + record::printable(f.why) + ".");
     return kReportFailed;
+  } catch (const SpillFailed& f) {
+    msg.say("sesit " + shown + " nelze zapsat: " + f.why + ".");
+    return kReportFailed;
   }
   if (status != kReportOk) return status;
   if (!book->close(why)) {

@@ -128,5 +128,40 @@ TEST_F(WorkbookTest, AFullDiskIsAFailureAndTheOldWorkbookStays) {
   EXPECT_EQ(names(), (std::vector<std::string>{"out.xlsx", "runs.jsonl"})) << "no temporary left";
 }
 
+// The answers as text wait in a temporary file for every run's widths: a
+// full disk there is said as such, and nothing half printed.
+TEST_F(WorkbookTest, AFullDiskUnderTheAnswersIsAFailure) {
+  std::string path = record(40);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{65536, 65536};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::FILE* out = std::fopen((dir_ + "/../report-out.txt").c_str(), "w");
+    std::FILE* err = fdopen(pipeEnds[1], "w");
+    ReportRequest r;
+    r.files = {path};
+    r.answers = true;
+    int status = runReport(r, out != nullptr ? out : stdout, err != nullptr ? err : stderr);
+    if (err != nullptr) std::fclose(err);
+    _exit(status);
+  }
+  close(pipeEnds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) said.append(buf, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(said, "dozovu: docasny soubor prehledu nelze zapsat: File too large.\n");
+  EXPECT_EQ(contents(dir_ + "/../report-out.txt"), "");
+  std::filesystem::remove(dir_ + "/../report-out.txt");
+}
+
 }  // namespace
 }  // namespace dozovu::report
