@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "record_fixture.h"
 
@@ -226,6 +229,92 @@ TEST_F(RecordReaderTest, ManyDamagedLinesAreCountedNotAllNamed) {
   std::size_t lines = 0;
   for (char ch : r.said) lines += ch == '\n';
   EXPECT_EQ(lines, static_cast<std::size_t>(Messages::kNamedDamaged + 1));
+}
+
+}  // namespace
+}  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// A large input, or one of unknown size, is parsed on threads in batches:
+// what it gives (runs, counts, every message and its order) is what a
+// file read line by line gives. Standard input (a pipe: its size unknown)
+// against the same lines in a small file.
+TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
+  std::string text;
+  for (int r = 0; r < 150; ++r) {
+    Run2 run("run-" + std::to_string(r));
+    std::vector<std::string> lines = {run.start("C-" + std::to_string(r)), run.countdown()};
+    for (int i = 1; i <= 30; ++i) lines.push_back(run.item(i, (i + r) % 3 != 0));
+    lines.push_back(run.end());
+    if (r % 7 == 0) lines[5] = lines[5].substr(0, 40);   // torn
+    if (r % 11 == 0) lines.push_back(lines[3]);          // repeated
+    if (r % 13 == 0) lines.insert(lines.begin() + 4, "{\"record\":\"item\",\"x\":[[[[1]]]]}");
+    if (r == 40) lines.push_back(std::string((std::size_t{1} << 20) + 10, 'x'));  // overlong
+    for (const std::string& l : lines) text += l + "\n";
+  }
+  auto reportOn = [&](std::vector<std::unique_ptr<InputFile>>& inputs, std::string& said) {
+    auto store = std::make_unique<RunStore>();
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    std::string counts;
+    {
+      Messages messages(err);
+      RecordReader reader(inputs, *store, messages);
+      AllRuns sink(*store);
+      EXPECT_TRUE(reader.pass(sink, true));
+      store->settle();
+      counts = std::to_string(reader.linesRead()) + " " + std::to_string(reader.linesDamaged()) +
+               " " + std::to_string(reader.repeats());
+      messages.finish();
+    }
+    std::fclose(err);
+    said.assign(buffer, size);
+    std::free(buffer);
+    for (const RunSummary& run : store->runs()) {
+      counts += " " + std::string(run.id) + (run.complete() ? "+" : "-") +
+                std::to_string(run.itemLines) + "/" + std::to_string(run.rightLines);
+    }
+    return counts;
+  };
+
+  std::vector<std::unique_ptr<InputFile>> inputs;
+  std::string why;
+  inputs.push_back(InputFile::open(file("small.jsonl", text), why));
+  ASSERT_NE(inputs.back(), nullptr) << why;
+  std::string saidAlone;
+  std::string alone = reportOn(inputs, saidAlone);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  int saved = dup(STDIN_FILENO);
+  ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+  close(ends[0]);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size();) {
+      ssize_t n = write(ends[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+  });
+  inputs.clear();
+  inputs.push_back(InputFile::open("-", why));
+  std::string saidPiped;
+  std::string piped = reportOn(inputs, saidPiped);
+  writer.join();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+
+  EXPECT_EQ(piped, alone);
+  std::string shown = "zaznam '" + dir_ + "/small.jsonl'";
+  for (std::size_t at = 0; (at = saidAlone.find(shown, at)) != std::string::npos;)
+    saidAlone.replace(at, shown.size(), "standardni vstup");
+  EXPECT_EQ(saidPiped, saidAlone);
+  EXPECT_NE(saidPiped.find("radek je delsi nez 1 MiB"), std::string::npos) << saidPiped;
+  EXPECT_NE(saidPiped.find("useknuty"), std::string::npos) << saidPiped;
 }
 
 }  // namespace
