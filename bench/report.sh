@@ -94,7 +94,7 @@ for runs in "${sizes[@]}"; do
   [ "$runs" -ge 100000 ] && n=1
   [ "$ci" = 1 ] && n=1
   lines=$(wc -l <"$file")
-  bytes=$(stat -c %s "$file")
+  bytes=$(stat -L -c %s "$file")
   # A run in the middle of the file.
   id=$(sed -n "$((lines / 2))p" "$file" | sed -E 's/.*"run":"([^"]+)".*/\1/')
   echo "### $runs runs: $lines lines, $(mib $((bytes / 1024))) MiB"

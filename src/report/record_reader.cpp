@@ -97,6 +97,15 @@ std::string where(const InputFile& input, std::uint64_t number) {
 
 }  // namespace
 
+bool worthThreads(const std::vector<std::unique_ptr<InputFile>>& inputs) {
+  std::uint64_t total = 0;
+  for (const auto& input : inputs) {
+    if (!input->seekable()) return true;
+    total += input->size();
+  }
+  return total > kThreadedBytes;
+}
+
 bool RecordReader::pass(LineSink& sink, bool first) {
   bool whole = true;
   if (!first) store_.clearLedgers();
@@ -111,9 +120,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       continue;
     }
     offset_ = 0;
-    // Threads pay only for a large input (or one of unknown size).
-    constexpr std::uint64_t kBatchedBytes = std::uint64_t{8} << 20;
-    bool batched = sink.readsEveryLine() && (total == 0 || total > kBatchedBytes);
+    bool batched = sink.readsEveryLine() && worthThreads(inputs_);
     bool read = batched ? readInBatches(sink, first, *input, before, total)
                         : readSerially(sink, first, *input, before, total);
     whole = whole && read;

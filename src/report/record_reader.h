@@ -88,6 +88,12 @@ class AllRuns : public LineSink {
   RunStore& store_;
 };
 
+// Inputs large enough (or of a size not known: standard input) that a
+// pass parses their lines on threads, and the answers' rows are formatted
+// on threads; below it threads would cost more than they save.
+inline constexpr std::uint64_t kThreadedBytes = std::uint64_t{8} << 20;
+bool worthThreads(const std::vector<std::unique_ptr<InputFile>>& inputs);
+
 class RecordReader {
  public:
   RecordReader(std::vector<std::unique_ptr<InputFile>>& inputs, RunStore& store, Messages& messages)

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "record/record_text.h"
+#include "report/answer_csv.h"
 #include "report/item_statistics.h"
 #include "report/record_reader.h"
 #include "report/report_pass.h"
@@ -70,9 +71,13 @@ class Report {
     // as text they wait for the widths of every run's columns.
     std::optional<CsvWriter> csv;
     TableRows<AnswerRow> answerCsv(answerTable(), kInCsv);
+    std::unique_ptr<AnswerCsv> threadedCsv;  // for a large record
     AnswerSpill spill;
     EveryRun::Row row;
-    if (request_.answers && request_.csv) {
+    if (request_.answers && request_.csv && worthThreads(inputs_)) {
+      threadedCsv = std::make_unique<AnswerCsv>(out_, std::max(1U, BatchParser::threadsHere() / 2));
+      row = [&](const RunSummary& run, const RecordLine& line) { threadedCsv->row(run, line); };
+    } else if (request_.answers && request_.csv) {
       row = [&](const RunSummary& run, const RecordLine& line) {
         if (!csv) csv.emplace(out_, answerCsv.columns());
         csv->row(answerCsv.cells({run, line}));
@@ -91,7 +96,9 @@ class Report {
       return kReportFailed;
     }
     if (request_.answers) {
-      if (request_.csv) {
+      if (threadedCsv) {
+        threadedCsv->finish();
+      } else if (request_.csv) {
         if (!csv) csv.emplace(out_, answerCsv.columns());
       } else {
         AnswerText text(out_, runs);

@@ -70,36 +70,34 @@ bool plainCsv(std::string_view text) {
 
 }  // namespace
 
-CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
+void CsvRows::header(std::string& out, const std::vector<Column>& columns) {
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) line_ += ',';
-    appendCsvField(line_, columns[i].name);
+    if (i > 0) out += ',';
+    appendCsvField(out, columns[i].name);
   }
-  line_ += "\r\n";
-  out_.write(line_);
+  out += "\r\n";
 }
 
-void CsvWriter::row(const std::vector<Cell>& cells) {
-  line_.clear();
+void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) line_ += ',';
+    if (i > 0) out += ',';
     const Cell& c = cells[i];
     switch (c.type) {
       case Cell::Type::kEmpty:
         break;
       case Cell::Type::kText:
         if (plainCsv(c.text)) {
-          line_.append(c.text);  // most cells: printable ASCII, nothing to quote
+          out.append(c.text);  // most cells: printable ASCII, nothing to quote
         } else {
-          appendCsvField(line_, cellText(c.text));
+          appendCsvField(out, cellText(c.text));
         }
         break;
       case Cell::Type::kInteger:
       case Cell::Type::kBool:
-        line_ += integerText(c.integer);
+        out += integerText(c.integer);
         break;
       case Cell::Type::kNumber:
-        line_ += shortestText(c.number);
+        out += shortestText(c.number);
         break;
       case Cell::Type::kTime:
         // A run's rows repeat its start: written once.
@@ -107,11 +105,21 @@ void CsvWriter::row(const std::vector<Cell>& cells) {
           lastTime_ = c.time;
           lastTimeText_ = c.time.isoText();
         }
-        line_ += lastTimeText_;
+        out += lastTimeText_;
         break;
     }
   }
-  line_ += "\r\n";
+  out += "\r\n";
+}
+
+CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
+  CsvRows::header(line_, columns);
+  out_.write(line_);
+}
+
+void CsvWriter::row(const std::vector<Cell>& cells) {
+  line_.clear();
+  rows_.append(line_, cells);
   out_.write(line_);
 }
 

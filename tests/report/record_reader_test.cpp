@@ -248,8 +248,8 @@ TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
     std::vector<std::string> lines = {run.start("C-" + std::to_string(r)), run.countdown()};
     for (int i = 1; i <= 30; ++i) lines.push_back(run.item(i, (i + r) % 3 != 0));
     lines.push_back(run.end());
-    if (r % 7 == 0) lines[5] = lines[5].substr(0, 40);   // torn
-    if (r % 11 == 0) lines.push_back(lines[3]);          // repeated
+    if (r % 7 == 0) lines[5] = lines[5].substr(0, 40);  // torn
+    if (r % 11 == 0) lines.push_back(lines[3]);         // repeated
     if (r % 13 == 0) lines.insert(lines.begin() + 4, "{\"record\":\"item\",\"x\":[[[[1]]]]}");
     if (r == 40) lines.push_back(std::string((std::size_t{1} << 20) + 10, 'x'));  // overlong
     for (const std::string& l : lines) text += l + "\n";

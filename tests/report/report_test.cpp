@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "app/recorded_run.h"
 #include "console/headless_platform.h"
@@ -539,6 +541,58 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
     EXPECT_EQ(rows[i]["right"], scores[i]);
     EXPECT_EQ(rows[i]["answered"], "80");
   }
+}
+
+}  // namespace
+}  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// Standard input (its size unknown) is read on threads, and its answers as
+// CSV are formatted on threads: the same rows, in the same order, as the
+// same lines in a small file read on one.
+TEST_F(ReportTest, AnswersFormattedOnThreadsComeInTheSameOrder) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < 120; ++r) {
+    Run2 run("run-" + std::to_string(r));
+    std::vector<std::string> mine = {
+        run.start("C-" + std::to_string(r), "2026-12-24T10:00:00Z", "2026-12-24T11:00:00+01:00")};
+    for (int i = 1; i <= 40; ++i) mine.push_back(run.item(i, (i + r) % 3 != 0, i, 10 + i));
+    mine.push_back(run.end());
+    // Some runs' start lines come at the end, one run has none.
+    if (r % 9 == 0) std::rotate(mine.begin(), mine.begin() + 1, mine.end());
+    if (r == 50) mine.erase(mine.begin());
+    lines.insert(lines.end(), mine.begin(), mine.end());
+  }
+  std::string text = joined(lines);
+  ReportRequest r = request({file("runs.jsonl", text)});
+  r.answers = true;
+  r.csv = true;
+  fixture::Printed alone = reportOf(r);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  int saved = dup(STDIN_FILENO);
+  ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+  close(ends[0]);
+  std::thread writer([&] {
+    for (std::size_t at = 0; at < text.size();) {
+      ssize_t n = write(ends[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+  });
+  r.files = {"-"};
+  fixture::Printed piped = reportOf(r);
+  writer.join();
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, alone.out);
+  EXPECT_EQ(csvRows(piped.out).size(), 119u * 40 + 40);
 }
 
 }  // namespace
