@@ -1,5 +1,7 @@
 #include "report/line_json.h"
 
+// Errors as values only: no input may throw out of the parser.
+#define SIMDJSON_EXCEPTIONS 0  // NOLINT(cppcoreguidelines-macro-usage)
 #include <simdjson.h>
 
 #include <cstring>
@@ -226,7 +228,9 @@ struct LineJson::Impl {
       Stop s = Stop::kNone;
       if (which == Field::kPicks) {
         s = picks(field.value(), into);
-      } else if (which == Field::kViewport && field.value().type() == od::json_type::object) {
+      } else if (od::json_type t{}; which == Field::kViewport &&
+                                     field.value().type().get(t) == simdjson::SUCCESS &&
+                                     t == od::json_type::object) {
         into.type = Value::kObject;
         s = members(field.value(), 1, [&](std::string_view k) -> Value* {
           if (k == record::field::kWidth) return &f->width;
