@@ -1,6 +1,7 @@
 #include "report/line_batches.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace dozovu::report {
 
@@ -82,7 +83,11 @@ void BatchParser::work() {
       if (b.problems.size() < b.entries.size()) b.problems.resize(b.entries.size());
       for (std::size_t i = 0; i < b.entries.size(); ++i) {
         LineBatch::Entry& e = b.entries[i];
-        if (!e.overlong) e.parsed = parser.parsePadded(b.text(e), b.lines[i], b.problems[i]);
+        if (e.overlong) continue;
+        e.parsed = parser.parsePadded(b.text(e), b.lines[i], b.problems[i]);
+        // The pass's own hashing, done here.
+        e.hash = std::hash<std::string_view>{}(b.text(e));
+        if (e.parsed) e.runHash = std::hash<std::string_view>{}(b.lines[i].run);
       }
     } catch (...) {
       std::lock_guard<std::mutex> lock(mutex_);

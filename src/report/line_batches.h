@@ -26,9 +26,11 @@ struct LineBatch {
   struct Entry {
     std::uint32_t start = 0;
     std::uint32_t length = 0;
-    std::uint64_t number = 0;  // the line's number in its input
-    bool overlong = false;     // a line too long to read, not kept
-    bool parsed = false;       // `line` holds it; else `problem` says why not
+    std::uint64_t number = 0;   // the line's number in its input
+    bool overlong = false;      // a line too long to read, not kept
+    bool parsed = false;        // `line` holds it; else `problem` says why not
+    std::uint64_t hash = 0;     // of the text, for the run's ledger
+    std::uint64_t runHash = 0;  // of the run id read, for finding its run
   };
   std::vector<Entry> entries;
   std::vector<RecordLine> lines;

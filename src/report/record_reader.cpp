@@ -175,7 +175,9 @@ bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, s
       if (e.overlong) {
         overlong(first, input, e.number);
       } else {
-        settle(sink, first, input, b->text(e), e.number, e.parsed, b->lines[i], b->problems[i]);
+        Hashes hashes{e.hash, e.runHash};
+        settle(sink, first, input, b->text(e), e.number, e.parsed, b->lines[i], b->problems[i],
+               &hashes);
       }
     }
     parser.recycle(std::move(b));
@@ -223,7 +225,7 @@ void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t nu
 
 void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
                           std::uint64_t number, bool parsed, const RecordLine& line,
-                          const LineProblem& problem) {
+                          const LineProblem& problem, const Hashes* hashes) {
   if (!parsed) {
     if (!first) return;
     ++damaged_;
@@ -241,8 +243,10 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
     ++passed_;
     return;
   }
-  RunSummary& run = store_.runFor(line.run);
-  switch (run.ledger.take(line, std::hash<std::string_view>{}(text))) {
+  RunSummary& run =
+      hashes != nullptr ? store_.runFor(line.run, hashes->run) : store_.runFor(line.run);
+  switch (run.ledger.take(line,
+                          hashes != nullptr ? hashes->text : std::hash<std::string_view>{}(text))) {
     case LineLedger::Taken::kRepeat:
       if (first) ++repeats_;
       return;

@@ -116,9 +116,14 @@ class RecordReader {
  private:
   // The part of a pass that goes in order, for one line read (parsed into
   // `line`, or damaged for `problem`'s reason).
+  // `hashes`: the text's and the run id's, when known already.
+  struct Hashes {
+    std::uint64_t text = 0;
+    std::uint64_t run = 0;
+  };
   void settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
-              std::uint64_t number, bool parsed, const RecordLine& line,
-              const LineProblem& problem);
+              std::uint64_t number, bool parsed, const RecordLine& line, const LineProblem& problem,
+              const Hashes* hashes = nullptr);
   void overlong(bool first, const InputFile& input, std::uint64_t number);
   // One input's lines, parsed in order here, or on other threads.
   bool readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,

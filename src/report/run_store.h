@@ -140,6 +140,8 @@ class RunStore {
   RunStore& operator=(const RunStore&) = delete;
 
   RunSummary& runFor(std::string_view id);
+  // The same, `hash` being std::hash of `id` (found on another thread).
+  RunSummary& runFor(std::string_view id, std::size_t hash);
   RunSummary* find(std::string_view id);
   // Puts what `line` says into its run's summary (a line new to its run).
   void absorb(RunSummary& run, const RecordLine& line);
@@ -165,7 +167,7 @@ class RunStore {
   // run's order + 1 (0: free); 8 bytes a run where a hash map's nodes take
   // about 56.
   std::vector<std::uint32_t> byId_;
-  std::uint32_t* slotFor(std::string_view id);
+  std::uint32_t* slotFor(std::string_view id, std::size_t hash);
   std::deque<std::string> texts_{std::string()};  // never moved: textIndex_ views them
   std::unordered_map<std::string_view, std::uint32_t> textIndex_;
   // Run ids and candidates, back to back in blocks that never move.
