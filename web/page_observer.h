@@ -8,32 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "console/input_gate.h"
-#include "items/run_observer.h"
-#include "widgets/widget_observer.h"
+#include "run/run_listener.h"
 
 namespace dozovu {
 
-class PageObserver final : public RunObserver, public WidgetObserver, public InputListener {
+class PageObserver final : public RunListener {
  public:
   // Where the events go; the page's by default.
   using Sink = void (*)(const std::string& json);
   explicit PageObserver(Sink sink = nullptr);
 
-  // RunObserver
+  // The run
   void screenShown(Shown screen, const ItemGroup* group) override;
   void countdownShown(int minutes, int seconds) override;
   void itemShown(const Item& item) override;
   void ratingShown(int score) override;
 
-  // WidgetObserver
-  void listOpened(const std::vector<std::string>& entries, int selected) override;
+  // The widgets
+  void listOpened(int left, int top, int width, const std::vector<std::string>& entries,
+                  int selected) override;
   void selectionMoved(int selected) override;
   void fieldOpened() override;
   void fieldChanged(const std::string& text) override;
   void widgetClosed() override;
 
-  // InputListener
+  // The input
   void heldBy(std::optional<PauseCause> cause) override;
   void presented() override;
 

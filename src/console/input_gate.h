@@ -17,7 +17,9 @@
 namespace dozovu {
 
 // Told of the input's course, for a record of the run or a page that shows
-// the pause; a listener only takes notes.
+// the pause; a listener only takes notes. The gate's part of the run's
+// listener: front ends implement RunListener (run/run_listener.h), which
+// Program registers here.
 class InputListener {
  public:
   virtual ~InputListener() = default;

@@ -6,16 +6,16 @@
 #include <functional>
 #include <string_view>
 
-#include "items/run_observer.h"
 #include "run/countdown.h"
+#include "run/run_listener.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class TestRun {
  public:
-  explicit TestRun(Context& ctx, RunObserver* observer = nullptr)
-      : ctx_(ctx), observer_(observer) {}
+  explicit TestRun(Context& ctx, RunListener* listener = nullptr)
+      : ctx_(ctx), listener_(listener) {}
 
   static constexpr std::string_view kTitleText = "  DO - ZOVU";
 
@@ -30,7 +30,7 @@ class TestRun {
 
  private:
   Context& ctx_;
-  RunObserver* observer_;
+  RunListener* listener_;
 };
 
 }  // namespace dozovu
