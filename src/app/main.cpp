@@ -19,6 +19,7 @@
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
 #include "record/run_recorder.h"
+#include "record/signal_line.h"
 #include "run/program.h"
 
 namespace {
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
   }
   dozovu::TerminalSettings settings;
   settings.proctored = options.proctored;
+  // A fatal signal ends the record with the line the file keeps prepared.
+  if (file) settings.atFatalSignal = dozovu::record::signal_line::writeFromHandler;
   std::unique_ptr<dozovu::TerminalPlatform> platform =
       dozovu::TerminalPlatform::take(*checked, settings, error);
   if (!platform) {

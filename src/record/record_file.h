@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/signal_line.h"
 #include "record/record_sink.h"
+#include "record/signal_line.h"
 
 namespace dozovu::record {
 

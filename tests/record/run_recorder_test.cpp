@@ -15,9 +15,9 @@
 
 #include "console/clock_service.h"
 #include "console/headless_platform.h"
-#include "console/signal_line.h"
 #include "items/rating.h"
 #include "record/record_file.h"
+#include "record/signal_line.h"
 #include "report/report.h"
 #include "run/evaluation.h"
 #include "run/program.h"

@@ -283,7 +283,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::take(const CheckedTerminal& 
   // The tty first, before newterm, so that curses keeps its hands off the
   // signals, and before any object of the backend: a lack of descriptors
   // shows here.
-  auto tty = std::make_unique<Tty>(kInFd, kOutFd);
+  auto tty = std::make_unique<Tty>(kInFd, kOutFd, settings.atFatalSignal);
   if (tty->take(error)) {
     auto terminal = std::make_unique<CursesTerminal>(std::move(tty), settings);
     if (terminal->start(checked.term.c_str(), error)) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/signal_safe.h"
 
 namespace dozovu {
 
@@ -28,6 +29,9 @@ struct TerminalSettings {
   // Ctrl+C and Ctrl+Z typed at the keyboard do nothing (the pause key still
   // pauses; SIGINT and SIGTSTP sent from outside still act).
   bool proctored = false;
+  // Called by the handler of a fatal signal once the terminal is back,
+  // before the process dies of it (the run's record writes its last line).
+  FatalSignalHook atFatalSignal = nullptr;
 };
 
 class TerminalPlatform : public Platform {
