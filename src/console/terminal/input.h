@@ -9,7 +9,8 @@
 
 #include "console/key_decoder.h"
 #include "console/platform.h"
-#include "console/terminal/tty.h"
+#include "console/terminal/screen_news.h"
+#include "console/terminal/tty_signals.h"
 
 namespace dozovu {
 
@@ -19,12 +20,6 @@ class SignalSource {
   virtual ~SignalSource() = default;
   virtual Nanos now() = 0;
   virtual SignalNews takeSignals() = 0;
-};
-
-// What the signals say about the screen, for the backend's view to act on.
-struct ScreenNews {
-  bool resized = false;    // SIGWINCH
-  bool continued = false;  // SIGCONT we did not ask for
 };
 
 class TerminalInput {
