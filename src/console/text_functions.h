@@ -27,6 +27,10 @@ double numericValue(std::string_view text);
 // a..z become A..Z; every other byte stays.
 std::string upperCase(std::string_view text);
 
+// The text without the blanks at either end (list entries are padded to
+// the list's width; their words are what counts).
+std::string trimmed(std::string_view text);
+
 // Byte-wise unsigned comparison; a prefix is less than the longer text.
 // Returns <0, 0 or >0.
 int compareTexts(std::string_view a, std::string_view b);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/text_functions.h"
 #include "items/rating.h"
 #include "record/record_text.h"
 
@@ -32,13 +33,6 @@ std::string bandText(int score) {
     text += line;
   }
   return text;
-}
-
-// Entries are padded with blanks to the list's width; the words count.
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace
