@@ -1,6 +1,6 @@
 #pragma once
-// What the page hears of the program besides the grid: the screen in use,
-// the lists and fields with their changes, the countdown, the holds and
+// PageObserver: what the page hears of the program besides the grid: the screen
+// in use, the lists and fields with their changes, the countdown, the holds and
 // whether a test is running, one JSON object per event handed to
 // `dozovuPage.observe`. The page's accessible layer, its pause line and its
 // question before leaving are built from these, never from the grid's text.

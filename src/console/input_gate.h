@@ -1,11 +1,11 @@
 #pragma once
-// The rules of input, in one place for every backend: the bounded key
-// queue, the break and what follows it, the pause key and the key that
-// ends a pause (swallowed), the holds while the screen cannot be seen, the
+// InputGate: the rules of input, in one place for every backend: the bounded
+// key queue, the break and what follows it, the pause key and the key that ends
+// a pause (swallowed), the holds while the screen cannot be seen, the
 // suspension, and when a pause starts and ends for the clock and the record.
-// The backend only tells what happened (Platform::takeEvents/awaitEvents);
-// the gate decides what the program sees and calls back what only the
-// backend can do: present, suspend now, give up.
+// The backend only tells what happened (Platform::takeEvents/awaitEvents); the
+// gate decides what the program sees and calls back what only the backend can
+// do: present, suspend now, give up.
 #include <array>
 #include <cstddef>
 #include <deque>

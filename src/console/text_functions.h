@@ -35,6 +35,10 @@ std::string trimmed(std::string_view text);
 // Returns <0, 0 or >0.
 int compareTexts(std::string_view a, std::string_view b);
 
+// The next three are text functions of the console that no item's rule
+// calls today; they are kept, with their range checks, for rules to come,
+// and only the tests use them now.
+
 // The last n bytes (the whole text when n >= length). n < 0: RangeError.
 std::string lastBytes(std::string_view text, long n, CallSite where = CallSite::here());
 

@@ -1,6 +1,6 @@
 #pragma once
-// The handler of the one-second tick: shows the time left on row 1 and
-// counts a second down. When the time is spent it stops the tick and
+// Countdown: the handler of the one-second tick: shows the time left on row 1
+// and counts a second down. When the time is spent it stops the tick and
 // unwinds (TimeUp) out of whatever the main flow was doing, up to TestRun,
 // which shows the time-out screen and runs the evaluation.
 #include "run/run_listener.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The program from its entry to its end: title screen, start menu (or the
-// quit path), instructions, the armed countdown, the item sequence and the
+// TestRun: the program from its entry to its end: title screen, start menu (or
+// the quit path), instructions, the armed countdown, the item sequence and the
 // evaluation. run() never returns: the program ends by ProgramEnd, and an
 // argument out of range by RangeError, which Program turns into the error stop.
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
-// The end of every test: score, percentage, the rating band, the wait for the
-// space bar, the farewell screen and the orderly end.
+// Evaluation: the end of every test: score, percentage, the rating band, the
+// wait for the space bar, the farewell screen and the orderly end.
 #include "run/run_listener.h"
 #include "widgets/context.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-// The body of the test: the eight groups with their intro screens, each
-// item's header and stimulus, collecting and judging its answer, and the
-// two-second pause after each group. Everything item-specific comes from
-// the constant tables of item.h.
+// ItemSequence: the body of the test: the eight groups with their intro
+// screens, each item's header and stimulus, collecting and judging its answer,
+// and the two-second pause after each group. Everything item-specific comes
+// from the constant tables of item.h.
 #include "items/item.h"
 #include "run/run_listener.h"
 #include "widgets/context.h"

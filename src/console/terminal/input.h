@@ -1,7 +1,7 @@
 #pragma once
-// The input side of the terminal backend: reads the tty without waiting
-// longer than asked, feeds KeyDecoder, and turns what arrived (bytes and
-// signals) into input events. It keeps no rules of its own: the input gate
+// TerminalInput: the input side of the terminal backend: reads the tty without
+// waiting longer than asked, feeds KeyDecoder, and turns what arrived (bytes
+// and signals) into input events. It keeps no rules of its own: the input gate
 // judges the events. No curses here.
 #include <cstddef>
 #include <optional>

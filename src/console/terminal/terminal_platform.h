@@ -1,8 +1,8 @@
 #pragma once
-// The terminal backend: the screen model shown through ncursesw on the
-// terminal of stdin and stdout, keys read from the tty directly and decoded
-// by KeyDecoder. Put together from the tty (modes, signals), the input and
-// the curses view beside it; this header stays free of curses.
+// TerminalPlatform: the terminal backend: the screen model shown through
+// ncursesw on the terminal of stdin and stdout, keys read from the tty directly
+// and decoded by KeyDecoder. Put together from the tty (modes, signals), the
+// input and the curses view beside it; this header stays free of curses.
 //
 // Start-up comes in two steps, so that whatever must happen between them
 // (the record's start line) happens only once the terminal is known to be
