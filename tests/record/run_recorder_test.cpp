@@ -22,6 +22,7 @@
 #include "run/evaluation.h"
 #include "run/program.h"
 #include "testkit/harness.h"
+#include "testkit/scratch_dir.h"
 #include "testkit/scripts.h"
 
 namespace dozovu::record {
@@ -44,17 +45,15 @@ int runWith(Platform& platform, RunRecorder& recorder) {
 class RecordedRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "recorded-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/run.jsonl";
+    dir_.emplace("recorded-run");
+    path_ = *dir_ / "run.jsonl";
     std::string error;
     file_ = RecordFile::open(path_, error);
     ASSERT_NE(file_, nullptr) << error;
   }
   void TearDown() override {
     file_.reset();
-    std::filesystem::remove_all(dir_);
+    dir_.reset();
   }
 
   static RunInfo info() {
@@ -94,7 +93,7 @@ class RecordedRunTest : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
+  std::optional<testkit::ScratchDir> dir_;
   std::string path_;
   std::unique_ptr<RecordFile> file_;
 };

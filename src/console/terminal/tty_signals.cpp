@@ -233,22 +233,15 @@ SignalNews take(int wakeRead) {
   }
   // Each flag is cleared before it is acted on: one that comes again
   // meanwhile is seen at the next look.
-  if (shared.interrupted) {
-    shared.interrupted = 0;
-    news.interrupted = true;
-  }
-  if (shared.resized) {
-    shared.resized = 0;
-    news.resized = true;
-  }
-  if (shared.continued) {
-    shared.continued = 0;
-    news.continued = true;
-  }
-  if (shared.stopRequested) {
-    shared.stopRequested = 0;
-    news.stopRequested = true;
-  }
+  auto taken = [](volatile sig_atomic_t& flag) {
+    if (!flag) return false;
+    flag = 0;
+    return true;
+  };
+  news.interrupted = taken(shared.interrupted);
+  news.resized = taken(shared.resized);
+  news.continued = taken(shared.continued);
+  news.stopRequested = taken(shared.stopRequested);
   return news;
 }
 
