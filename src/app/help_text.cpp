@@ -66,7 +66,7 @@ std::string usageOf(OptionGroup group, std::size_t indent) {
   const std::string under(indent + out.size() + 1, ' ');
   for (const std::string& item : usageItems(group)) {
     if (column + 1 + item.size() > kMaxLine) {
-      out += "\n" + under + item;
+      out.append("\n").append(under).append(item);
       column = under.size() + item.size();
     } else {
       out += " " + item;

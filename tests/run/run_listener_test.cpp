@@ -1,12 +1,13 @@
 // What a listener of the run hears, in order, over a scripted run: the
 // screens, the lists and fields with their changes, the countdown, the
 // judged items and the end.
+#include "run/run_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "run/run_listener.h"
 #include "testkit/harness.h"
 #include "testkit/scripts.h"
 
