@@ -21,26 +21,30 @@ constexpr std::nullopt_t kNone = std::nullopt;
 
 // clang-format off
 constexpr OptionRow kOptionRows[] = {
-    // id        name         short value        group         needs    leads  oneOf  help
-    {kHelp,      "help",      'h', nullptr,      kAlone,       kNone, false, 1, "tato napoveda"},
-    {kVersion,   "version",   'V', nullptr,      kAlone,       kNone, false, 1, "verze programu"},
-    {kRecord,    "record",    0,   "SOUBOR",     kTest,        kNone, false, 0,
+    // id        name         short value        group         needs    leads  oneOf, help
+    {kHelp,      "help",      'h',  nullptr,     kAlone,       kNone,   false, 1,
+     "tato napoveda"},
+    {kVersion,   "version",   'V',  nullptr,     kAlone,       kNone,   false, 1,
+     "verze programu"},
+    {kRecord,    "record",    0,    "SOUBOR",    kTest,        kNone,   false, 0,
      "zaznam behu pripojeny na konec SOUBORu (JSON Lines)"},
-    {kCandidate, "candidate", 0,   "ID",         kTest,        kRecord, false, 0,
+    {kCandidate, "candidate", 0,    "ID",        kTest,        kRecord, false, 0,
      "ID uchazece v zaznamu (kod, ne jmeno)"},
-    {kProctored, "proctored", 0,   nullptr,      kTest,        kNone, false, 0,
+    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 0,
      "Ctrl+C a Ctrl+Z z klavesnice nic nedelaji"},
-    {kReport,    "report",    0,   "SOUBOR...",  kReportGroup, kNone, true,  0,
+    {kReport,    "report",    0,    "SOUBOR...", kReportGroup, kNone,   true,  0,
      "prehled zaznamu (- je standardni vstup)"},
-    {kRun,       "run",       0,   "ID",         kReportGroup, kReport, false, 0,
+    {kRun,       "run",       0,    "ID",        kReportGroup, kReport, false, 0,
      "jeden beh (zacatek jeho ID, nebo ID uchazece)"},
-    {kCsv,       "csv",       0,   nullptr,      kReportGroup, kReport, false, 0, "prehled jako CSV"},
-    {kAnswers,   "answers",   0,   nullptr,      kReportGroup, kReport, false, 2,
+    {kCsv,       "csv",       0,    nullptr,     kReportGroup, kReport, false, 0,
+     "prehled jako CSV"},
+    {kAnswers,   "answers",   0,    nullptr,     kReportGroup, kReport, false, 2,
      "vsechny odpovedi vsech behu"},
-    {kItems,     "items",     0,   nullptr,      kReportGroup, kReport, false, 2, "statistika uloh"},
-    {kGroups,    "groups",    0,   nullptr,      kReportGroup, kReport, false, 2,
+    {kItems,     "items",     0,    nullptr,     kReportGroup, kReport, false, 2,
+     "statistika uloh"},
+    {kGroups,    "groups",    0,    nullptr,     kReportGroup, kReport, false, 2,
      "spravne odpovedi ve skupinach kazdeho behu"},
-    {kXlsx,      "xlsx",      0,   "VYSTUP",     kReportGroup, kReport, false, 0,
+    {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
      "sesit pro tabulkove programy"},
 };
 // clang-format on

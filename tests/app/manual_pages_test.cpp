@@ -3,9 +3,9 @@
 // statuses as the program's table of them.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,14 +48,24 @@ std::vector<std::vector<std::string>> sectionsOf(const std::string& page) {
   return sections;
 }
 
-// Every "\-\-name" and "\-x" of roff text.
+// Every "\-\-name" and "\-x" of roff text, as "--name" and "-x".
 std::set<std::string> roffNames(const std::string& text) {
-  static const std::regex name(R"(\\-(\\-[a-z]+|[a-zA-Z]\b))");
+  auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
   std::set<std::string> out;
-  for (std::sregex_iterator i(text.begin(), text.end(), name), end; i != end; ++i) {
-    std::string n = (*i)[1];
-    for (std::size_t at; (at = n.find("\\-")) != std::string::npos;) n.replace(at, 2, "-");
-    out.insert("-" + n);
+  for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
+    std::size_t i = at + 2;
+    if (text.compare(i, 2, "\\-") == 0) {
+      std::size_t end = i + 2;
+      while (end < text.size() && isLower(text[end])) ++end;
+      if (end > i + 2) out.insert("--" + text.substr(i + 2, end - i - 2));
+      at = end;
+    } else {
+      if (i < text.size() && isAlnum(text[i]) && (i + 1 == text.size() || !isAlnum(text[i + 1]))) {
+        out.insert(std::string("-") + text[i]);
+      }
+      at = i;
+    }
   }
   return out;
 }
@@ -64,26 +74,34 @@ std::set<std::string> roffNames(const std::string& text) {
 // ".BR" or ".BI" with an option first; ".BI" with a second argument
 // gives the option a value.
 Names pageOptions(const std::string& page) {
-  static const std::regex tag(R"(^\.(B|BR|BI) (\\-\S+)(.*)$)");
   Names out;
   const std::vector<std::string> lines = linesOf(page);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    std::smatch m;
-    if (lines[i] != ".TP" || !std::regex_match(lines[i + 1], m, tag)) continue;
-    const bool value = m[1] == "BI" && !std::string(m[3]).empty();
-    for (const std::string& n : roffNames(m[2].str() + m[3].str())) out[n] = value;
+    const std::string& tag = lines[i + 1];
+    const std::size_t space = tag.find(' ');
+    if (lines[i] != ".TP" || space == std::string::npos) continue;
+    const std::string macro = tag.substr(0, space);
+    const std::string rest = tag.substr(space + 1);
+    if ((macro != ".B" && macro != ".BR" && macro != ".BI") || rest.rfind("\\-", 0) != 0) continue;
+    const bool value = macro == ".BI" && rest.find('"') != std::string::npos;
+    for (const std::string& n : roffNames(rest)) out[n] = value;
   }
   return out;
 }
 
+bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // The statuses a page's tagged paragraphs give (".TP", ".B 130").
 std::set<int> pageStatuses(const std::string& page) {
-  static const std::regex tag(R"(^\.B ([0-9]+)$)");
   std::set<int> out;
   const std::vector<std::string> lines = linesOf(page);
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    std::smatch m;
-    if (lines[i] == ".TP" && std::regex_match(lines[i + 1], m, tag)) out.insert(std::stoi(m[1]));
+    const std::string& tag = lines[i + 1];
+    if (lines[i] == ".TP" && tag.rfind(".B ", 0) == 0 && allDigits(tag.substr(3))) {
+      out.insert(std::stoi(tag.substr(3)));
+    }
   }
   return out;
 }
@@ -103,43 +121,65 @@ std::set<std::string> keysOf(const Names& names) {
   return out;
 }
 
-// --help's option lines ("  -h, --help   ...", "  --run ID   ...").
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// --help's option lines ("  -h, --help   ...", "  --run ID   ..."): the
+// names, then a value's name in capitals if it takes one.
 Names helpOptions(const std::string& help) {
-  static const std::regex line(R"(^  ((-[a-zA-Z], )?--[a-z]+)( [A-Z][A-Z.]*)? +\S.*$)");
-  static const std::regex name(R"(--?[a-zA-Z]+)");
   Names out;
   for (const std::string& l : linesOf(help)) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line)) continue;
-    const std::string names = m[1];
-    for (std::sregex_iterator i(names.begin(), names.end(), name), end; i != end; ++i) {
-      out[i->str()] = m[3].matched;
+    if (l.rfind("  -", 0) != 0) continue;
+    const std::vector<std::string> words = wordsOf(l);
+    std::vector<std::string> names;
+    std::size_t i = 0;
+    for (; i < words.size() && words[i][0] == '-'; ++i) {
+      std::string n = words[i];
+      if (n.back() == ',') n.pop_back();
+      names.push_back(n);
+    }
+    const bool value =
+        i < words.size() && words[i].size() > 1 &&
+        words[i].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ.") == std::string::npos;
+    for (const std::string& n : names) out[n] = value;
+  }
+  return out;
+}
+
+// The names --help's usage lines give, from "Pouziti:" to the first empty
+// line.
+std::set<std::string> helpUsageNames(const std::string& help) {
+  std::set<std::string> out;
+  bool in = false;
+  for (const std::string& l : linesOf(help)) {
+    if (l.rfind("Pouziti:", 0) == 0) in = true;
+    if (in && l.empty()) break;
+    if (!in) continue;
+    std::string bare = l;
+    for (char& c : bare) {
+      if (c == '[' || c == ']' || c == '|') c = ' ';
+    }
+    for (const std::string& w : wordsOf(bare)) {
+      if (w[0] == '-') out.insert(w);
     }
   }
   return out;
 }
 
-// --help's usage lines, from "Pouziti:" to the first empty line.
-std::string helpUsage(const std::string& help) {
-  std::string usage;
-  bool in = false;
-  for (const std::string& l : linesOf(help)) {
-    if (l.rfind("Pouziti:", 0) == 0) in = true;
-    if (in && l.empty()) break;
-    if (in) usage += l + "\n";
-  }
-  return usage;
-}
-
 // --help's statuses, under "Navratove hodnoty:" ("  130  ...").
 std::set<int> helpStatuses(const std::string& help) {
-  static const std::regex line(R"(^  ([0-9]+)  .*$)");
   std::set<int> out;
   bool in = false;
   for (const std::string& l : linesOf(help)) {
     if (l == "Navratove hodnoty:") in = true;
-    std::smatch m;
-    if (in && std::regex_match(l, m, line)) out.insert(std::stoi(m[1]));
+    const std::vector<std::string> words = wordsOf(l);
+    if (in && l.rfind("  ", 0) == 0 && !words.empty() && allDigits(words[0])) {
+      out.insert(std::stoi(words[0]));
+    }
   }
   return out;
 }
@@ -159,14 +199,7 @@ TEST(ManualPagesTest, HelpPagesAndTableNameTheSameOptions) {
   const std::string help = helpText();
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(helpOptions(help), table) << help;
-  std::set<std::string> inUsage;
-  for (const std::string& l : linesOf(helpUsage(help))) {
-    static const std::regex name(R"((^|[ \[])(--?[a-zA-Z]+))");
-    for (std::sregex_iterator i(l.begin(), l.end(), name), end; i != end; ++i) {
-      inUsage.insert((*i)[2]);
-    }
-  }
-  EXPECT_EQ(inUsage, keysOf(table)) << "the usage of --help";
+  EXPECT_EQ(helpUsageNames(help), keysOf(table)) << "the usage of --help";
   for (const Page& page : pages()) {
     SCOPED_TRACE(page.name);
     ASSERT_FALSE(page.text.empty()) << "no manual page";
