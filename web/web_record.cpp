@@ -28,6 +28,13 @@ EM_JS(int, dozovu_js_candidate_size, (), {
 EM_JS(void, dozovu_js_candidate_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.candidate(), out, size);
 });
+EM_JS(int, dozovu_js_station_size, (), {
+  const name = dozovuRecord.station();
+  return name === null ? -1 : lengthBytesUTF8(name) + 1;
+});
+EM_JS(void, dozovu_js_station_copy, (char* out, int size), {
+  stringToUTF8(dozovuRecord.station(), out, size);
+});
 EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuRecord.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
@@ -64,6 +71,7 @@ void PageRecording::screenShown(Shown screen, const ItemGroup* group) {
     info.version = version_;
     info.runId = record::randomRunId();
     info.candidate = candidate_;
+    info.station = stationOfPage();
     info.startedUtc = record::utcNow();
     info.startedLocal = record::localNow();
     info.columns = 80;
@@ -124,6 +132,15 @@ std::optional<std::string> candidateOfAddress() {
   if (size < 0) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
   dozovu_js_candidate_copy(out.data(), size);
+  out.resize(static_cast<std::size_t>(size - 1));
+  return out;
+}
+
+std::optional<std::string> stationOfPage() {
+  int size = dozovu_js_station_size();
+  if (size < 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  dozovu_js_station_copy(out.data(), size);
   out.resize(static_cast<std::size_t>(size - 1));
   return out;
 }

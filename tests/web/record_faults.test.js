@@ -44,14 +44,14 @@ test("a full storage: every line is posted all the same, and the result line say
     const page = await context.newPage();
     await page.clock.install();
     await withFullStorage(page, "?candidate=F1");
-    await rl.twoItemsThenTimeOut(page);
+    await rl.twoItemsThenTimeOut(page, () => rl.linesOf(server.bodies.join("")).some((l) => l.item === 2));
     const lines = await rl.until(async () => {
       await page.clock.runFor(2000);
       return rl.linesOf(server.bodies.join("")).filter((l) => l.run !== undefined);
     }, (l) => l.some((x) => x.record === "end"), "the run did not reach the receiver");
     assert.strictEqual(lines[0].candidate, "F1");
-    lines.forEach((l, i) => assert.strictEqual(l.seq, i + 1, "each line once, in order"));
-    await rl.resultLine(page, /byl odeslan/, "the result line says sent");
+    lines.forEach((l, i) => assert.strictEqual(l.seq, i + 1, "each line once, in order: " + JSON.stringify(lines)));
+    await rl.resultLine(page, /Vysledek byl odeslan/, "the result line says sent");
     assert.strictEqual(await page.locator("#message").count(), 0, "no alarm above the page");
   });
 });
@@ -67,7 +67,7 @@ test("a full storage with the receiver down: the lines wait in the page, and the
     await rl.resultLine(page, /ztratil/, "the line says what is at risk", 1000);
     assert.ok(await page.locator("#result #record-download").isVisible(), "and offers the download");
     server.up = true;
-    await rl.resultLine(page, /byl odeslan/, "sent once the receiver is back", 5000);
+    await rl.resultLine(page, /Vysledek byl odeslan/, "sent once the receiver is back", 5000);
     const lines = rl.linesOf(server.bodies.join(""));
     assert.ok(lines.some((l) => l.record === "end" && l.how === "time-out"), JSON.stringify(lines));
   });
@@ -106,8 +106,7 @@ test("framed by a page of another origin: nothing passed on, nothing marked deli
     await lib.waitFor(inner, (s) => s.text.includes("DO - ZOVU"), "the title in the frame");
     await page.locator("#f").click();
     await rl.play(page, 0, 5, inner);
-    await page.clock.runFor(41 * 60 * 1000);
-    await lib.waitFor(inner, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
+    await rl.toRating(page, 2, inner);
     const kept = await inner.evaluate(() => dozovuRecord.kept());
     assert.strictEqual(kept.length, 1, "the run is kept");
     assert.strictEqual(kept[0].sent, 0, "and nothing of it counts as delivered");

@@ -127,12 +127,24 @@ function linesOf(text) {
   return text.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
 }
 
-// Title, menu, instructions and items 1 and 2 answered right; then forty
-// minutes on the page's fake clock to the rating.
-async function twoItemsThenTimeOut(page) {
+// Forty minutes on the page's fake clock to the time-out and the rating
+// that shows `answered`: the last minute a second at a time, so that a post
+// made at the time-out gets its answer before its deadline passes on the
+// fake clock (a jump would abort it after the receiver kept its lines).
+async function toRating(page, answered, frame = page) {
+  await page.clock.runFor(39 * 60 * 1000);
+  await until(async () => {
+    await page.clock.runFor(1000);
+    return (await lib.readScreen(frame)).text.includes("odpovedel(a) : " + answered + " ");
+  }, (shown) => shown, "the rating", 60000);
+}
+
+// Title, menu, instructions and items 1 and 2 answered right; then, once
+// `quiet()` holds (no post left in flight), forty minutes to the rating.
+async function twoItemsThenTimeOut(page, quiet = null) {
   await play(page, 0, 5);
-  await page.clock.runFor(41 * 60 * 1000);
-  await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
+  if (quiet) await until(quiet, (q) => q, "the posts before the time-out");
+  await toRating(page, 2);
 }
 
 // The line that tells what became of the result, once it says something.
@@ -169,5 +181,5 @@ async function fillStorage(page, room = 0) {
   }, room);
 }
 
-module.exports = { serveWithReceiver, right, play, inContext, until, linesOf, twoItemsThenTimeOut,
+module.exports = { serveWithReceiver, right, play, inContext, until, linesOf, toRating, twoItemsThenTimeOut,
   resultLine, fillStorage };
