@@ -45,19 +45,16 @@
         { link: "Ulozte zaznam do souboru" }, HAND_ON, ...risk];
     }
     if (s.delivered) return ["Vysledek byl odeslan: prijemce potvrdil, ze ho prevzal."];
-    const failing = s.failing
-      ? "Prijemce vysledku opakovane neodpovida (neuspesnych pokusu: " + s.failures + "). "
-      : "";
+    const first = s.failing
+      ? "Vysledek se opakovane nepodarilo odeslat (neuspesnych pokusu: " + s.failures +
+          "): prijemce je nedostupny nebo hlasi chybu. "
+      : "Vysledek zatim nebyl odeslan. ";
     if (!s.stored) {
-      return [failing + "Vysledek zatim nebyl odeslan. " + AT_RISK +
-          " Nechte stranku otevrenou, dokud se neodesle, nebo ", { link: "si zaznam ulozte do souboru" },
-      HAND_ON];
+      return [first + AT_RISK + " Nechte stranku otevrenou, dokud se neodesle, nebo ",
+        { link: "si zaznam ulozte do souboru" }, HAND_ON];
     }
-    if (s.failing) {
-      return [failing + "Vysledek zatim nebyl odeslan. " + WAITS + " Pro jistotu si ho muzete ",
-        { link: "ulozit i do souboru" }, "."];
-    }
-    return ["Vysledek zatim nebyl odeslan. " + WAITS];
+    if (s.failing) return [first + WAITS + " Pro jistotu si ho muzete ", { link: "ulozit i do souboru" }, "."];
+    return [first + WAITS];
   }
 
   // Shows the words in `el` (#result), the link made by `link(words)`;

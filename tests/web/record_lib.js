@@ -66,7 +66,8 @@ function serveWithReceiver() {
     fs.readFile(file, (err, data) => {
       if (err) { res.writeHead(404); res.end(); return; }
       const type = { ".html": "text/html; charset=utf-8", ".js": "text/javascript",
-        ".wasm": "application/wasm", ".json": "application/json" }[path.extname(file)];
+        ".wasm": "application/wasm", ".json": "application/json", ".css": "text/css; charset=utf-8",
+        ".svg": "image/svg+xml", ".ttf": "font/ttf" }[path.extname(file)];
       res.writeHead(200, { "Content-Type": type || "application/octet-stream" });
       res.end(data);
     });
