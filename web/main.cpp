@@ -22,8 +22,8 @@ int main() {
   if (std::optional<std::string> station = dozovu::stationOfPage()) {
     std::string problem = dozovu::record::candidateProblem(*station);
     if (!problem.empty()) {
-      dozovu::refuseOnPage("Nazev stanice neni platny (plati pro nej pravidla ID uchazece: " + problem +
-                           "). Test se nespusti.");
+      dozovu::refuseOnPage("Nazev stanice neni platny (plati pro nej pravidla ID uchazece: " +
+                           problem + "). Test se nespusti.");
       return dozovu::kExitUsage;
     }
   }

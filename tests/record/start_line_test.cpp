@@ -24,7 +24,7 @@ TEST(StartLineTest, TheStationOfABrowserRun) {
   const Case cases[] = {
       {"no station", std::nullopt, nullptr},
       {"a named station", std::string("Ucebna 3"), "Ucebna 3"},
-      {"UTF-8 kept as given", std::string("U\xC4\x8D" "ebna \"A\""), "U\xC4\x8D" "ebna \"A\""},
+      {"UTF-8 kept as given", std::string("Učebna \"A\""), "Učebna \"A\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
