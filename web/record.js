@@ -31,6 +31,8 @@
   let poster = null;            // post mode
   let parentOrigin = null;      // message mode: the embedding page's, once known
   // What the page has heard of the run, for heartbeats.
+  // (item: the last item shown; clock: the countdown's last minutes and
+  // seconds; held: the pause cause the program holds the run for, or "".)
   const heard = { run: null, item: null, clock: null, held: "", running: false };
   const offered = document.createElement("div");
 

@@ -7,8 +7,9 @@
 "use strict";
 
 (function (root) {
+  // Needs record_keep.js loaded first (as index.html and the unit tables do).
   const parts = root.dozovuRecordParts || (root.dozovuRecordParts = {});
-  const keep = parts.pending ? parts : require("./record_keep.js");
+  const keep = parts;
 
   const MAX_BACKOFF_MS = 60000;
   const POST_DEADLINE_MS = 10000;  // a receiver that takes a request and never answers
