@@ -21,6 +21,14 @@ int main() {
       return dozovu::kExitUsage;
     }
   }
+  if (std::optional<std::string> station = dozovu::stationOfPage()) {
+    std::string problem = dozovu::record::candidateProblem(*station);
+    if (!problem.empty()) {
+      dozovu::refuseOnPage("Nazev stanice neni platny (plati pro nej pravidla ID uchazece: " +
+                           problem + "). Test se nespusti.");
+      return dozovu::kExitUsage;
+    }
+  }
   static dozovu::PageObserver observer;
   static dozovu::PageSink sink;
   static dozovu::record::RunRecorder recorder(

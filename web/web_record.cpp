@@ -29,6 +29,13 @@ EM_JS(int, dozovu_js_candidate_size, (), {
 EM_JS(void, dozovu_js_candidate_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.candidate(), out, size);
 });
+EM_JS(int, dozovu_js_station_size, (), {
+  const name = dozovuRecord.station();
+  return name === null ? -1 : lengthBytesUTF8(name) + 1;
+});
+EM_JS(void, dozovu_js_station_copy, (char* out, int size), {
+  stringToUTF8(dozovuRecord.station(), out, size);
+});
 EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuRecord.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
@@ -63,6 +70,7 @@ record::RunInfo pageRunInfo(std::string version, std::optional<std::string> cand
   info.columns = 80;
   info.rows = 25;
   info.viewport = record::Viewport{dozovu_js_viewport_width(), dozovu_js_viewport_height()};
+  info.station = stationOfPage();
   return info;
 }
 
@@ -71,6 +79,15 @@ std::optional<std::string> candidateOfAddress() {
   if (size < 0) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
   dozovu_js_candidate_copy(out.data(), size);
+  out.resize(static_cast<std::size_t>(size - 1));
+  return out;
+}
+
+std::optional<std::string> stationOfPage() {
+  int size = dozovu_js_station_size();
+  if (size < 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  dozovu_js_station_copy(out.data(), size);
   out.resize(static_cast<std::size_t>(size - 1));
   return out;
 }

@@ -29,8 +29,10 @@ class PageSink final : public record::RecordSink {
 // grid's 80 x 25 and the page's viewport).
 record::RunInfo pageRunInfo(std::string version, std::optional<std::string> candidate);
 
-// The candidate id of the page's address (?candidate=), if any.
+// The candidate id of the visit (a class server's, or ?candidate=), if any.
 std::optional<std::string> candidateOfAddress();
+// The station the site names (site.json, or ?station= where it allows), if any.
+std::optional<std::string> stationOfPage();
 // Waits until the page has read its site file and what earlier visits
 // left; false when it shows a message instead of the test.
 bool pageReady();

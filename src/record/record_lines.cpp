@@ -59,6 +59,7 @@ std::string startLine(int seq, const RunInfo& info) {
   line[field::kStarted] = info.startedUtc;
   line[field::kLocal] = info.startedLocal;
   line[field::kHost] = orNull(info.host);
+  if (info.station) line[field::kStation] = *info.station;
   line[field::kColumns] = info.columns;
   line[field::kRows] = info.rows;
   line[field::kTerm] = orNull(info.term);

@@ -18,6 +18,7 @@ struct RunInfo {
   std::string startedUtc;                // ISO 8601, e.g. 2026-12-23T12:46:12Z
   std::string startedLocal;              // the same moment in local time, e.g. ...T13:46:12+01:00
   std::optional<std::string> host;       // the machine's name
+  std::optional<std::string> station;    // a browser's named station (site.json), if any
   int columns = 0;                       // the terminal's (or the grid's) size at the start
   int rows = 0;
   std::optional<std::string> term;   // TERM, as set (none in a browser)
