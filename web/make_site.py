@@ -12,7 +12,8 @@ import shutil
 
 from fontTools import subset
 
-PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js", "record.js")
+PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js",
+              "record_site.js", "record_keep.js", "record_send.js", "record_result.js", "record.js")
 
 
 def main():

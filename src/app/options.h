@@ -1,20 +1,60 @@
 #pragma once
-// The command line, read from one table of options:
+// The command line, from one table of options (optionRows()): the parser,
+// the usage and the help text (help_text.h) are made from its rows, and a
+// test holds both manual pages to them:
 //   dozovu [-h | --help | -V | --version]
 //   dozovu [--record FILE [--candidate ID]] [--proctored]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
 //          [--xlsx OUT]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
-// "--". Without any of the record's and report's options, the only
+// "--". Without any of the test's and report's options, the only
 // arguments are -h, --help, -V and --version.
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "report/report_request.h"
 
 namespace dozovu::app {
+
+enum class OptionId {
+  kHelp,
+  kVersion,
+  kRecord,
+  kCandidate,
+  kProctored,
+  kReport,
+  kRun,
+  kCsv,
+  kAnswers,
+  kItems,
+  kGroups,
+  kXlsx,
+};
+
+// What an option belongs to: given alone (-h, -V), to the test, or to the
+// report; the test's and the report's do not go together.
+enum class OptionGroup { kAlone, kTest, kReport };
+
+// One option. The usage shows a row in brackets after the row it `needs`
+// (or, if that one `leads` its line, after it on the line), and the rows
+// of one `oneOf` set as alternatives in one pair of brackets.
+struct OptionRow {
+  OptionId id;
+  const char* name;   // without "--"
+  char shortName;     // its one-letter form, or 0
+  const char* value;  // the value's name in the usage and --help, or null: a flag
+  OptionGroup group;
+  std::optional<OptionId> needs;  // given only together with this one
+  bool leads;                     // it makes its line: never optional there (--report)
+  int oneOf;                      // not 0: at most one of the rows with this number
+  const char* help;               // what --help says of it (Czech, ASCII)
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionRow> optionRows();
 
 // The report's options are its request; report::reportRequestProblem holds
 // the rules of which go together.
@@ -37,8 +77,5 @@ struct ParsedOptions {
 };
 
 ParsedOptions parseOptions(int argc, char* const* argv);
-
-// The usage line printed after a bad record or report option.
-extern const char* const kRecordUsage;
 
 }  // namespace dozovu::app

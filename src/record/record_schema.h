@@ -42,6 +42,7 @@ enum class Field : std::uint8_t {
   kStarted,    // UTC, ISO 8601, "...Z"
   kLocal,      // format 2: local time with its UTC offset
   kHost,       // format 2: string or null
+  kStation,    // a browser's station, if named
   kColumns,
   kRows,
   kTerm,      // string or null (null in a browser)
@@ -78,14 +79,19 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",        "run",         "seq",        "format", "version", "candidate", "started",
-     "local",         "host",        "columns",    "rows",   "term",    "viewport",  "at",
-     "item",          "group",       "typed",      "picks",  "correct", "seconds",   "cause",
-     "how",           "score",       "percentage", "band",   "rating",  "answered",  "pauses",
-     "pausedSeconds", "testSeconds", "ended",      "width",  "height",  "entry",     "text"};
+    {"record",      "run",      "seq",     "format",   "version", "candidate",
+     "started",     "local",    "host",    "station",  "columns", "rows",
+     "term",        "viewport", "at",      "item",     "group",   "typed",
+     "picks",       "correct",  "seconds", "cause",    "how",     "score",
+     "percentage",  "band",     "rating",  "answered", "pauses",  "pausedSeconds",
+     "testSeconds", "ended",    "width",   "height",   "entry",   "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }
+// The names stand where their fields do.
+static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kAt) == "at" &&
+              nameOf(Field::kEnded) == "ended" && nameOf(Field::kWidth) == "width" &&
+              nameOf(Field::kText) == "text");
 
 namespace field {
 // The names as the JSON library takes them (the table's literals end in NUL).
@@ -98,6 +104,7 @@ inline constexpr const char* kCandidate = nameOf(Field::kCandidate).data();
 inline constexpr const char* kStarted = nameOf(Field::kStarted).data();
 inline constexpr const char* kLocal = nameOf(Field::kLocal).data();
 inline constexpr const char* kHost = nameOf(Field::kHost).data();
+inline constexpr const char* kStation = nameOf(Field::kStation).data();
 inline constexpr const char* kColumns = nameOf(Field::kColumns).data();
 inline constexpr const char* kRows = nameOf(Field::kRows).data();
 inline constexpr const char* kTerm = nameOf(Field::kTerm).data();
