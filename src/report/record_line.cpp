@@ -215,6 +215,13 @@ bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& pro
 }
 
 bool LineParser::parsePadded(std::string_view text, RecordLine& line, LineProblem& problem) {
+  // The parser looks past the end for a closing brace in an unbalanced
+  // line; a line's end is a blank (its line end, or trimmed blanks), and
+  // so that a damaged line's reason never depends on what follows it, a
+  // line followed by anything else is read from a copy.
+  if (text.data()[text.size()] != ' ' && text.data()[text.size()] != '\n' &&
+      text.data()[text.size()] != '\r' && text.data()[text.size()] != '\t')
+    return parse(text, line, problem);
   LineFields& f = fields_;
   problem.torn = false;
   if (!json_.read(text, f, problem)) return false;
