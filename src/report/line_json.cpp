@@ -229,8 +229,8 @@ struct LineJson::Impl {
       if (which == Field::kPicks) {
         s = picks(field.value(), into);
       } else if (od::json_type t{}; which == Field::kViewport &&
-                                     field.value().type().get(t) == simdjson::SUCCESS &&
-                                     t == od::json_type::object) {
+                                    field.value().type().get(t) == simdjson::SUCCESS &&
+                                    t == od::json_type::object) {
         into.type = Value::kObject;
         s = members(field.value(), 1, [&](std::string_view k) -> Value* {
           if (k == record::field::kWidth) return &f->width;
