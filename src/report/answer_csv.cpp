@@ -1,32 +1,14 @@
 #include "report/answer_csv.h"
 
-#include <algorithm>
-
 namespace dozovu::report {
 
-AnswerCsv::AnswerCsv(Output& out, unsigned threads)
-    : out_(out), limit_(std::max(1U, threads) + 2U) {
-  for (unsigned i = 0; i < std::max(1U, threads); ++i) threads_.emplace_back([this] { work(); });
-}
-
-AnswerCsv::~AnswerCsv() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : threads_) t.join();
-}
+AnswerCsv::AnswerCsv(Output& out, unsigned threads) : out_(out), pool_(threads, format) {}
 
 void AnswerCsv::row(const RunSummary& run, const RecordLine& item) {
   if (!filling_) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!spare_.empty()) {
-      filling_ = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    filling_ = pool_.spare();
+    filling_->count = 0;
   }
-  if (!filling_) filling_ = std::make_unique<Job>();
   Job& j = *filling_;
   if (j.items.size() <= j.count) {
     j.items.resize(j.count + 1);
@@ -48,92 +30,40 @@ void AnswerCsv::row(const RunSummary& run, const RecordLine& item) {
   to.seconds = item.seconds;
   to.hasAt = item.hasAt;
   to.at = item.at;
-  if (++j.count == kRows) submit();
+  if (++j.count == kRows) {
+    if (pool_.busy()) writeOldest();
+    pool_.submit(std::move(filling_));
+  }
 }
 
-void AnswerCsv::submit() {
-  std::size_t out = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    out = jobs_.size();
-  }
-  if (out >= limit_) writeOldest();
-  auto job = std::shared_ptr<Job>(filling_.release());
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(job);
-    pending_.push_back(job);
-  }
-  wake_.notify_one();
+void AnswerCsv::format(Formatter& f, Job& job) {
+  job.text.clear();
+  for (std::size_t i = 0; i < job.count; ++i)
+    f.csv.append(job.text, f.rows.cells({*job.runs[i], job.items[i]}));
+}
+
+void AnswerCsv::header() {
+  if (headed_) return;
+  std::string text;
+  CsvRows::header(text, TableRows<AnswerRow>(answerTable(), kInCsv).columns());
+  out_.write(text);
+  headed_ = true;
 }
 
 void AnswerCsv::writeOldest() {
-  std::shared_ptr<Job> job;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return jobs_.front()->done; });
-    if (failure_) std::rethrow_exception(failure_);
-    job = jobs_.front();
-    jobs_.pop_front();
-  }
-  if (!headed_) {
-    std::string header;
-    CsvRows::header(header, TableRows<AnswerRow>(answerTable(), kInCsv).columns());
-    out_.write(header);
-    headed_ = true;
-  }
+  std::unique_ptr<Job> job = pool_.next();
+  header();
   out_.write(job->text);
-  auto reused = std::make_unique<Job>();
-  std::swap(*reused, *job);
-  reused->count = 0;
-  reused->done = false;
-  std::lock_guard<std::mutex> lock(mutex_);
-  spare_.push_back(std::move(reused));
+  pool_.recycle(std::move(job));
 }
 
 void AnswerCsv::finish() {
-  if (filling_ && filling_->count > 0) submit();
-  for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (jobs_.empty()) break;
-    }
-    writeOldest();
+  if (filling_ && filling_->count > 0) {
+    if (pool_.busy()) writeOldest();
+    pool_.submit(std::move(filling_));
   }
-  if (!headed_) {
-    std::string header;
-    CsvRows::header(header, TableRows<AnswerRow>(answerTable(), kInCsv).columns());
-    out_.write(header);
-    headed_ = true;
-  }
-}
-
-void AnswerCsv::work() {
-  TableRows<AnswerRow> rows(answerTable(), kInCsv);
-  CsvRows csv;
-  for (;;) {
-    std::shared_ptr<Job> job;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
-      if (pending_.empty()) return;
-      job = pending_.front();
-      pending_.pop_front();
-    }
-    try {
-      job->text.clear();
-      for (std::size_t i = 0; i < job->count; ++i)
-        csv.append(job->text, rows.cells({*job->runs[i], job->items[i]}));
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      job->done = true;
-    }
-    done_.notify_all();
-  }
+  while (pool_.any()) writeOldest();
+  header();
 }
 
 }  // namespace dozovu::report

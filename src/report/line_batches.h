@@ -3,16 +3,13 @@
 // hands over batches of lines as it reads them and takes them back parsed,
 // in the order it handed them over. Parsing is most of a report's time, and
 // one line's parse needs nothing of another's.
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "report/ordered_pool.h"
 #include "report/record_line.h"
 
 namespace dozovu::report {
@@ -51,45 +48,28 @@ struct LineBatch {
   std::string_view text(const Entry& e) const { return {bytes.data() + e.start, e.length}; }
 };
 
+// Batches parsed on threads, taken back in order.
 class BatchParser {
  public:
   // `threads` parsing threads (at least 1).
   explicit BatchParser(unsigned threads);
-  ~BatchParser();
-  BatchParser(const BatchParser&) = delete;
-  BatchParser& operator=(const BatchParser&) = delete;
 
   // A batch to fill (an empty one, its buffers kept from earlier use).
   std::unique_ptr<LineBatch> empty();
   void submit(std::unique_ptr<LineBatch> batch);
-  // Whether as many batches are out as may be (take one back first).
-  bool busy() const { return out_ >= limit_; }
-  bool any() const { return out_ > 0; }
-  // The oldest batch handed over, once parsed; back with `empty` after use.
-  std::unique_ptr<LineBatch> next();
-  void recycle(std::unique_ptr<LineBatch> batch);
+  // Whether as many batches are out as may be (take one back first), or any.
+  bool busy() { return pool_.busy(); }
+  bool any() { return pool_.any(); }
+  // The oldest batch handed over, once parsed; back with `recycle` after use.
+  std::unique_ptr<LineBatch> next() { return pool_.next(); }
+  void recycle(std::unique_ptr<LineBatch> batch) { pool_.recycle(std::move(batch)); }
 
-  // The threads for this machine: one fewer than its cores, at most 8.
+  // The threads for this machine: one fewer than its cores, at most 4.
   static unsigned threadsHere();
 
  private:
-  struct Job {
-    std::unique_ptr<LineBatch> batch;
-    bool done = false;
-  };
-  void work();
-
-  std::mutex mutex_;
-  std::condition_variable wake_;              // a job for the threads, or the end
-  std::condition_variable done_;              // a job parsed
-  std::deque<std::shared_ptr<Job>> jobs_;     // in order handed over
-  std::deque<std::shared_ptr<Job>> pending_;  // not yet taken by a thread
-  std::vector<std::unique_ptr<LineBatch>> spare_;
-  std::vector<std::thread> threads_;
-  std::size_t out_ = 0;
-  std::size_t limit_;
-  bool stopping_ = false;
-  std::exception_ptr failure_;
+  static void parse(LineParser& parser, LineBatch& batch);
+  OrderedPool<LineBatch, LineParser> pool_;
 };
 
 }  // namespace dozovu::report

@@ -183,23 +183,51 @@ struct LineJson::Impl {
     return Stop::kNone;
   }
 
-  // The members of the object `v` (inside `depth` containers), each into
-  // where `slot(key)` says.
-  template <typename Slot>
-  Stop members(od::value v, int depth, Slot slot) {
-    od::object o;
-    if (v.get_object().get(o) != simdjson::SUCCESS) return Stop::kJson;
+  // Each member of `o` to `member(key, value)`, until one stops.
+  template <typename Member>
+  static Stop eachMember(od::object& o, Member member) {
     for (auto entry : o) {
       od::field field;
       std::string_view key;
       if (std::move(entry).get(field) != simdjson::SUCCESS ||
           field.unescaped_key().get(key) != simdjson::SUCCESS)
         return Stop::kJson;
-      Value* into = slot(key);
-      if (into != nullptr && into->type != Value::kAbsent) return twice(key);
-      if (Stop s = any(field.value(), depth + 1, into); s != Stop::kNone) return s;
+      if (Stop s = member(key, field.value()); s != Stop::kNone) return s;
     }
     return Stop::kNone;
+  }
+
+  // The members of the object `v` (inside `depth` containers), each into
+  // where `slot(key)` says.
+  template <typename Slot>
+  Stop members(od::value v, int depth, Slot slot) {
+    od::object o;
+    if (v.get_object().get(o) != simdjson::SUCCESS) return Stop::kJson;
+    return eachMember(o, [&](std::string_view key, od::value member) {
+      Value* into = slot(key);
+      if (into != nullptr && into->type != Value::kAbsent) return twice(key);
+      return any(member, depth + 1, into);
+    });
+  }
+
+  // A member of the line itself.
+  Stop top(std::string_view key, od::value v) {
+    Field which = topLevelField(key);
+    if (which == Field::kTopLevel) return any(v, 1, nullptr);
+    Value& into = f->field(which);
+    if (into.type != Value::kAbsent) return twice(key);
+    if (which == Field::kPicks) return picks(v, into);
+    od::json_type t{};
+    if (which == Field::kViewport && v.type().get(t) == simdjson::SUCCESS &&
+        t == od::json_type::object) {
+      into.type = Value::kObject;
+      return members(v, 1, [&](std::string_view k) -> Value* {
+        if (k == record::field::kWidth) return &f->width;
+        if (k == record::field::kHeight) return &f->height;
+        return nullptr;
+      });
+    }
+    return any(v, 1, &into);
   }
 
   Stop line(std::string_view text) {
@@ -212,36 +240,9 @@ struct LineJson::Impl {
       return Stop::kJson;
     od::object o;
     if (doc.get_object().get(o) != simdjson::SUCCESS) return Stop::kJson;
-    for (auto entry : o) {
-      od::field field;
-      std::string_view key;
-      if (std::move(entry).get(field) != simdjson::SUCCESS ||
-          field.unescaped_key().get(key) != simdjson::SUCCESS)
-        return Stop::kJson;
-      Field which = topLevelField(key);
-      if (which == Field::kTopLevel) {
-        if (Stop s = any(field.value(), 1, nullptr); s != Stop::kNone) return s;
-        continue;
-      }
-      Value& into = f->field(which);
-      if (into.type != Value::kAbsent) return twice(key);
-      Stop s = Stop::kNone;
-      if (which == Field::kPicks) {
-        s = picks(field.value(), into);
-      } else if (od::json_type t{}; which == Field::kViewport &&
-                                    field.value().type().get(t) == simdjson::SUCCESS &&
-                                    t == od::json_type::object) {
-        into.type = Value::kObject;
-        s = members(field.value(), 1, [&](std::string_view k) -> Value* {
-          if (k == record::field::kWidth) return &f->width;
-          if (k == record::field::kHeight) return &f->height;
-          return nullptr;
-        });
-      } else {
-        s = any(field.value(), 1, &into);
-      }
-      if (s != Stop::kNone) return s;
-    }
+    if (Stop s = eachMember(o, [&](std::string_view key, od::value v) { return top(key, v); });
+        s != Stop::kNone)
+      return s;
     // Nothing may follow the object.
     const char* rest = nullptr;
     if (doc.current_location().get(rest) == simdjson::SUCCESS) return Stop::kJson;

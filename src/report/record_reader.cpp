@@ -129,36 +129,53 @@ bool RecordReader::pass(LineSink& sink, bool first) {
   return whole;
 }
 
+namespace {
+
+// Each line of `reader` to `each(overlong, text)`, with the progress said on
+// the way (the line's number only when asked: a search that skips lines
+// counts them then); false when a read failed.
+template <typename Each>
+bool eachLine(LineReader& reader, Messages& messages, std::uint64_t before, std::uint64_t total,
+              Each each) {
+  std::string_view text;
+  for (std::uint32_t count = 1;; ++count) {
+    if (count % 4096 == 0) messages.progress(before + reader.offset(), total);
+    LineReader::Result got = reader.next(text);
+    if (got == LineReader::Result::kEnd) return true;
+    if (got == LineReader::Result::kError) break;
+    if (got == LineReader::Result::kOverlong) {
+      each(true, std::string_view());
+    } else if (!(text = trimmed(text)).empty()) {
+      each(false, text);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
                                 std::uint64_t total) {
   LineReader reader(input.fd());
   if (input.seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
-  std::string_view text;
-  bool whole = true;
-  for (std::uint32_t count = 1;; ++count) {
-    if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
-    LineReader::Result got = reader.next(text);
-    if (got == LineReader::Result::kEnd) break;
-    if (got == LineReader::Result::kError) {
-      messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
-      whole = false;
-      break;
-    }
-    if (got == LineReader::Result::kOverlong) {
+  bool whole = eachLine(reader, messages_, before, total, [&](bool tooLong, std::string_view text) {
+    if (tooLong) {
       overlong(first, input, reader.lineNumber());
-      continue;
+      return;
     }
-    text = trimmed(text);
-    if (text.empty()) continue;
     RawHead head;
     bool known = readRawHead(text, head);
     if (!sink.wants(known ? &head : nullptr, text)) {
       ++passed_;
-      continue;
+      return;
     }
     bool parsed = parser_.parsePadded(text, line_, problem_);
+    // The number again: counting skipped lines is done
+    // only when asked.
     settle(sink, first, input, text, reader.lineNumber(), parsed, line_, problem_);
-  }
+  });
+  if (!whole)
+    messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
   offset_ = reader.offset();
   return whole;
 }
@@ -183,27 +200,17 @@ bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, s
     parser.recycle(std::move(b));
   };
   std::unique_ptr<LineBatch> batch = parser.empty();
-  std::string_view text;
-  bool whole = true;
-  for (std::uint32_t count = 1;; ++count) {
-    if (count % 4096 == 0) messages_.progress(before + reader.offset(), total);
-    LineReader::Result got = reader.next(text);
-    if (got == LineReader::Result::kEnd) break;
-    if (got == LineReader::Result::kError) {
-      whole = false;
-      break;
-    }
-    if (got == LineReader::Result::kOverlong) {
+  bool whole = eachLine(reader, messages_, before, total, [&](bool tooLong, std::string_view text) {
+    if (tooLong) {
       batch->addOverlong(reader.lineNumber());
-    } else if (!(text = trimmed(text)).empty()) {
+    } else {
       batch->add(text, reader.lineNumber());
     }
-    if (batch->full()) {
-      if (parser.busy()) settleOldest();
-      parser.submit(std::move(batch));
-      batch = parser.empty();
-    }
-  }
+    if (!batch->full()) return;
+    if (parser.busy()) settleOldest();
+    parser.submit(std::move(batch));
+    batch = parser.empty();
+  });
   if (!batch->entries.empty()) {
     if (parser.busy()) settleOldest();
     parser.submit(std::move(batch));

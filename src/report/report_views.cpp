@@ -24,6 +24,33 @@ bool banded(const RunSummary& run) {
   return run.ratedShown() && run.hasBand;
 }
 
+// The columns every table of a run's rows begins with: its id, its
+// candidate, its start (UTC as the record has it; in a workbook's run and
+// answer sheets, the run's local time).
+template <typename R>
+TableColumn<R> runIdColumn() {
+  return {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }};
+}
+template <typename R>
+TableColumn<R> candidateColumn() {
+  return {{"candidate", 20}, kInBoth, [](const R& r, Cell& c) {
+            if (r.run.hasCandidate) setText(c, r.run.candidate);
+          }};
+}
+template <typename R>
+TableColumn<R> startedColumn(Where in) {
+  return {{"started", 21}, in, [](const R& r, Cell& c) {
+            if (r.run.hasStart) setTime(c, r.run.started);
+          }};
+}
+template <typename R>
+TableColumn<R> localStartColumn() {
+  return {
+      {"started (local time, UTC for format 1)", 21, kDateTime}, kInBook, [](const R& r, Cell& c) {
+        if (r.run.hasStart) setTime(c, r.run.hasLocal ? r.run.local : r.run.started);
+      }};
+}
+
 }  // namespace
 
 std::string endLabel(const RunSummary& run) {
@@ -51,27 +78,15 @@ std::string answerText(const RecordLine& item) {
 const Table<RunRow>& runTable() {
   using R = RunRow;
   static const Table<RunRow> kTable = {
-      {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20},
-       kInBoth,
-       [](const R& r, Cell& c) {
-         if (r.run.hasCandidate) setText(c, r.run.candidate);
-       }},
-      {{"started", 21},
-       kInCsv,
-       [](const R& r, Cell& c) {
-         if (r.run.hasStart) setTime(c, r.run.started);
-       }},
+      runIdColumn<R>(),
+      candidateColumn<R>(),
+      startedColumn<R>(kInCsv),
       {{"local", 26},
        kInCsv,
        [](const R& r, Cell& c) {
          if (r.run.hasStart && r.run.hasLocal) setTime(c, r.run.local);
        }},
-      {{"started (local time, UTC for format 1)", 21, kDateTime},
-       kInBook,
-       [](const R& r, Cell& c) {
-         if (r.run.hasStart) setTime(c, r.run.hasLocal ? r.run.local : r.run.started);
-       }},
+      localStartColumn<R>(),
       {{"utc_offset", 10},
        kInBook,
        [](const R& r, Cell& c) {
@@ -174,22 +189,10 @@ const std::vector<TextColumn<RunSummary>>& runText() {
 const Table<AnswerRow>& answerTable() {
   using R = AnswerRow;
   static const Table<AnswerRow> kTable = {
-      {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20},
-       kInBoth,
-       [](const R& r, Cell& c) {
-         if (r.run.hasCandidate) setText(c, r.run.candidate);
-       }},
-      {{"started", 21},
-       kInCsv,
-       [](const R& r, Cell& c) {
-         if (r.run.hasStart) setTime(c, r.run.started);
-       }},
-      {{"started (local time, UTC for format 1)", 21, kDateTime},
-       kInBook,
-       [](const R& r, Cell& c) {
-         if (r.run.hasStart) setTime(c, r.run.hasLocal ? r.run.local : r.run.started);
-       }},
+      runIdColumn<R>(),
+      candidateColumn<R>(),
+      startedColumn<R>(kInCsv),
+      localStartColumn<R>(),
       {{"item", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.item.item); }},
       {{"group", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.item.group); }},
       {{"pick1_entry", 12},
@@ -314,17 +317,9 @@ void AnswerText::write(const std::vector<std::string>& cells) {
 const Table<GroupRow>& groupTable() {
   using R = GroupRow;
   static const Table<GroupRow> kTable = {
-      {{"run", 38}, kInBoth, [](const R& r, Cell& c) { setText(c, r.run.id); }},
-      {{"candidate", 20},
-       kInBoth,
-       [](const R& r, Cell& c) {
-         if (r.run.hasCandidate) setText(c, r.run.candidate);
-       }},
-      {{"started", 21},
-       kInBoth,
-       [](const R& r, Cell& c) {
-         if (r.run.hasStart) setTime(c, r.run.started);
-       }},
+      runIdColumn<R>(),
+      candidateColumn<R>(),
+      startedColumn<R>(kInBoth),
       {{"group", 6}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.group); }},
       {{"items", 6}, kInBoth, [](const R&, Cell& c) { setInt(c, 10); }},
       {{"answered", 9},

@@ -287,26 +287,14 @@ TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
   std::string saidAlone;
   std::string alone = reportOn(inputs, saidAlone);
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  int saved = dup(STDIN_FILENO);
-  ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
-  close(ends[0]);
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < text.size();) {
-      ssize_t n = write(ends[1], text.data() + at, text.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    close(ends[1]);
-  });
   inputs.clear();
-  inputs.push_back(InputFile::open("-", why));
   std::string saidPiped;
-  std::string piped = reportOn(inputs, saidPiped);
-  writer.join();
-  dup2(saved, STDIN_FILENO);
-  close(saved);
+  std::string piped;
+  {
+    fixture::StdinFrom pipe(text);
+    inputs.push_back(InputFile::open("-", why));
+    piped = reportOn(inputs, saidPiped);
+  }
 
   EXPECT_EQ(piped, alone);
   std::string shown = "zaznam '" + dir_ + "/small.jsonl'";

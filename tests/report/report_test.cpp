@@ -572,24 +572,12 @@ TEST_F(ReportTest, AnswersFormattedOnThreadsComeInTheSameOrder) {
   fixture::Printed alone = reportOf(r);
   ASSERT_EQ(alone.status, 0) << alone.err;
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  int saved = dup(STDIN_FILENO);
-  ASSERT_EQ(dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
-  close(ends[0]);
-  std::thread writer([&] {
-    for (std::size_t at = 0; at < text.size();) {
-      ssize_t n = write(ends[1], text.data() + at, text.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    close(ends[1]);
-  });
   r.files = {"-"};
-  fixture::Printed piped = reportOf(r);
-  writer.join();
-  dup2(saved, STDIN_FILENO);
-  close(saved);
+  fixture::Printed piped;
+  {
+    fixture::StdinFrom pipe(text);
+    piped = reportOf(r);
+  }
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, alone.out);
   EXPECT_EQ(csvRows(piped.out).size(), 119u * 40 + 40);
