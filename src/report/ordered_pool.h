@@ -116,8 +116,8 @@ class OrderedPool {
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;  // a job for the threads, or the end
-  std::condition_variable done_;  // a job done
+  std::condition_variable wake_;                // a job for the threads, or the end
+  std::condition_variable done_;                // a job done
   std::deque<std::shared_ptr<Entry>> order_;    // in the order handed over
   std::deque<std::shared_ptr<Entry>> pending_;  // not yet taken by a thread
   std::vector<std::unique_ptr<Job>> spare_;
