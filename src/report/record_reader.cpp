@@ -26,10 +26,12 @@ constexpr std::int64_t kProgressStepMs = 250;
 
 }  // namespace
 
-Messages::Messages(std::FILE* err) : err_(err) {
-  int fd = fileno(err);
-  terminal_ = fd >= 0 && ::isatty(fd) == 1;
-  start_ = nowMs();
+Messages::Messages(std::FILE* err)
+    : Messages(err, fileno(err) >= 0 && ::isatty(fileno(err)) == 1, nowMs) {}
+
+Messages::Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs)
+    : err_(err), terminal_(terminal), clockMs_(std::move(clockMs)) {
+  start_ = clockMs_();
 }
 
 void Messages::say(const std::string& text) {
@@ -40,7 +42,7 @@ void Messages::say(const std::string& text) {
 
 void Messages::progress(std::uint64_t done, std::uint64_t total) {
   if (!terminal_) return;
-  std::int64_t now = nowMs();
+  std::int64_t now = clockMs_();
   if (now - start_ < kFirstProgressMs || (shown_ && now - lastShown_ < kProgressStepMs)) return;
   lastShown_ = now;
   std::uint64_t mib = done >> 20;

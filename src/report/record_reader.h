@@ -4,6 +4,7 @@
 // record said on standard error, one line each.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class Messages {
   static constexpr int kNamedDamaged = 100;
 
   explicit Messages(std::FILE* err);
+  // The same with what a terminal and the clock (milliseconds) are given.
+  Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs);
   // `text` is clean for the terminal already.
   void say(const std::string& text);
   void damaged(const std::string& text);
@@ -42,6 +45,7 @@ class Messages {
   int damaged_ = 0;
   bool finished_ = false;
   bool terminal_ = false;
+  std::function<std::int64_t()> clockMs_;
   bool shown_ = false;      // a progress line is on the terminal
   std::int64_t start_ = 0;  // ms, monotonic
   std::int64_t lastShown_ = 0;

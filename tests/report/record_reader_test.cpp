@@ -307,3 +307,55 @@ TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
 
 }  // namespace
 }  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// Progress on a terminal: nothing in the first second, then one line
+// rewritten at most four times a second, cleared before a message and at
+// the end; nothing at all where standard error is no terminal.
+TEST(MessagesTest, ProgressOnlyOnATerminalAfterASecondAndCleared) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    const char* said;
+  };
+  const std::string clear = "\r\033[K";
+  const std::string first = "\rdozovu: precteno 1 MiB z 4 MiB (25 %)\033[K";
+  const std::string later = "\rdozovu: precteno 3 MiB z 4 MiB (75 %)\033[K";
+  const std::string unknown = "\rdozovu: precteno 3 MiB\033[K";
+  const std::string onTerminal = first + later + clear + "dozovu: zprava\n" + unknown + clear;
+  const Case cases[] = {
+      {"a terminal", true, onTerminal.c_str()},
+      {"a file or a pipe", false, "dozovu: zprava\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t now = 5000;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    {
+      Messages m(err, c.terminal, [&] { return now; });
+      constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+      now += 999;
+      m.progress(kMiB, 4 * kMiB);  // within the first second: nothing
+      now += 1;
+      m.progress(kMiB, 4 * kMiB);
+      now += 249;
+      m.progress(2 * kMiB, 4 * kMiB);  // too soon after
+      now += 1;
+      m.progress(3 * kMiB, 4 * kMiB);
+      m.say("zprava");
+      now += 1000;
+      m.progress(3 * kMiB, 0);  // standard input: no total
+      m.finish();
+    }
+    std::fclose(err);
+    EXPECT_EQ(std::string(buffer, size), c.said);
+    std::free(buffer);
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::report
