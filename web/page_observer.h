@@ -27,7 +27,8 @@ class PageObserver final : public RunObserver, public WidgetObserver, public Inp
   void ratingShown(int score) override;
 
   // WidgetObserver
-  void listOpened(const std::vector<std::string>& entries, int selected) override;
+  void listOpened(int left, int top, int width, const std::vector<std::string>& entries,
+                  int selected) override;
   void selectionMoved(int selected) override;
   void fieldOpened() override;
   void fieldChanged(const std::string& text) override;

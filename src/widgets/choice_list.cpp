@@ -30,7 +30,7 @@ void ChoiceList::choose(int left, int top, int width, const std::vector<std::str
   // A selection carried from a longer list starts on the last entry.
   if (state.selection > count) state.selection = count;
   state.busy = 0;
-  if (ctx_.widgets) ctx_.widgets->listOpened(entries, state.selection);
+  if (ctx_.widgets) ctx_.widgets->listOpened(left, top, width, entries, state.selection);
 
   for (;;) {
     for (int i = 1; i <= count; ++i) {

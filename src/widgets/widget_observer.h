@@ -12,8 +12,10 @@ class WidgetObserver {
  public:
   virtual ~WidgetObserver() = default;
   // A choice list shows `entries` (CP437, as drawn), `selected` (1-based)
-  // highlighted.
-  virtual void listOpened(const std::vector<std::string>& /*entries*/, int /*selected*/) {}
+  // highlighted; entry i at row top + i - 1 from column left, `width`
+  // columns wide (1-based, as ChoiceList::choose has them).
+  virtual void listOpened(int /*left*/, int /*top*/, int /*width*/,
+                          const std::vector<std::string>& /*entries*/, int /*selected*/) {}
   virtual void selectionMoved(int /*selected*/) {}
   // An answer field waits for typing.
   virtual void fieldOpened() {}

@@ -37,7 +37,7 @@ class Log : public RunObserver, public WidgetObserver {
     heard.emplace_back(timedOut ? "stopped, time" : "stopped");
   }
   void ratingShown(int score) override { heard.push_back("rated " + std::to_string(score)); }
-  void listOpened(const std::vector<std::string>& entries, int selected) override {
+  void listOpened(int, int, int, const std::vector<std::string>& entries, int selected) override {
     heard.push_back("list of " + std::to_string(entries.size()) + " at " +
                     std::to_string(selected));
   }
