@@ -40,13 +40,13 @@ window.dozovuFit = (function () {
     document.documentElement.classList.toggle("coarse", coarse);
   }
 
-  function setTooSmall(small) {
-    if (small === tooSmall) return;
-    tooSmall = small;
-    document.documentElement.classList.toggle("toosmall", small);
-    display.hidden = small;
-    smallBox(small);
-    dozovuEvents.push(small ? dozovuContract.EVENTS.TOO_SMALL : dozovuContract.EVENTS.FITS);
+  function setTooSmall(is) {
+    if (is === tooSmall) return;
+    tooSmall = is;
+    document.documentElement.classList.toggle("toosmall", is);
+    display.hidden = is;
+    smallBox(is);
+    dozovuEvents.push(is ? dozovuContract.EVENTS.TOO_SMALL : dozovuContract.EVENTS.FITS);
   }
 
   function smallBox(show) {

@@ -35,6 +35,7 @@ window.dozovuGrid = (function () {
   let presented = false;     // the program has shown a screen
   let darkPhase = false;     // blinking cells and the cursor dark
   let forced = null;         // the system's colours in forced colours, or null
+  let ringAroundList = false;  // where the focus ring goes: around the list, or the grid
 
   function setGlyphs(table) {
     glyphs = [];
@@ -218,7 +219,6 @@ window.dozovuGrid = (function () {
   // The ring around the list's frame while the keyboard's focus is on the
   // mirror's listbox, around the grid otherwise (style.css shows it), on
   // the outer edge of those cells.
-  let ringAroundList = false;
   function placeRing(aroundList) {
     ringAroundList = aroundList;
     if (!geometry) return;

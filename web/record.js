@@ -8,7 +8,7 @@
 // exported for the unit tables under node.
 "use strict";
 
-(function (root) {
+(function () {
   const RUN_PREFIX = "dozovu.record.";  // + run id: one run's record
   const DONE_PREFIX = "dozovu.done.";   // + candidate: a finished run (site.json's "once")
   const KEEP_MS = 30 * 24 * 3600 * 1000;
@@ -419,4 +419,4 @@
     }
     leftAt = -1;
   });
-})(typeof window !== "undefined" ? window : globalThis);
+})();
