@@ -139,10 +139,6 @@ window.dozovuFit = (function () {
     small = document.getElementById("small");
     smallText = document.getElementById("small-text");
     answer = document.getElementById("answer");
-    if (document.fonts) {
-      document.fonts.addEventListener("loadingdone", fit);
-      document.fonts.ready.then(fit);
-    }
     if (window.matchMedia) {
       coarseQuery = window.matchMedia("(pointer: coarse)");
       coarseQuery.addEventListener("change", () => { setCoarse(); fit(); });

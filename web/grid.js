@@ -354,6 +354,9 @@ window.dozovuGrid = (function () {
     readForced();
     const forcedQuery = matchMedia("(forced-colors: active)");
     forcedQuery.addEventListener("change", () => { readForced(); redrawAll(); });
+    // The bundled font, once loaded, replaces the fallback the first screens
+    // may have been drawn in (the cells' size does not depend on it).
+    if (document.fonts) document.fonts.addEventListener("loadingdone", redrawAll);
     if (reduced && reduced.addEventListener) reduced.addEventListener("change", restartBlink);
   }
 

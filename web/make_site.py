@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the static site: index.html, the style and the page's scripts,
-the numbers the page shares with the program (contract.js, from the
-program's own table), the font subset (the glyphs the screen can show) as a
-script that hands its bytes to the FontFace API, the module's loader, its
-wasm as a file (fetched and compiled as it arrives over http(s)) and as a
-script that hands its bytes to the loader (for the page opened from disk,
-where nothing may be fetched), and a default site.json. The page works
-opened from disk and under a policy of default-src 'self'; script-src
-'self' 'wasm-unsafe-eval'."""
+"""Writes the static site: index.html, the style, the page's scripts in one
+file (site.js: the sources in order, then the numbers the page shares with
+the program, from the program's own table), the font subset (the glyphs
+the screen can show) as a file and as a script that hands its bytes to the
+FontFace API, the module's loader, its wasm as a file (fetched and compiled
+as it arrives over http(s)) and as a script that hands its bytes to the
+loader (for the page opened from disk, where nothing may be fetched), and
+a default site.json.
+The page works opened from disk and under a policy of default-src 'self';
+script-src 'self' 'wasm-unsafe-eval'; one script for the page saves a
+visit the round trips of eleven."""
 import argparse
 import base64
 import json
@@ -16,8 +18,11 @@ import shutil
 
 from fontTools import subset
 
-PAGE_FILES = ("index.html", "style.css", "page.js", "events.js", "lines.js", "grid.js", "fit.js", "input.js",
-              "tap.js", "a11y.js", "record.js")
+PAGE_FILES = ("index.html", "style.css")
+# The page's scripts, in the order they run (page.js first: it asks for the
+# wasm and the font at once); contract.js is written here.
+PAGE_SCRIPTS = ("page.js", "contract.js", "events.js", "lines.js", "grid.js", "fit.js", "input.js", "tap.js",
+                "a11y.js", "record.js")
 # What the page must find in the contract, each a number, an object of
 # numbers or a list of numbers.
 CONTRACT_KEYS = ("EXTENDED", "KEYS", "SCAN", "EVENTS", "KEPT", "QUEUE_LIMIT")
@@ -49,8 +54,9 @@ def main():
     subset.save_font(font, font_out, options)
     shutil.copyfile(args.licence, os.path.join(fonts, "LICENSE-DejaVu.txt"))
 
-    # A browser refuses font files over file://, and FontFace from bytes
-    # needs no font-src: the font travels in a script.
+    # A browser refuses font files over file://: opened from disk, the page
+    # takes the font from a script (and FontFace from bytes needs no
+    # font-src).
     with open(font_out, "rb") as f:
         font_data = base64.b64encode(f.read()).decode("ascii")
     write(args.out, "font.js",
@@ -78,13 +84,29 @@ def main():
         contract = json.load(f)
     if sorted(contract) != sorted(CONTRACT_KEYS):
         raise SystemExit("make_site: the contract has %s, not %s" % (sorted(contract), sorted(CONTRACT_KEYS)))
-    write(args.out, "contract.js",
-          "// The numbers the page shares with the program, written by make_site.py from\n"
-          "// web/page_events.h, src/console/key.h and the input gate's queue bound: the\n"
-          "// keys' codes (EXTENDED + a scan code for a key without a character), the\n"
-          "// page's events, those a full queue never drops (KEPT) and the queue's bound.\n"
-          '"use strict";\n'
-          "window.dozovuContract = " + frozen(contract) + ";\n")
+    contract_js = (
+        "// The numbers the page shares with the program, written by make_site.py from\n"
+        "// web/page_events.h, src/console/key.h and the input gate's queue bound: the\n"
+        "// keys' codes (EXTENDED + a scan code for a key without a character), the\n"
+        "// page's events, those a full queue never drops (KEPT) and the queue's bound.\n"
+        '"use strict";\n'
+        "window.dozovuContract = " + frozen(contract) + ";\n")
+
+    generated = {"contract.js": contract_js}
+    sections = []
+    for name in PAGE_SCRIPTS:
+        if name in generated:
+            text = generated[name]
+        else:
+            with open(os.path.join(args.source, name), encoding="utf-8") as f:
+                text = f.read()
+        sections.append("// ---- " + name + "\n" + text)
+    write(args.out, "site.js", "\n".join(sections))
+    # What an earlier build left as files of their own.
+    for name in PAGE_SCRIPTS:
+        stale = os.path.join(args.out, name)
+        if os.path.exists(stale):
+            os.remove(stale)
 
     for name in PAGE_FILES:
         shutil.copyfile(os.path.join(args.source, name), os.path.join(args.out, name))
@@ -108,7 +130,7 @@ def frozen(value):
 
 
 def write(out, name, text):
-    with open(os.path.join(out, name), "w", encoding="ascii") as f:
+    with open(os.path.join(out, name), "w", encoding="utf-8") as f:
         f.write(text)
 
 

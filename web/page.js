@@ -4,36 +4,19 @@
 //
 // The page is split by job, one classic script and one namespace each (so
 // that index.html opened from disk works too, where a browser refuses
-// module scripts): contract.js (generated: the numbers shared with the
-// program), events.js (the event queue), lines.js and grid.js (drawing),
-// fit.js (the grid's size and place), input.js (keys, touch keys, the
-// answer box), tap.js (a tap on an entry), a11y.js (what screen readers get,
-// the line below the grid), record.js (the run's record). This one wires
-// them, holds the sound and the question before leaving, and loads the
-// program.
+// module scripts), put in one file for the site by make_site.py: this one
+// first, then contract.js (generated: the numbers shared with the program),
+// events.js (the event queue), lines.js and grid.js (drawing), fit.js (the
+// grid's size and place), input.js (keys, touch keys, the answer box),
+// tap.js (a tap on an entry), a11y.js (what screen readers get, the line
+// below the grid), record.js (the run's record) and font.js (generated).
+// This one wires them once the document is parsed, holds the sound and the
+// question before leaving, and loads the program.
 "use strict";
 
 window.dozovuPage = (function () {
   // Scripts run: the static note keeps out of sight unless the start fails.
   document.documentElement.classList.add("js");
-
-  // Over http(s) the wasm comes as a file, compiled while it arrives; it
-  // starts now, before anything else is parsed. Opened from disk, where a
-  // page may fetch nothing, its bytes come in a script (wasm.js).
-  const served = location.protocol === "http:" || location.protocol === "https:";
-  const compiled = served ? compileServed() : null;
-  if (compiled) compiled.catch(() => {});  // handled where it is used
-
-  function compileServed() {
-    return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
-      if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
-      // A host that sends the file under another type than application/wasm
-      // gets it compiled from its bytes instead.
-      const copy = response.clone();
-      return WebAssembly.compileStreaming(response).catch(() =>
-        copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
-    });
-  }
 
   let started = false;  // the program has shown a screen
   let ended = false;
@@ -109,7 +92,7 @@ window.dozovuPage = (function () {
     document.getElementById("app").hidden = true;
   }
 
-  let mono = false;
+  const mono = new URLSearchParams(location.search).has("mono");
   let observed = false;  // the program has said something
 
   function load(src) {
@@ -118,45 +101,94 @@ window.dozovuPage = (function () {
       s.src = src;
       s.async = false;
       s.onload = resolve;
-      s.onerror = () => reject(new Error(src));
+      s.onerror = () => reject(new Error("soubor " + src + " se nenacetl"));
       document.head.appendChild(s);
     });
   }
 
   function decode(base64) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
     return bytes;
   }
 
-  // The module's loader (dozovu.js) is handed the wasm: compiled from the
-  // file over http(s), or its bytes from wasm.js; it fetches nothing itself.
-  function startProgram() {
-    const onAbort = (what) => failed(String(what || ""));
-    if (compiled) {
-      window.Module = {
-        onAbort,
-        instantiateWasm(imports, receive) {
-          compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
-            .catch((e) => {
-              failed(String(e && e.message ? e.message : e));
-              throw e;  // and the browser's console says why
-            });
-          return {};
-        },
-      };
-      return load("dozovu.js");
-    }
-    return load("wasm.js").then(() => {
-      window.Module = { wasmBinary: decode(window.dozovuWasm), onAbort };
-      delete window.dozovuWasm;
-      return load("dozovu.js");
+  // The program's wasm, compiled: over http(s) from its file, compiled while
+  // it arrives (a host that sends it under another type than
+  // application/wasm gets it compiled from its bytes); opened from disk,
+  // where a page may fetch nothing, from the bytes of a script (wasm.js).
+  // Asked for at once, before the rest of the page is parsed; so is the
+  // font, from its file or from its script (font.js: a browser refuses font
+  // files over file://, and a font made from bytes needs no font-src).
+  function compileServed() {
+    return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
+      const copy = response.clone();
+      return WebAssembly.compileStreaming(response).catch(() =>
+        copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
     });
   }
+  function compileFromScript() {
+    return load("wasm.js").then(() => {
+      const bytes = decode(window.dozovuWasm);
+      delete window.dozovuWasm;
+      return WebAssembly.compile(bytes);
+    });
+  }
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  const compiled = served ? compileServed() : compileFromScript();
+  compiled.catch(() => {});  // said where it is used
+  // The site's settings, which the record reads before the first screen
+  // (record.js asks for site.json): on their way too.
+  if (served) {
+    const hint = document.createElement("link");
+    hint.rel = "preload";
+    hint.as = "fetch";
+    hint.crossOrigin = "anonymous";
+    hint.href = "site.json";
+    document.head.appendChild(hint);
+  }
+  if (served && typeof FontFace !== "undefined" && document.fonts) {
+    const face = new FontFace("DozovuMono", "url(fonts/DejaVuSansMono-cp437.ttf)");
+    document.fonts.add(face);
+    face.load().catch(() => {});  // the grid falls back to a monospace font
+  } else {
+    load("font.js").catch(() => {});
+  }
+
+  // The module's loader (dozovu.js, loaded with the page) is handed the
+  // compiled wasm; it fetches nothing itself. The program starts at once and
+  // waits (ready() below) for the page to be wired and the record's settings
+  // to be read (record.js), which are asked for as soon as the document is
+  // parsed.
+  let wired;
+  const pageWired = new Promise((resolve) => { wired = resolve; });
+  const parsed = new Promise((resolve) => {
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("readystatechange", resolve, { once: true });
+  });
+  const settings = parsed.then(() => dozovuRecord.ready());
+  settings.catch(() => {});  // the program hears of it
+  window.Module = {
+    onAbort: (what) => failed(String(what || "")),
+    instantiateWasm(imports, receive) {
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => {
+          failed(String(e && e.message ? e.message : e));
+          throw e;  // and the browser's console says why
+        });
+      return {};
+    },
+  };
+  // A script of the site that does not load (the loader, wasm.js).
+  window.addEventListener("error", (e) => {
+    const src = e.target && e.target.tagName === "SCRIPT" ? e.target.getAttribute("src") : null;
+    if (src && !started) failed("soubor " + src + " se nenacetl");
+  }, true);
 
   function start() {
-    mono = new URLSearchParams(location.search).has("mono");
     document.getElementById("app").hidden = false;
     dozovuGrid.init(mono);
     dozovuFit.init();
@@ -164,9 +196,9 @@ window.dozovuPage = (function () {
     dozovuTap.init();
     dozovuA11y.init();
     window.addEventListener("error", (e) => {
-      if (!started) failed(String(e.message || e));
+      if (!started && e.message) failed(String(e.message));
     });
-    startProgram().catch((e) => failed("soubor " + e.message + " se nenacetl"));
+    wired();
   }
 
   // After the other scripts, which this one wires.
@@ -205,6 +237,10 @@ window.dozovuPage = (function () {
     finish(status) {
       end(status);
     },
+    // Resolves once the page is wired and has read the site's settings and
+    // what earlier visits left: true, or false when it shows a message
+    // instead of the test (record.js).
+    ready: () => Promise.all([settings, pageWired]).then(([ok]) => ok),
     // For the page's own scripts and the tests.
     eventOfKey: (e) => dozovuInput.eventOfKey(e),
     inputStats: () => ({ ...dozovuEvents.stats(), cut: dozovuInput.cut() }),

@@ -28,7 +28,7 @@ EM_JS(int, dozovu_js_candidate_size, (), {
 EM_JS(void, dozovu_js_candidate_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.candidate(), out, size);
 });
-EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuRecord.ready()) ? 1 : 0; });
+EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuPage.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
 

@@ -62,8 +62,8 @@ class PageRecording final : public RunObserver, public InputListener {
 
 // The candidate id of the page's address (?candidate=), if any.
 std::optional<std::string> candidateOfAddress();
-// Waits until the page has read its site file and what earlier visits
-// left; false when it shows a message instead of the test.
+// Waits until the page is wired and has read its site file and what
+// earlier visits left; false when it shows a message instead of the test.
 bool pageReady();
 // Shows `message` instead of the test.
 void refuseOnPage(const std::string& message);

@@ -53,4 +53,12 @@ module.exports = [
         Module: "readonly", wasmMemory: "readonly" },
     },
   },
+  {
+    // The benchmark's peer page: a classic script over jsPsych's globals.
+    files: ["bench/web/peer/*.js"],
+    languageOptions: {
+      sourceType: "script",
+      globals: { ...globals.browser, initJsPsych: "readonly", jsPsychHtmlKeyboardResponse: "readonly" },
+    },
+  },
 ];

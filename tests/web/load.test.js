@@ -1,8 +1,9 @@
 // How the page gets its program: over http the wasm file, compiled as it
-// arrives (wasm.js, its base64 form, is never asked for); from a host that
-// sends the file under another type, compiled from its bytes; opened from
-// disk, the base64 form. A site as built asks for nothing it lacks (it
-// ships a site.json) and every request is answered.
+// arrives, and the font's file (wasm.js and font.js, their base64 forms, are
+// never asked for); from a host that sends the wasm under another type,
+// compiled from its bytes; opened from disk, the base64 forms. A site as
+// built asks for nothing it lacks (it ships a site.json), each file once,
+// and the console stays quiet.
 "use strict";
 
 const assert = require("node:assert");
@@ -32,6 +33,8 @@ const file = (url) => url.slice(url.lastIndexOf("/") + 1).replace(/\?.*$/, "");
 test("over http: the wasm file, compiled as it arrives; no base64, no failed request", async () => {
   const page = await lib.openPage(env, { open: false });
   const seen = requests(page);
+  const logged = [];
+  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") logged.push(m.text()); });
   const streamed = [];
   await page.exposeFunction("__streamed", (name) => streamed.push(name));
   await page.addInitScript(() => {
@@ -46,7 +49,10 @@ test("over http: the wasm file, compiled as it arrives; no base64, no failed req
   assert.strictEqual(files.filter((f) => f === "dozovu.wasm").length, 1, "asked for once");
   assert.deepStrictEqual(streamed, ["compileStreaming"]);
   assert.deepStrictEqual(seen.filter((r) => r.status !== 200), [], "every request answered");
-  assert.ok(files.includes("site.json"), "the site's settings: " + files);
+  assert.strictEqual(files.filter((f) => f === "site.json").length, 1, "the site's settings, asked for once: " + files);
+  assert.ok(files.includes("DejaVuSansMono-cp437.ttf") && !files.includes("font.js"), "the font's file: " + files);
+  await page.waitForTimeout(3500);  // a preload left unused is said after three seconds
+  assert.deepStrictEqual(logged, [], "nothing for the console");
   assert.deepStrictEqual(page.errors, []);
   await page.context().close();
 });
@@ -73,8 +79,8 @@ test("opened from disk: the base64 form, and the program runs", async () => {
   await page.goto("file://" + path.resolve(lib.SITE, "index.html"));
   await lib.playSteps(page, right, 1);
   const files = seen.map((r) => file(r.url));
-  assert.ok(files.includes("wasm.js"), "the base64 form: " + files);
-  assert.ok(!files.includes("dozovu.wasm"), "no fetch from disk: " + files);
+  assert.ok(files.includes("wasm.js") && files.includes("font.js"), "the base64 forms: " + files);
+  assert.ok(!files.includes("dozovu.wasm") && !files.includes("site.json"), "no fetch from disk: " + files);
   assert.deepStrictEqual(page.errors, []);
   await page.context().close();
 });
