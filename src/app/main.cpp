@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/helper_exec.h"
 #include "app/options.h"
 #include "app/recorded_run.h"
 #include "app/report_command.h"
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
       return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
     case Options::Mode::kReport:
       return dozovu::app::runReportCommand(options.report);
+    case Options::Mode::kServe:
+      // The server links the HTTP library, which the test's start never pays for.
+      return dozovu::app::execHelper("dozovu-serve", argv);
     case Options::Mode::kTest:
       break;
   }

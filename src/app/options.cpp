@@ -13,7 +13,8 @@ namespace dozovu::app {
 const char* const kRecordUsage =
     "Pouziti: dozovu --record SOUBOR [--candidate ID] [--proctored] | "
     "dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --items | --groups] "
-    "[--xlsx VYSTUP]";
+    "[--xlsx VYSTUP] | "
+    "dozovu --serve [ADRESA:]PORT --record SOUBOR (--candidates SEZNAM | --open) [--site SLOZKA]";
 
 namespace {
 
@@ -30,6 +31,10 @@ enum Id : int {
   kItems,
   kGroups,
   kXlsx,
+  kServe,
+  kCandidates,
+  kOpen,
+  kSite,
 };
 
 struct OptionRow {
@@ -52,6 +57,10 @@ constexpr OptionRow kOptionRows[] = {
     {"items", kItems, false, true},
     {"groups", kGroups, false, true},
     {"xlsx", kXlsx, true, true},
+    {"serve", kServe, true, true},
+    {"candidates", kCandidates, true, true},
+    {"open", kOpen, false, true},
+    {"site", kSite, true, true},
 };
 
 const OptionRow* rowOf(int id) {
@@ -124,7 +133,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     longs[i] = {s.name, s.value ? required_argument : no_argument, nullptr, s.id};
   }
   std::optional<std::string> record, report;
-  bool seen[kXlsx + 1] = {};
+  bool seen[kSite + 1] = {};
   // getopt is told not to print (opterr), not to reorder ('+': it stops at
   // the first argument that is no option) and, through ':', to tell a
   // missing value apart; names are checked for exactness after it.
@@ -190,9 +199,39 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kXlsx:
         r.xlsx = value;
         break;
+      case kServe:
+        o.serve.listen = value;
+        break;
+      case kCandidates:
+        o.serve.candidates = value;
+        break;
+      case kOpen:
+        o.serve.open = true;
+        break;
+      case kSite:
+        o.serve.site = value;
+        break;
       default:
         return unknown(given);
     }
+  }
+  if (seen[kServe]) {
+    if (report) return fail("--serve a --report nelze spojit");
+    if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
+    for (Id id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
+      if (seen[id]) return fail(std::string("--") + rowOf(id)->name + " jen spolu s --report");
+    }
+    if (!record) return fail("--serve potrebuje --record SOUBOR");
+    if (seen[kCandidates] == seen[kOpen])
+      return fail(seen[kOpen] ? "--candidates a --open nelze spojit"
+                              : "--serve potrebuje --candidates SEZNAM (odkaz pro kazdeho "
+                                "uchazece) nebo --open (kdokoli s libovolnym ID)");
+    o.serve.record = *record;
+    o.mode = Options::Mode::kServe;
+    return parsed;
+  }
+  for (Id id : {kCandidates, kOpen, kSite}) {
+    if (seen[id]) return fail(std::string("--") + rowOf(id)->name + " jen spolu s --serve");
   }
   if (record && report) return fail("--record a --report nelze spojit");
   if (o.candidate && !record) return fail("--candidate jen spolu s --record");

@@ -4,6 +4,7 @@
 //   dozovu [--record FILE [--candidate ID]] [--proctored]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
 //          [--xlsx OUT]
+//   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
 // "--". Without any of the record's and report's options, the only
@@ -20,13 +21,23 @@ namespace dozovu::app {
 // the rules of which go together.
 using ReportOptions = report::ReportRequest;
 
+// The class server's options (src/serve/ reads the files they name).
+struct ServeOptions {
+  std::string listen;  // [ADDR:]PORT
+  std::string record;
+  std::optional<std::string> candidates;  // the list of personal links
+  bool open = false;                      // any ?candidate= instead
+  std::optional<std::string> site;
+};
+
 struct Options {
-  enum class Mode { kTest, kHelp, kVersion, kReport };
+  enum class Mode { kTest, kHelp, kVersion, kReport, kServe };
   Mode mode = Mode::kTest;
   std::optional<std::string> record;  // keep the run's record in this file
   std::optional<std::string> candidate;
   bool proctored = false;  // Ctrl+C and Ctrl+Z do nothing from the keyboard
   ReportOptions report;    // with kReport
+  ServeOptions serve;      // with kServe
 };
 
 struct ParsedOptions {
