@@ -108,7 +108,8 @@ std::vector<std::string> recordedRun(int kind) {
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
 }
@@ -180,7 +181,7 @@ class Connection {
     }
     return true;
   }
-  bool sendAll(std::string_view text) {
+  bool sendAll(std::string_view text) const {
     while (!text.empty()) {
       ssize_t n = send(fd_, text.data(), text.size(), MSG_NOSIGNAL);
       if (n <= 0) return false;
@@ -205,7 +206,7 @@ int freePort() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::exit(2);
   socklen_t size = sizeof address;
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
   close(fd);
@@ -307,7 +308,7 @@ std::string defaultProgram() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::size_t candidates = 300;
   bool restart = false, check = false, peer = false;
   std::string program = defaultProgram();
@@ -324,7 +325,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--program" && i + 1 < argc) {
       program = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: serve_load [--candidates N] [--restart] [--check] [--program PATH]\n");
+      std::fprintf(stderr,
+                   "usage: serve_load [--candidates N] [--restart] [--check] [--program PATH]\n");
       return 2;
     }
   }
@@ -332,7 +334,8 @@ int main(int argc, char** argv) {
   for (int kind = 0; kind < 4; ++kind) {
     templates.push_back(recordedRun(kind));
     if (templates.back().size() < 2) {
-      std::fprintf(stderr, "serve_load: recorded run %d has %zu lines\n", kind, templates.back().size());
+      std::fprintf(stderr, "serve_load: recorded run %d has %zu lines\n", kind,
+                   templates.back().size());
       return 2;
     }
   }
@@ -372,7 +375,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "serve_load: --peer keeps repeats and has no restart\n");
     return 2;
   }
-  Server server = peer ? startPeer(port, dir, candidates) : startServer(program, port, dir, candidates);
+  Server server =
+      peer ? startPeer(port, dir, candidates) : startServer(program, port, dir, candidates);
   std::atomic<std::size_t> delivered{0};
   std::atomic<bool> restarted{!restart};
   std::mutex timesMutex;
@@ -432,13 +436,17 @@ int main(int argc, char** argv) {
   waitpid(server.pid, &status, 0);
 
   std::sort(times.begin(), times.end());
-  auto at = [&](double q) { return times.empty() ? 0.0 : times[static_cast<std::size_t>(q * (times.size() - 1))]; };
-  std::printf("serve_load%s: %zu pages, %zu lines in %zu posts%s: %.2f s, %.0f lines/s, "
-              "to a 2xx p50 %.2f ms p99 %.2f ms, %zu retries, server peak RSS %ld KiB\n",
-              peer ? " (peer: the README's Python receiver)" : "", candidates, totalLines,
-              times.size(), restart ? " (server SIGKILLed and restarted)" : "",
-              seconds, static_cast<double>(totalLines) / seconds, at(0.5), at(0.99),
-              retries.load(), rss);
+  auto at = [&](double q) {
+    return times.empty()
+               ? 0.0
+               : times[static_cast<std::size_t>(q * static_cast<double>(times.size() - 1))];
+  };
+  std::printf(
+      "serve_load%s: %zu pages, %zu lines in %zu posts%s: %.2f s, %.0f lines/s, "
+      "to a 2xx p50 %.2f ms p99 %.2f ms, %zu retries, server peak RSS %ld KiB\n",
+      peer ? " (peer: the README's Python receiver)" : "", candidates, totalLines, times.size(),
+      restart ? " (server SIGKILLed and restarted)" : "", seconds,
+      static_cast<double>(totalLines) / seconds, at(0.5), at(0.99), retries.load(), rss);
 
   int result = 0;
   if (check) {
@@ -478,4 +486,13 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
   return result;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "serve_load: %s\n", e.what());
+    return 2;
+  }
 }

@@ -21,8 +21,8 @@ constexpr std::array<std::string_view, 5> kKinds = {"start", "countdown", "item"
 bool isRunId(std::string_view id) {
   if (id.empty() || id.size() > kMaxRunIdBytes) return false;
   for (char c : id) {
-    bool fine = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                c == '-';
+    bool fine =
+        (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
     if (!fine) return false;
   }
   return true;
@@ -189,8 +189,7 @@ std::string checkLine(std::string_view line, LineOrigin origin, LineFacts& facts
   if (!hasRun) return "radku chybi pole run";
   if (!hasSeq) return "radku chybi pole seq (zaznam verze 2 nebo 3)";
   if (facts.kind == LineKind::kStart) {
-    if (!hasFormat || (facts.format != 2 && facts.format != 3))
-      return "zaznam neni verze 2 ani 3";
+    if (!hasFormat || (facts.format != 2 && facts.format != 3)) return "zaznam neni verze 2 ani 3";
     if (!hasCandidate) return "uvodnimu radku chybi pole candidate";
   }
   return "";

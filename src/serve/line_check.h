@@ -9,7 +9,7 @@
 namespace dozovu::serve {
 
 // Posted lines and lines of one run stay below these.
-inline constexpr std::size_t kMaxLineBytes = 16 * 1024;
+inline constexpr std::size_t kMaxLineBytes = std::size_t{16} * 1024;
 inline constexpr std::uint32_t kMaxSeq = 100000;
 inline constexpr std::size_t kMaxRunIdBytes = 100;
 

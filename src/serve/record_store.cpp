@@ -158,16 +158,15 @@ RecordStore::Io RecordStore::systemIo() {
   return Io{::write, ::fsync};
 }
 
-std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, std::string& error,
-                                               Io io) {
+std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, std::string& error, Io io) {
   const std::string shown = '\'' + record::printable(path) + '\'';
   auto refuse = [&](const std::string& why) {
     error = "dozovu: zaznam " + shown + " nelze otevrit: " + why + ".";
     return nullptr;
   };
   if (path.empty()) return refuse("prazdna cesta");
-  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                  0600);
+  int fd =
+      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return refuse(errno == EISDIR ? "je to slozka, ne soubor" : reasonOf(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -393,7 +392,8 @@ void RecordStore::runBatch(std::vector<Job*>& jobs) {
   struct stat after {};
   // Nothing else came in between: what is there now is read (a line cut
   // short before this write is passed over). Else the next read takes it.
-  if (fstat(fd_, &after) == 0 && after.st_size == before.st_size + static_cast<off_t>(text.size())) {
+  if (fstat(fd_, &after) == 0 &&
+      after.st_size == before.st_size + static_cast<off_t>(text.size())) {
     readUpTo_ = after.st_size;
     tornTail_ = false;
   }

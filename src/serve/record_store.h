@@ -37,7 +37,7 @@ struct RunState {
   std::optional<int> score;
   std::string firstReceived;  // receipt times of lines this server stored
   std::string lastReceived;
-  std::int64_t newsAtMs = 0;  // when a line of it last reached the server (steady clock)
+  std::int64_t newsAtMs = 0;        // when a line of it last reached the server (steady clock)
   std::vector<std::uint64_t> seqs;  // one bit per seq held
 
   bool holds(std::uint32_t seq) const;

@@ -63,8 +63,8 @@ std::string readSome(const std::string& path) {
 
 Reply runReportDownload(const std::string& program, const std::string& record, Download what) {
   TemporaryFolder folder;
-  if (!folder.made()) return failed(std::string("docasnou slozku nelze vytvorit: ") +
-                                    std::strerror(errno));
+  if (!folder.made())
+    return failed(std::string("docasnou slozku nelze vytvorit: ") + std::strerror(errno));
   std::string xlsx = folder.at("report.xlsx");
   std::vector<std::string> args = {program, "--report", record};
   switch (what) {
@@ -81,6 +81,7 @@ Reply runReportDownload(const std::string& program, const std::string& record, D
       break;
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 

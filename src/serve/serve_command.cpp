@@ -59,8 +59,8 @@ std::string parseListen(const std::string& text, ListenAddress& out) {
     host = text.substr(0, colon);
     port = text.substr(colon + 1);
   }
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-      std::stoul(port) > 65535)
+  if (port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos || std::stoul(port) > 65535)
     return "port '" + record::printable(port) + "' neni cislo od 0 do 65535";
   out = ListenAddress{};
   out.port = static_cast<std::uint16_t>(std::stoul(port));
@@ -160,7 +160,8 @@ int runServe(const app::ServeOptions& options) {
   std::string base = "http://" + listen.host + ":" + std::to_string(server->port()) + "/";
   std::string links = "admin\t" + base + "admin?k=" + tokens.adminKey() + "\n";
   for (const std::string& id : candidates)
-    links += id + "\t" + base + "?t=" + tokens.personalToken(id) + "\n";
+    links.append(id).append("\t").append(base).append("?t=").append(tokens.personalToken(id)) +=
+        '\n';
   std::fputs(links.c_str(), stdout);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "dozovu: nelze zapsat na standardni vystup: %s\n", std::strerror(errno));

@@ -2,10 +2,11 @@
 // `dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open)
 // [--site DIR]`: the class server, from its start (the files read, the
 // links printed) to its orderly end on SIGINT or SIGTERM. Its exit status.
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
 #include <vector>
 
 #include "app/options.h"

@@ -137,8 +137,7 @@ Reply Service::collect(const Request& request) {
   if (!holder) return text(403, "odkaz neplati");
   if (request.bodyTooLarge || request.body.size() > kMaxBodyBytes)
     return text(413, "telo je vetsi nez 64 KiB");
-  if (request.contentType.rfind("text/plain", 0) != 0)
-    return text(415, "telo ma byt text/plain");
+  if (request.contentType.rfind("text/plain", 0) != 0) return text(415, "telo ma byt text/plain");
   if (request.body.empty() || request.body.back() != '\n')
     return text(400, "kazdy radek ma koncit znakem noveho radku");
 

@@ -20,8 +20,8 @@
 namespace dozovu::serve {
 
 // A post's body and a heartbeat's.
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
-inline constexpr std::size_t kMaxBeatBytes = 4 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{64} * 1024;
+inline constexpr std::size_t kMaxBeatBytes = std::size_t{4} * 1024;
 
 // The content security policy of the page, given with every answer.
 inline constexpr const char* kContentPolicy =

@@ -29,8 +29,8 @@ bool readFile(const std::string& path, std::size_t limit, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
-  bool fine = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::size_t>(st.st_size) <= limit;
+  bool fine =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= limit;
   if (fine) {
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
@@ -99,8 +99,10 @@ std::optional<SiteFiles> SiteFiles::load(const std::string& dir, std::string& er
     while (dirent* entry = readdir(d)) {
       std::string name = entry->d_name;
       if (!fineName(name)) continue;
-      std::string path = disk + "/" + name;
-      std::string key = inSite + "/" + name;
+      std::string path = disk;
+      path.append("/").append(name);
+      std::string key = inSite;
+      key.append("/").append(name);
       if (isDir(path)) {
         if (std::count(key.begin(), key.end(), '/') < 4) folders.emplace_back(path, key);
         continue;

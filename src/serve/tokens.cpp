@@ -59,8 +59,8 @@ std::optional<Key> readKey(int fd, const std::string& shown, std::string& error)
   }
   char text[kKeyBytes * 2 + 3] = {};
   ssize_t n = pread(fd, text, sizeof text - 1, 0);
-  std::optional<Key> key = n > 0 ? keyOfHex(std::string_view(text, static_cast<std::size_t>(n)))
-                                 : std::nullopt;
+  std::optional<Key> key =
+      n > 0 ? keyOfHex(std::string_view(text, static_cast<std::size_t>(n))) : std::nullopt;
   if (!key) error = "dozovu: klic " + shown + " je poskozen (ma byt 64 sestnactkovych cislic).";
   return key;
 }
@@ -116,7 +116,8 @@ std::optional<Key> loadOrMakeKey(const std::string& path, std::string& error) {
 
 std::string base64Url(const unsigned char* bytes, std::size_t size) {
   std::string text(sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-  sodium_bin2base64(text.data(), text.size(), bytes, size, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+  sodium_bin2base64(text.data(), text.size(), bytes, size,
+                    sodium_base64_VARIANT_URLSAFE_NO_PADDING);
   text.resize(std::strlen(text.c_str()));
   return text;
 }

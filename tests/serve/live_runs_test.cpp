@@ -63,10 +63,8 @@ TEST(LiveView, StateComesFromTheRecordAndTheLastHeartbeat) {
       run("5", false, kNow - 1'000),    // a line came after the pause's heartbeat
   };
   std::unordered_map<std::string, Beat> beats = {
-      {"1", beat(kNow - 10'000, "")},
-      {"2", beat(kNow - 10'000, "hidden")},
-      {"3", beat(kNow - 91'000, "")},
-      {"5", beat(kNow - 5'000, "pause-key")},
+      {"1", beat(kNow - 10'000, "")}, {"2", beat(kNow - 10'000, "hidden")},
+      {"3", beat(kNow - 91'000, "")}, {"5", beat(kNow - 5'000, "pause-key")},
       {"6", beat(kNow - 2'000, "")},  // a page whose start line has not come yet
   };
   beats["6"].candidate = "K-6";
@@ -86,7 +84,8 @@ TEST(LiveView, StateComesFromTheRecordAndTheLastHeartbeat) {
   ASSERT_EQ(views.size(), std::size(expected));
   for (const Expect& e : expected) {
     SCOPED_TRACE(e.run);
-    auto v = std::find_if(views.begin(), views.end(), [&](const RunView& r) { return r.run == e.run; });
+    auto v =
+        std::find_if(views.begin(), views.end(), [&](const RunView& r) { return r.run == e.run; });
     ASSERT_NE(v, views.end());
     EXPECT_EQ(v->state, e.state);
     EXPECT_EQ(v->pause, e.pause);
@@ -95,8 +94,8 @@ TEST(LiveView, StateComesFromTheRecordAndTheLastHeartbeat) {
     EXPECT_EQ(v->candidate, std::string("K-") + e.run);
   }
   std::string json = runsJson(views);
-  for (const char* field : {"\"run\"", "\"candidate\"", "\"item\"", "\"state\"",
-                            "\"secondsLeft\"", "\"score\":40"}) {
+  for (const char* field :
+       {"\"run\"", "\"candidate\"", "\"item\"", "\"state\"", "\"secondsLeft\"", "\"score\":40"}) {
     EXPECT_NE(json.find(field), std::string::npos) << field;
   }
 }

@@ -71,8 +71,8 @@ TEST(RecordStore, KeepsALineAsPostedWithItsReceiptTimeAdded) {
   std::vector<std::string> lines = linesOf(path);
   ASSERT_EQ(lines.size(), 2U);
   std::string start = startLine(kRunA, "K-01");
-  EXPECT_EQ(lines[0], start.substr(0, start.size() - 1) +
-                          ",\"received\":\"2026-12-31T09:00:04.123Z\"}");
+  EXPECT_EQ(lines[0],
+            start.substr(0, start.size() - 1) + ",\"received\":\"2026-12-31T09:00:04.123Z\"}");
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600U);
@@ -92,10 +92,10 @@ TEST(RecordStore, DropsRepeatsWithinAPostAcrossPostsAndAcrossARestart) {
   std::string path = folder.at("runs.jsonl");
   {
     auto store = openStore(path);
-    EXPECT_EQ(put(*store, kJana, {startLine(kRunA, "K-01"), itemLine(kRunA, 2, 1),
-                                  itemLine(kRunA, 2, 1)})
-                  .written,
-              2U);
+    EXPECT_EQ(
+        put(*store, kJana, {startLine(kRunA, "K-01"), itemLine(kRunA, 2, 1), itemLine(kRunA, 2, 1)})
+            .written,
+        2U);
     StoreResult again = put(*store, kJana, {itemLine(kRunA, 2, 1), itemLine(kRunA, 3, 2)});
     EXPECT_EQ(again.outcome, StoreResult::Outcome::kStored);
     EXPECT_EQ(again.written, 1U);
@@ -103,8 +103,8 @@ TEST(RecordStore, DropsRepeatsWithinAPostAcrossPostsAndAcrossARestart) {
   }
   // A new server on the same file reads what it holds.
   auto store = openStore(path);
-  StoreResult after = put(*store, kJana, {startLine(kRunA, "K-01"), itemLine(kRunA, 3, 2),
-                                          itemLine(kRunA, 4, 3)});
+  StoreResult after =
+      put(*store, kJana, {startLine(kRunA, "K-01"), itemLine(kRunA, 3, 2), itemLine(kRunA, 4, 3)});
   EXPECT_EQ(after.written, 1U);
   EXPECT_EQ(after.repeats, 2U);
   for (const auto& [key, count] : countsOf(path)) EXPECT_EQ(count, 1) << key.first << key.second;
@@ -145,7 +145,8 @@ TEST(RecordStore, RefusesRunsOfAnotherCandidateAndKeepsNothingOfSuchAPost) {
       {"a line of another candidate's run", kPetr, {itemLine(kRunA, 2, 1)}},
       {"a repeat of another candidate's line", kPetr, {startLine(kRunA, "K-01")}},
       {"a run whose start line never came", kJana, {itemLine(kRunB, 2, 1)}},
-      {"good lines, then a bad one", kPetr,
+      {"good lines, then a bad one",
+       kPetr,
        {startLine(kRunB, "K-02"), itemLine(kRunB, 2, 1), itemLine(kRunA, 2, 1)}},
   };
   for (const Case& c : cases) {
@@ -264,8 +265,9 @@ TEST(RecordStore, SnapshotTellsWhatTheRecordHoldsOfEachRun) {
   TempFolder folder;
   std::string path = folder.at("runs.jsonl");
   auto store = openStore(path);
-  put(*store, kJana, {startLine(kRunA, "K-01"), itemLine(kRunA, 2, 1), itemLine(kRunA, 3, 2),
-                      endLine(kRunA, 4, "finished", 2)});
+  put(*store, kJana,
+      {startLine(kRunA, "K-01"), itemLine(kRunA, 2, 1), itemLine(kRunA, 3, 2),
+       endLine(kRunA, 4, "finished", 2)});
   std::vector<RunSnapshot> runs = store->snapshot();
   ASSERT_EQ(runs.size(), 1U);
   EXPECT_EQ(runs[0].run, kRunA);

@@ -31,8 +31,8 @@ class TempFolder {
 
 inline std::string startLine(const std::string& run, const std::string& candidate, int seq = 1) {
   std::string who = candidate == "null" ? "null" : "\"" + candidate + "\"";
-  return "{\"record\":\"start\",\"format\":3,\"run\":\"" + run + "\",\"seq\":" +
-         std::to_string(seq) + ",\"version\":\"1.0.0\",\"candidate\":" + who +
+  return "{\"record\":\"start\",\"format\":3,\"run\":\"" + run +
+         "\",\"seq\":" + std::to_string(seq) + ",\"version\":\"1.0.0\",\"candidate\":" + who +
          ",\"started\":\"2026-12-31T09:00:00Z\",\"columns\":80,\"rows\":25,\"term\":null}";
 }
 

@@ -66,8 +66,8 @@ class ServiceTest : public ::testing::Test {
     make(false);
   }
   void make(bool open) {
-    tokens_ = std::make_unique<Tokens>(key_, std::vector<std::string>{"K-01", "K-02", "K-03"},
-                                       open);
+    tokens_ =
+        std::make_unique<Tokens>(key_, std::vector<std::string>{"K-01", "K-02", "K-03"}, open);
     service_ = std::make_unique<Service>(
         *site_, *store_, *tokens_, open, [](Download) { return Reply{}; },
         [this](const std::string& line) { log_ += line; });
@@ -221,7 +221,10 @@ TEST_F(ServiceTest, PostsThatARetryCannotMendAreRefusedAndTheRecordStaysAsItWas)
       {"a last line without its newline", token("K-01"), itemLine(kRun, 2, 1), 400},
       {"no lines", token("K-01"), "\n\n", 400},
       {"not a record line", token("K-01"), mine + "{\"hello\":1}\n", 400},
-      {"a format-1 line", token("K-01"), R"({"record":"item","run":"a1","item":1})" "\n", 400},
+      {"a format-1 line", token("K-01"),
+       R"({"record":"item","run":"a1","item":1})"
+       "\n",
+       400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -274,8 +277,8 @@ TEST_F(ServiceTest, HeartbeatsAreKeptForTheAdminViewOnly) {
 
 TEST_F(ServiceTest, AdminAddressesWantTheKeyAndTellNothingWithoutIt) {
   ASSERT_EQ(post("/collect", token("K-01"), startLine(kRun, "K-01") + "\n").status, 204);
-  for (const char* path : {"/admin", "/admin/runs.json", "/admin/report.csv",
-                           "/admin/answers.csv", "/admin/report.xlsx"}) {
+  for (const char* path : {"/admin", "/admin/runs.json", "/admin/report.csv", "/admin/answers.csv",
+                           "/admin/report.xlsx"}) {
     for (const std::optional<std::string>& key :
          {std::optional<std::string>(), std::optional<std::string>("wrong"),
           std::optional<std::string>(token("K-01"))}) {

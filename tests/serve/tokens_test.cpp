@@ -26,9 +26,9 @@ TEST(Tokens, PersonalTokensStandForTheirCandidateOnlyAndOutliveARestart) {
     SCOPED_TRACE(id);
     std::string token = first.personalToken(id);
     EXPECT_GE(token.size(), 22U);  // at least 128 bits in base64
-    EXPECT_EQ(token.find_first_not_of(
-                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
-              std::string::npos);
+    EXPECT_EQ(
+        token.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+        std::string::npos);
     EXPECT_TRUE(seen.insert(token).second);
     EXPECT_EQ(again.personalToken(id), token);
     std::optional<Holder> holder = again.holderOf(token);
