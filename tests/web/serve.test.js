@@ -155,8 +155,10 @@ test("the admin page with two runs in progress, on a desktop and on a phone", as
   const second = await (await browser.newContext({ viewport: { width: 1000, height: 640 } })).newPage();
   await second.goto(server.links["K-03"]);
   await play(second, 0, 7);
+  // Both pages' heartbeats (every 15 s) give the time left.
   await until(runs, (r) => ["K-01", "K-03"].every((c) => r.some((x) => x.candidate === c &&
-      x.state !== "ended" && x.answered >= 2)), "two runs in progress");
+      x.state !== "ended" && x.answered >= 2 && x.secondsLeft !== null)), "two runs in progress",
+  40000);
   const out = process.env.DOZOVU_WEB_OUT || os.tmpdir();
   for (const [name, viewport, mobile] of [["admin-desktop", { width: 1280, height: 800 }, false],
     ["admin-phone", { width: 390, height: 844 }, true]]) {
@@ -171,6 +173,7 @@ test("the admin page with two runs in progress, on a desktop and on a phone", as
     assert.match(text, /K-01/);
     assert.match(text, /K-03/);
     assert.match(text, /pracuje|pauza/);
+    assert.match(text, /\b[0-9]+:[0-5][0-9]\b/, "the time left");
     assert.deepStrictEqual(violations, []);
     fs.mkdirSync(out, { recursive: true });
     await admin.screenshot({ path: path.join(out, name + ".png"), fullPage: true });
