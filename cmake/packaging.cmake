@@ -73,12 +73,17 @@ if(DEFINED DOZOVU_DEB_FLAGS_FROM)
   # Built each time (the web build itself is incremental).
   add_custom_target(dozovu_package_site ALL
     COMMAND ${CMAKE_COMMAND} --preset web -S ${PROJECT_SOURCE_DIR} -B ${_web}
-    COMMAND ${CMAKE_COMMAND} --build ${_web} --target dozovu_site
+    # A build of its own: not under this make's job server, with the
+    # node modules' path the web preset gives its builds.
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+            NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND} --build ${_web} --target dozovu_site -j 8
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "Building the browser edition's site for the package (web preset)"
     VERBATIM USES_TERMINAL)
   install(DIRECTORY ${_web}/site/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dozovu/site COMPONENT data
     PATTERN "*.ttf" EXCLUDE)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/lintian-overrides DESTINATION
+    ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dozovu COMPONENT data)
 endif()
 
 set(CPACK_GENERATOR "DEB")

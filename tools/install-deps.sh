@@ -47,6 +47,9 @@ group_packages() {
   package)
     group_packages program
     echo dpkg-dev file fakeroot lintian debootstrap gzip git diffoscope-minimal
+    # The package ships the browser edition's site for the class server:
+    # its build builds the web preset too.
+    echo emscripten python3-fonttools fonts-dejavu-core
     ;;
   web)
     group_packages program
