@@ -72,7 +72,11 @@ if(DEFINED DOZOVU_DEB_FLAGS_FROM)
   set(_web ${PROJECT_BINARY_DIR}/web)
   # Built each time (the web build itself is incremental).
   add_custom_target(dozovu_package_site ALL
+    # The web preset's flags, and the source root mapped to "." as the
+    # package's compiler flags map it: the module would otherwise hold the
+    # paths of the sources (and two checkouts give two packages).
     COMMAND ${CMAKE_COMMAND} --preset web -S ${PROJECT_SOURCE_DIR} -B ${_web}
+            "-DCMAKE_CXX_FLAGS=-fexceptions -ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
     # A build of its own: not under this make's job server, with the
     # node modules' path the web preset gives its builds.
     COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL

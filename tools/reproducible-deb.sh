@@ -88,4 +88,10 @@ done
 if paths="$(grep -rlF "$work" "$work/unpacked/usr/share/dozovu/site")"; then
   die "the site holds build paths: $paths"
 fi
+# The module's bytes are in wasm.js as base64: looked at as built.
+module="$first/build-deb/web/web/module/dozovu.wasm"
+[ -f "$module" ] || die "no module at $module"
+if paths="$(strings -a "$module" | grep -F "$work")"; then
+  die "$module holds build paths: $(head -5 <<<"$paths")"
+fi
 say "the two packages are the same $(stat -c %s "${deb_first[0]}") bytes; no build path in the program"
