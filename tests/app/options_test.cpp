@@ -228,7 +228,9 @@ TEST(OptionsTest, ServeCommandLines) {
     EXPECT_EQ(p.options.serve.listen, c.listen);
     EXPECT_EQ(p.options.serve.record, c.record);
     EXPECT_EQ(p.options.serve.candidates.has_value(), c.candidates != nullptr);
-    if (c.candidates != nullptr) EXPECT_EQ(*p.options.serve.candidates, c.candidates);
+    if (c.candidates != nullptr) {
+      EXPECT_EQ(*p.options.serve.candidates, c.candidates);
+    }
     EXPECT_EQ(p.options.serve.open, c.open);
     EXPECT_EQ(p.options.serve.site.has_value(), c.site != nullptr);
     EXPECT_FALSE(p.options.record.has_value()) << "no test run's record";
