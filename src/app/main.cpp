@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/help_text.h"
+#include "app/helper_exec.h"
 #include "app/options.h"
 #include "app/recorded_run.h"
 #include "app/report_command.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
       return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
     case Options::Mode::kReport:
       return dozovu::app::runReportCommand(options.report);
+    case Options::Mode::kServe:
+      // The server links the HTTP library, which the test's start never pays for.
+      return dozovu::app::execHelper("dozovu-serve", argv);
     case Options::Mode::kTest:
       break;
   }
