@@ -99,7 +99,7 @@ std::string optionLines() {
     std::string help = row.help;
     for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
       help.insert(at + 1, std::string(2 + width, ' '));
-    out += "  " + l + std::string(width - l.size(), ' ') + help + "\n";
+    out.append("  ").append(l).append(width - l.size(), ' ').append(help).append("\n");
   }
   return out;
 }

@@ -242,8 +242,8 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     if (!record) return fail("--serve potrebuje --record SOUBOR");
     if (was(kCandidates) == was(kOpen))
       return fail(was(kOpen) ? "--candidates a --open nelze spojit"
-                              : "--serve potrebuje --candidates SEZNAM (odkaz pro kazdeho "
-                                "uchazece) nebo --open (kdokoli s libovolnym ID)");
+                             : "--serve potrebuje --candidates SEZNAM (odkaz pro kazdeho "
+                               "uchazece) nebo --open (kdokoli s libovolnym ID)");
     o.serve.record = *record;
     o.mode = Options::Mode::kServe;
     return parsed;
