@@ -21,6 +21,7 @@
 #include <string>
 #include <variant>
 
+#include "console/text_functions.h"
 #include "items/item.h"
 #include "items/rating.h"
 #include "record/record_text.h"
@@ -29,13 +30,8 @@
 namespace {
 
 using Json = nlohmann::ordered_json;  // NOLINT(readability-identifier-naming): the library's name
+using dozovu::trimmed;
 using dozovu::record::utf8OfScreenText;
-
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // An ISO 8601 time: UTC ("...Z"), or the wall clock `offsetMinutes` east of it.
 std::string stamp(long long utc, std::optional<int> offsetMinutes) {

@@ -30,7 +30,6 @@ SECTIONS
     *libdozovu_console.a:glyphs.cpp.o(.text .text.*)
     *libdozovu_console.a:input_gate.cpp.o(.text .text.*)
     *libdozovu_console.a:key_decoder.cpp.o(.text .text.*)
-    *libdozovu_console.a:signal_line.cpp.o(.text .text.*)
     *libdozovu_console.a:terminal_fit.cpp.o(.text .text.*)
     *libdozovu_console.a:text_console.cpp.o(.text .text.*)
     *libdozovu_run.a:program.cpp.o(.text .text.*)

@@ -28,46 +28,29 @@ bool isDecimalDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-int digitIn(char c, int base) {
-  int d = -1;
-  if (c >= '0' && c <= '9') d = c - '0';
-  if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-  return d < base ? d : -1;
-}
-
 std::string withoutLeadingZeros(const std::string& digits) {
   std::size_t i = digits.find_first_not_of('0');
   return i == std::string::npos ? std::string() : digits.substr(i);
 }
 
-// The text after "&".
+// The text after "&": a marker letter names the base and is passed over;
+// any other first byte is an octal digit already (or none). The digits are
+// the longest run of that base's, looked up in a string, not computed.
 Reference radixReference(std::string_view rest) {
-  Reference r;
-  if (rest.empty()) return r;
-  int base = 8;
-  std::size_t start = 1;
-  switch (rest[0]) {
-    case 'H':
-    case 'h':
-      base = 16;
-      break;
-    case 'O':
-    case 'o':
-    case 'Q':
-    case 'q':
-      base = 8;
-      break;
-    case 'B':
-    case 'b':
-      base = 2;
-      break;
-    default:
-      start = 0;
-  }
+  constexpr std::string_view kMarkers = "HhOoQqBb";
+  constexpr int kBases[] = {16, 16, 8, 8, 8, 8, 2, 2};
+  const std::size_t marker = rest.empty() ? std::string_view::npos : kMarkers.find(rest[0]);
+  const int base = marker == std::string_view::npos ? 8 : kBases[marker];
+  if (marker != std::string_view::npos) rest.remove_prefix(1);
+  const std::string_view valid =
+      std::string_view("0123456789abcdef").substr(0, static_cast<std::size_t>(base));
   std::string digits;
-  for (std::size_t i = start; i < rest.size() && digitIn(rest[i], base) >= 0; ++i)
-    digits += rest[i];
+  for (char c : rest) {
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (valid.find(lower) == std::string_view::npos) break;
+    digits += lower;
+  }
+  Reference r;
   if (digits.empty()) return r;
   const std::string significant = withoutLeadingZeros(digits);
   if (significant.size() > 16) return r;  // beyond 16 bits in every base

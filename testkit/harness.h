@@ -1,6 +1,6 @@
 #pragma once
-// The headless harness: the real program code on the headless backend, with
-// scripted keys and the virtual clock, and the screen read back as rows.
+// Harness: the headless harness: the real program code on the headless backend,
+// with scripted keys and the virtual clock, and the screen read back as rows.
 #include <functional>
 #include <ostream>
 #include <string>

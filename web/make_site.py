@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Writes the static site: index.html, the style, the page's scripts in one
-file (site.js: the sources in order, then the numbers the page shares with
+file (site.js: the sources in order, with the numbers the page shares with
 the program, from the program's own table), the font subset (the glyphs
-the screen can show) as a file and as a script that hands its bytes to the
-FontFace API, the module's loader, its wasm as a file (fetched and compiled
-as it arrives over http(s)) and as a script that hands its bytes to the
-loader (for the page opened from disk, where nothing may be fetched), and
-a default site.json.
-The page works opened from disk and under a policy of default-src 'self';
-script-src 'self' 'wasm-unsafe-eval'; one script for the page saves a
-visit the round trips of eleven."""
+the screen can show) in fonts/ and as a script that hands its bytes to the
+FontFace API (font.js), the module's loader, its wasm as a file (fetched
+and compiled as it arrives over http(s)) and as a script that hands its
+bytes to the loader (wasm.js, for the page opened from disk, where nothing
+may be fetched), and a default site.json. The page works opened from disk
+and under a policy of default-src 'self'; script-src 'self'
+'wasm-unsafe-eval'. One file for the page's sources saves a visit a round
+trip each."""
 import argparse
 import base64
 import json
@@ -20,9 +20,9 @@ from fontTools import subset
 
 PAGE_FILES = ("index.html", "style.css")
 # The page's scripts, in the order they run (page.js first: it asks for the
-# wasm and the font at once); contract.js is written here.
+# wasm at once); contract.js is written here.
 PAGE_SCRIPTS = ("page.js", "contract.js", "events.js", "lines.js", "grid.js", "fit.js", "input.js", "tap.js",
-                "a11y.js", "record.js")
+                "a11y.js", "record_site.js", "record_keep.js", "record_send.js", "record_result.js", "record.js")
 # What the page must find in the contract, each a number, an object of
 # numbers or a list of numbers.
 CONTRACT_KEYS = ("EXTENDED", "KEYS", "SCAN", "EVENTS", "KEPT", "QUEUE_LIMIT")
@@ -54,9 +54,8 @@ def main():
     subset.save_font(font, font_out, options)
     shutil.copyfile(args.licence, os.path.join(fonts, "LICENSE-DejaVu.txt"))
 
-    # A browser refuses font files over file://: opened from disk, the page
-    # takes the font from a script (and FontFace from bytes needs no
-    # font-src).
+    # A browser refuses font files over file://, and FontFace from bytes
+    # needs no font-src: the font travels in a script.
     with open(font_out, "rb") as f:
         font_data = base64.b64encode(f.read()).decode("ascii")
     write(args.out, "font.js",
@@ -66,9 +65,14 @@ def main():
           "(function () {\n"
           '  const data = "' + font_data + '";\n'
           "  if (typeof FontFace === \"undefined\" || !document.fonts) return;\n"
-          "  const text = atob(data);\n"
-          "  const bytes = new Uint8Array(text.length);\n"
-          "  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+          "  let bytes;\n"
+          "  if (typeof Uint8Array.fromBase64 === \"function\") {\n"
+          "    bytes = Uint8Array.fromBase64(data);\n"
+          "  } else {\n"
+          "    const text = atob(data);\n"
+          "    bytes = new Uint8Array(text.length);\n"
+          "    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+          "  }\n"
           '  const face = new FontFace("DozovuMono", bytes);\n'
           "  document.fonts.add(face);\n"
           "  face.load().catch(() => {});\n"

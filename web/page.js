@@ -9,9 +9,12 @@
 // events.js (the event queue), lines.js and grid.js (drawing), fit.js (the
 // grid's size and place), input.js (keys, touch keys, the answer box),
 // tap.js (a tap on an entry), a11y.js (what screen readers get, the line
-// below the grid), record.js (the run's record) and font.js (generated).
-// This one wires them once the document is parsed, holds the sound and the
-// question before leaving, and loads the program.
+// below the grid), record_site.js, record_keep.js, record_send.js,
+// record_result.js and record.js (the run's record). This one wires them
+// once the document is parsed, holds the sound and the question before
+// leaving, and loads the program. The font comes in a script of its own
+// (font.js, generated), as bytes: a browser refuses font files over
+// file://, and a font made from bytes needs no font-src.
 "use strict";
 
 window.dozovuPage = (function () {
@@ -118,9 +121,7 @@ window.dozovuPage = (function () {
   // it arrives (a host that sends it under another type than
   // application/wasm gets it compiled from its bytes); opened from disk,
   // where a page may fetch nothing, from the bytes of a script (wasm.js).
-  // Asked for at once, before the rest of the page is parsed; so is the
-  // font, from its file or from its script (font.js: a browser refuses font
-  // files over file://, and a font made from bytes needs no font-src).
+  // Asked for at once, before the rest of the page is parsed.
   function compileServed() {
     return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
       if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
@@ -139,23 +140,6 @@ window.dozovuPage = (function () {
   const served = location.protocol === "http:" || location.protocol === "https:";
   const compiled = served ? compileServed() : compileFromScript();
   compiled.catch(() => {});  // said where it is used
-  // The site's settings, which the record reads before the first screen
-  // (record.js asks for site.json): on their way too.
-  if (served) {
-    const hint = document.createElement("link");
-    hint.rel = "preload";
-    hint.as = "fetch";
-    hint.crossOrigin = "anonymous";
-    hint.href = "site.json";
-    document.head.appendChild(hint);
-  }
-  if (served && typeof FontFace !== "undefined" && document.fonts) {
-    const face = new FontFace("DozovuMono", "url(fonts/DejaVuSansMono-cp437.ttf)");
-    document.fonts.add(face);
-    face.load().catch(() => {});  // the grid falls back to a monospace font
-  } else {
-    load("font.js").catch(() => {});
-  }
 
   // The module's loader (dozovu.js, loaded with the page) is handed the
   // compiled wasm; it fetches nothing itself. The program starts at once and
@@ -232,6 +216,7 @@ window.dozovuPage = (function () {
       dozovuGrid.observe(event);
       dozovuTap.observe(event);
       dozovuA11y.observe(event);
+      dozovuRecord.observe(event);
     },
     bell: tone,
     finish(status) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/text_functions.h"
 #include "items/rating.h"
 #include "record/record_lines.h"
 #include "record/record_text.h"
@@ -26,10 +27,7 @@ void toPage(const std::string& text) {
 // A screen text as the page shows it: UTF-8, without the blanks that only
 // place or erase it.
 std::string shownText(std::string_view cp437) {
-  std::size_t first = cp437.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  std::size_t last = cp437.find_last_not_of(' ');
-  return record::utf8OfScreenText(cp437.substr(first, last - first + 1));
+  return record::utf8OfScreenText(trimmed(cp437));
 }
 
 json linesOf(const std::vector<ScreenText>& texts) {

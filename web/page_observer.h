@@ -1,6 +1,6 @@
 #pragma once
-// What the page hears of the program besides the grid: the screen in use,
-// the lists and fields with their changes, the countdown, the holds and
+// PageObserver: what the page hears of the program besides the grid: the screen
+// in use, the lists and fields with their changes, the countdown, the holds and
 // whether a test is running, one JSON object per event handed to
 // `dozovuPage.observe`. The page's accessible layer, its pause line and its
 // question before leaving are built from these, never from the grid's text.
@@ -8,25 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "console/input_gate.h"
-#include "items/run_observer.h"
-#include "widgets/widget_observer.h"
+#include "run/run_listener.h"
 
 namespace dozovu {
 
-class PageObserver final : public RunObserver, public WidgetObserver, public InputListener {
+class PageObserver final : public RunListener {
  public:
   // Where the events go; the page's by default.
   using Sink = void (*)(const std::string& json);
   explicit PageObserver(Sink sink = nullptr);
 
-  // RunObserver
+  // The run
   void screenShown(Shown screen, const ItemGroup* group) override;
   void countdownShown(int minutes, int seconds) override;
   void itemShown(const Item& item) override;
   void ratingShown(int score) override;
 
-  // WidgetObserver
+  // The widgets
   void listOpened(int left, int top, int width, const std::vector<std::string>& entries,
                   int selected) override;
   void selectionMoved(int selected) override;
@@ -34,7 +32,7 @@ class PageObserver final : public RunObserver, public WidgetObserver, public Inp
   void fieldChanged(const std::string& text) override;
   void widgetClosed() override;
 
-  // InputListener
+  // The input
   void heldBy(std::optional<PauseCause> cause) override;
   void presented() override;
 

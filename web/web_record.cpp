@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "record/run_info.h"
 
@@ -28,11 +29,23 @@ EM_JS(int, dozovu_js_candidate_size, (), {
 EM_JS(void, dozovu_js_candidate_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.candidate(), out, size);
 });
+EM_JS(int, dozovu_js_station_size, (), {
+  const name = dozovuRecord.station();
+  return name === null ? -1 : lengthBytesUTF8(name) + 1;
+});
+EM_JS(void, dozovu_js_station_copy, (char* out, int size), {
+  stringToUTF8(dozovuRecord.station(), out, size);
+});
 EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuPage.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
 
 namespace dozovu {
+
+void PageSink::begins(const record::RunInfo& info) {
+  dozovu_js_record_begin(info.runId.c_str(), info.candidate ? info.candidate->c_str() : nullptr,
+                         info.startedUtc.c_str());
+}
 
 bool PageSink::append(std::string_view line) {
   if (!fault_.empty()) return false;
@@ -52,71 +65,13 @@ void PageSink::clearLast() {
   dozovu_js_record_clear();
 }
 
-PageRecording::PageRecording(std::string version, std::optional<std::string> candidate,
-                             Platform& platform)
-    : version_(std::move(version)), candidate_(std::move(candidate)), platform_(platform) {}
-
-void PageRecording::screenShown(Shown screen, const ItemGroup* group) {
-  // The start menu's first entry leads to the instructions: the record
-  // begins with them.
-  if (screen == Shown::kInstructions && !recorder_) {
-    record::RunInfo info;
-    info.version = version_;
-    info.runId = record::randomRunId();
-    info.candidate = candidate_;
-    info.startedUtc = record::utcNow();
-    info.startedLocal = record::localNow();
-    info.columns = 80;
-    info.rows = 25;
-    info.viewport = record::Viewport{dozovu_js_viewport_width(), dozovu_js_viewport_height()};
-    dozovu_js_record_begin(info.runId.c_str(), candidate_ ? candidate_->c_str() : nullptr,
-                           info.startedUtc.c_str());
-    recorder_ = std::make_unique<record::RunRecorder>(
-        sink_, std::move(info), [this] { return platform_.now(); }, record::Ending::kLeft);
-    recorder_->begin();
-  }
-  if (recorder_) recorder_->screenShown(screen, group);
-}
-
-void PageRecording::finish(int status, int score) {
-  if (recorder_) recorder_->finish(status, score);
-}
-
-void PageRecording::testStarted() {
-  if (recorder_) recorder_->testStarted();
-}
-void PageRecording::itemShown(const Item& item) {
-  if (recorder_) recorder_->itemShown(item);
-}
-void PageRecording::itemJudged(const Item& item, const Answer& answer, bool right) {
-  if (recorder_) recorder_->itemJudged(item, answer, right);
-}
-void PageRecording::testStopped(bool timedOut) {
-  if (recorder_) recorder_->testStopped(timedOut);
-}
-void PageRecording::ratingShown(int score) {
-  if (recorder_) recorder_->ratingShown(score);
-}
-void PageRecording::keyPolled(Nanos at) {
-  if (recorder_) recorder_->keyPolled(at);
-}
-void PageRecording::keyTaken(Nanos at) {
-  if (recorder_) recorder_->keyTaken(at);
-}
-void PageRecording::breakTaken() {
-  if (recorder_) recorder_->breakTaken();
-}
-void PageRecording::pauseEnded(const PauseReport& pause) {
-  if (recorder_) recorder_->pauseEnded(pause);
-}
-void PageRecording::presented() {
-  if (recorder_) recorder_->presented();
-}
-std::optional<Nanos> PageRecording::idleFrom(Nanos now) {
-  return recorder_ ? recorder_->idleFrom(now) : std::nullopt;
-}
-void PageRecording::idle() {
-  if (recorder_) recorder_->idle();
+record::RunInfo pageRunInfo(std::string version, std::optional<std::string> candidate) {
+  record::RunInfo info = record::newRunInfo(std::move(version), std::move(candidate));
+  info.columns = 80;
+  info.rows = 25;
+  info.viewport = record::Viewport{dozovu_js_viewport_width(), dozovu_js_viewport_height()};
+  info.station = stationOfPage();
+  return info;
 }
 
 std::optional<std::string> candidateOfAddress() {
@@ -124,6 +79,15 @@ std::optional<std::string> candidateOfAddress() {
   if (size < 0) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
   dozovu_js_candidate_copy(out.data(), size);
+  out.resize(static_cast<std::size_t>(size - 1));
+  return out;
+}
+
+std::optional<std::string> stationOfPage() {
+  int size = dozovu_js_station_size();
+  if (size < 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(size), '\0');
+  dozovu_js_station_copy(out.data(), size);
   out.resize(static_cast<std::size_t>(size - 1));
   return out;
 }

@@ -1,16 +1,13 @@
 #pragma once
-// The run's record in a browser: the same recorder as at the terminal,
-// into the page's storage and delivery (record.js). The record begins when
-// the start menu's first entry is chosen: a visit that never starts the
-// test leaves nothing behind.
-#include <memory>
+// The run's record in a browser: the page's storage and delivery
+// (record.js) as the sink of the same recorder as at the terminal, which
+// begins at the instructions (record::BeginAtInstructions); and what the
+// program asks of the page before it starts.
 #include <optional>
 #include <string>
 
-#include "console/input_gate.h"
-#include "items/run_observer.h"
 #include "record/record_sink.h"
-#include "record/run_recorder.h"
+#include "record/run_info.h"
 
 namespace dozovu {
 
@@ -18,6 +15,7 @@ namespace dozovu {
 // written by the page itself on `pagehide`.
 class PageSink final : public record::RecordSink {
  public:
+  void begins(const record::RunInfo& info) override;
   bool append(std::string_view line) override;
   void prepareLast(std::string_view line) override;
   void clearLast() override;
@@ -27,41 +25,14 @@ class PageSink final : public record::RecordSink {
   std::string fault_;
 };
 
-// The recorder, begun once the test is chosen; before that it hears nothing.
-class PageRecording final : public RunObserver, public InputListener {
- public:
-  PageRecording(std::string version, std::optional<std::string> candidate, Platform& platform);
+// The facts of a run begun now in the page (record::newRunInfo with the
+// grid's 80 x 25 and the page's viewport).
+record::RunInfo pageRunInfo(std::string version, std::optional<std::string> candidate);
 
-  // At the program's end: the end line, unless written already.
-  void finish(int status, int score);
-
-  // RunObserver
-  void screenShown(Shown screen, const ItemGroup* group) override;
-  void testStarted() override;
-  void itemShown(const Item& item) override;
-  void itemJudged(const Item& item, const Answer& answer, bool right) override;
-  void testStopped(bool timedOut) override;
-  void ratingShown(int score) override;
-
-  // InputListener
-  void keyPolled(Nanos at) override;
-  void keyTaken(Nanos at) override;
-  void breakTaken() override;
-  void pauseEnded(const PauseReport& pause) override;
-  void presented() override;
-  std::optional<Nanos> idleFrom(Nanos now) override;
-  void idle() override;
-
- private:
-  std::string version_;
-  std::optional<std::string> candidate_;
-  Platform& platform_;
-  PageSink sink_;
-  std::unique_ptr<record::RunRecorder> recorder_;
-};
-
-// The candidate id of the page's address (?candidate=), if any.
+// The candidate id of the visit (a class server's, or ?candidate=), if any.
 std::optional<std::string> candidateOfAddress();
+// The station the site names (site.json, or ?station= where it allows), if any.
+std::optional<std::string> stationOfPage();
 // Waits until the page is wired and has read its site file and what
 // earlier visits left; false when it shows a message instead of the test.
 bool pageReady();

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/help_text.h"
+#include "app/helper_exec.h"
 #include "app/options.h"
 #include "app/recorded_run.h"
 #include "app/report_command.h"
@@ -19,52 +21,10 @@
 #include "console/terminal/terminal_platform.h"
 #include "record/record_file.h"
 #include "record/run_recorder.h"
+#include "record/signal_line.h"
 #include "run/program.h"
 
 namespace {
-
-constexpr const char* kHelp =
-    "dozovu - casovany test inteligence na textovem terminalu (80 x 24 znaku).\n"
-    "\n"
-    "Pouziti: dozovu [-h | --help | -V | --version]\n"
-    "         dozovu [--record SOUBOR [--candidate ID]] [--proctored]\n"
-    "         dozovu --report SOUBOR... [--run ID] [--csv]\n"
-    "                [--answers | --items | --groups] [--xlsx VYSTUP]\n"
-    "\n"
-    "  --record SOUBOR    zaznam behu pripojeny na konec SOUBORu (JSON Lines)\n"
-    "  --candidate ID     ID uchazece v zaznamu (kod, ne jmeno)\n"
-    "  --proctored        Ctrl+C a Ctrl+Z z klavesnice nic nedelaji\n"
-    "  --report SOUBOR... prehled zaznamu (- je standardni vstup)\n"
-    "  --run ID           jeden beh (zacatek jeho ID, nebo ID uchazece)\n"
-    "  --csv              prehled jako CSV\n"
-    "  --answers          vsechny odpovedi vsech behu\n"
-    "  --items            statistika uloh\n"
-    "  --groups           spravne odpovedi ve skupinach kazdeho behu\n"
-    "  --xlsx VYSTUP      sesit pro tabulkove programy\n"
-    "\n"
-    "Test ma 80 otazek v osmi skupinach a trva 40 minut; cas ubiha na hornim\n"
-    "radku. Na konci se ukaze pocet spravnych odpovedi, procenta a hodnoceni.\n"
-    "\n"
-    "Klavesy:\n"
-    "  Sipka nahoru/dolu, Home, End   pohyb v nabidce\n"
-    "  Enter                          potvrzeni volby nebo odpovedi\n"
-    "  Backspace                      smaze celou napsanou odpoved\n"
-    "  Mezernik                       dalsi obrazovka po hodnoceni\n"
-    "  Ctrl+S (nebo Pause)            zastavi test do stisku dalsi klavesy\n"
-    "  Ctrl+Z                         odlozi program do shellu (pokracovat: fg)\n"
-    "  Ctrl+C                         ihned ukonci program\n"
-    "\n"
-    "Navratove hodnoty:\n"
-    "  0  radny konec\n"
-    "  1  neni k dispozici terminal (nebo byl ztracen), neni dost pameti,\n"
-    "     prehled nelze precist nebo vypsat\n"
-    "  2  chybne argumenty, soubor zaznamu nebo ID uchazece\n"
-    "  3  vnitrni chyba programu (Error 5 at pgm-ctr)\n"
-    "  4  zaznam behu nesel zapsat cely\n"
-    "  130  ukonceno klavesou Ctrl+C\n"
-    "  128+N  ukonceno signalem N\n"
-    "\n"
-    "Prostredi: TERM (typ terminalu), NO_COLOR (bez barev).\n";
 
 // Writes `text` to stdout; a write that fails (a full disk, a closed pipe)
 // is reported, since a caller reading the output would otherwise get nothing
@@ -92,11 +52,14 @@ int main(int argc, char** argv) {
   const Options& options = parsed.options;
   switch (options.mode) {
     case Options::Mode::kHelp:
-      return printOrFail(kHelp);
+      return printOrFail(dozovu::app::helpText());
     case Options::Mode::kVersion:
       return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
     case Options::Mode::kReport:
       return dozovu::app::runReportCommand(options.report);
+    case Options::Mode::kServe:
+      // The server links the HTTP library, which the test's start never pays for.
+      return dozovu::app::execHelper("dozovu-serve", argv);
     case Options::Mode::kTest:
       break;
   }
@@ -140,6 +103,8 @@ int main(int argc, char** argv) {
   }
   dozovu::TerminalSettings settings;
   settings.proctored = options.proctored;
+  // A fatal signal ends the record with the line the file keeps prepared.
+  if (file) settings.atFatalSignal = dozovu::record::signal_line::writeFromHandler;
   std::unique_ptr<dozovu::TerminalPlatform> platform =
       dozovu::TerminalPlatform::take(*checked, settings, error);
   if (!platform) {

@@ -5,60 +5,78 @@
 #include <cstring>
 #include <string_view>
 
+#include "app/help_text.h"
 #include "record/candidate.h"
 #include "record/record_text.h"
 
 namespace dozovu::app {
 
-const char* const kRecordUsage =
-    "Pouziti: dozovu --record SOUBOR [--candidate ID] [--proctored] | "
-    "dozovu --report SOUBOR... [--run ID] [--csv] [--answers | --items | --groups] "
-    "[--xlsx VYSTUP]";
-
 namespace {
 
-enum Id : int {
-  kHelp = 'h',
-  kVersion = 'V',
-  kRecord = 1000,
-  kCandidate,
-  kProctored,
-  kReport,
-  kRun,
-  kCsv,
-  kAnswers,
-  kItems,
-  kGroups,
-  kXlsx,
-};
+using enum OptionId;
+constexpr auto kAlone = OptionGroup::kAlone;
+constexpr auto kTest = OptionGroup::kTest;
+constexpr auto kReportGroup = OptionGroup::kReport;
+constexpr auto kServeGroup = OptionGroup::kServe;
+constexpr std::nullopt_t kNone = std::nullopt;
 
-struct OptionRow {
-  const char* name;
-  Id id;
-  bool value;
-  bool recordGroup;  // one of the record's or report's options
-};
-
+// clang-format off
 constexpr OptionRow kOptionRows[] = {
-    {"help", kHelp, false, false},
-    {"version", kVersion, false, false},
-    {"record", kRecord, true, true},
-    {"candidate", kCandidate, true, true},
-    {"proctored", kProctored, false, true},
-    {"report", kReport, true, true},
-    {"run", kRun, true, true},
-    {"csv", kCsv, false, true},
-    {"answers", kAnswers, false, true},
-    {"items", kItems, false, true},
-    {"groups", kGroups, false, true},
-    {"xlsx", kXlsx, true, true},
+    // id        name         short value        group         needs    leads  oneOf, help
+    {kHelp,      "help",      'h',  nullptr,     kAlone,       kNone,   false, 1,
+     "tato napoveda"},
+    {kVersion,   "version",   'V',  nullptr,     kAlone,       kNone,   false, 1,
+     "verze programu"},
+    {kRecord,    "record",    0,    "SOUBOR",    kTest,        kNone,   false, 0,
+     "zaznam behu pripojeny na konec SOUBORu (JSON Lines)"},
+    {kCandidate, "candidate", 0,    "ID",        kTest,        kRecord, false, 0,
+     "ID uchazece v zaznamu (kod, ne jmeno)"},
+    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 0,
+     "Ctrl+C a Ctrl+Z z klavesnice nic nedelaji"},
+    {kReport,    "report",    0,    "SOUBOR...", kReportGroup, kNone,   true,  0,
+     "prehled zaznamu (- je standardni vstup)"},
+    {kRun,       "run",       0,    "ID",        kReportGroup, kReport, false, 0,
+     "jeden beh (zacatek jeho ID, nebo ID uchazece)"},
+    {kCsv,       "csv",       0,    nullptr,     kReportGroup, kReport, false, 0,
+     "prehled jako CSV"},
+    {kAnswers,   "answers",   0,    nullptr,     kReportGroup, kReport, false, 2,
+     "vsechny odpovedi vsech behu"},
+    {kItems,     "items",     0,    nullptr,     kReportGroup, kReport, false, 2,
+     "statistika uloh"},
+    {kGroups,    "groups",    0,    nullptr,     kReportGroup, kReport, false, 2,
+     "spravne odpovedi ve skupinach kazdeho behu"},
+    {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
+     "sesit pro tabulkove programy"},
+    {kServe,     "serve",     0,    "[ADRESA:]PORT", kServeGroup, kNone, true, 0,
+     "server pro tridu: stranka testu, odkazy uchazecu,\n"
+     "zaznam vsech behu, zivy prehled (adresa 127.0.0.1,\n"
+     "neni-li uvedena); konec: Ctrl+C"},
+    {kCandidates, "candidates", 0,  "SEZNAM",    kServeGroup,  kServe,  false, 3,
+     "soubor s jednim ID uchazece na radek: kazdy\n"
+     "dostane vlastni odkaz (vypsane na standardni vystup)", true},
+    {kOpen,      "open",      0,    nullptr,     kServeGroup,  kServe,  false, 3,
+     "misto seznamu kdokoli s libovolnym ?candidate=", true},
+    {kSite,      "site",      0,    "SLOZKA",    kServeGroup,  kServe,  false, 0,
+     "stranka webove verze (vychozi: nainstalovana)"},
 };
+// clang-format on
 
-const OptionRow* rowOf(int id) {
-  for (const OptionRow& s : kOptionRows) {
-    if (s.id == id) return &s;
+// Each row stands at its id's place: rowOf() finds it there.
+constexpr bool inIdOrder() {
+  for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
+    if (static_cast<std::size_t>(kOptionRows[i].id) != i) return false;
   }
-  return nullptr;
+  return true;
+}
+static_assert(inIdOrder());
+
+// getopt_long's value for a row: its short letter, else past every byte.
+int getoptValue(const OptionRow& row) {
+  return row.shortName != 0 ? row.shortName : 1000 + static_cast<int>(row.id);
+}
+
+const OptionRow& rowOf(OptionId id) {
+  return kOptionRows[static_cast<std::size_t>(id)];
 }
 
 // The option `arg` names exactly ("--name" or "--name=..."), if any.
@@ -70,8 +88,9 @@ const OptionRow* exactly(std::string_view arg) {
       return &s;
     }
   }
-  if (arg == "-h") return rowOf(kHelp);
-  if (arg == "-V") return rowOf(kVersion);
+  for (const OptionRow& s : kOptionRows) {
+    if (s.shortName != 0 && arg.size() == 2 && arg[0] == '-' && arg[1] == s.shortName) return &s;
+  }
   return nullptr;
 }
 
@@ -86,7 +105,8 @@ ParsedOptions plainLine(int argc, char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const OptionRow* s = exactly(arg);
-    if (s == nullptr || s->recordGroup || arg.find('=') != std::string_view::npos) {
+    if (s == nullptr || s->group != OptionGroup::kAlone ||
+        arg.find('=') != std::string_view::npos) {
       parsed.error = "dozovu: neznamy argument '" + shownArg(arg) + "'; viz dozovu --help\n";
       return parsed;
     }
@@ -99,11 +119,15 @@ ParsedOptions plainLine(int argc, char* const* argv) {
 
 }  // namespace
 
+std::span<const OptionRow> optionRows() {
+  return kOptionRows;
+}
+
 ParsedOptions parseOptions(int argc, char* const* argv) {
   bool any = false;
   for (int i = 1; i < argc; ++i) {
     const OptionRow* s = exactly(argv[i]);
-    any = any || (s != nullptr && s->recordGroup);
+    any = any || (s != nullptr && s->group != OptionGroup::kAlone);
   }
   if (!any) return plainLine(argc, argv);
 
@@ -111,7 +135,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
   Options& o = parsed.options;
   ReportOptions& r = o.report;
   auto fail = [&](const std::string& message) {
-    parsed.error = "dozovu: " + message + ".\n" + kRecordUsage + "\n";
+    parsed.error = "dozovu: " + message + ".\n" + usageLine() + "\n";
     return parsed;
   };
   auto unknown = [&](std::string_view arg) {
@@ -121,10 +145,10 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
   option longs[std::size(kOptionRows) + 1] = {};
   for (std::size_t i = 0; i < std::size(kOptionRows); ++i) {
     const OptionRow& s = kOptionRows[i];
-    longs[i] = {s.name, s.value ? required_argument : no_argument, nullptr, s.id};
+    longs[i] = {s.name, s.value ? required_argument : no_argument, nullptr, getoptValue(s)};
   }
   std::optional<std::string> record, report;
-  bool seen[kXlsx + 1] = {};
+  bool seen[std::size(kOptionRows)] = {};
   // getopt is told not to print (opterr), not to reorder ('+': it stops at
   // the first argument that is no option) and, through ':', to tell a
   // missing value apart; names are checked for exactness after it.
@@ -145,18 +169,19 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     }
     const std::string_view given = argv[at];
     const OptionRow* s = exactly(given);
-    if (s == nullptr || !s->recordGroup) return unknown(given);
+    if (s == nullptr || s->group == OptionGroup::kAlone) return unknown(given);
     std::string name = std::string("--") + s->name;
     bool joined = given.find('=') != std::string_view::npos;
     if (!s->value && joined) return fail(name + " nema hodnotu");
-    if (id == '?' || (s->id != id && id != ':')) return unknown(given);
+    if (id == '?' || (getoptValue(*s) != id && id != ':')) return unknown(given);
     if (s->value) {
       // Missing, or the next argument is an option rather than a value.
       if (id == ':' || (!joined && std::string_view(optarg).substr(0, 2) == "--"))
         return fail(name + " chybi hodnota");
     }
-    if (seen[s->id]) return fail(name + " je uvedeno dvakrat");
-    seen[s->id] = true;
+    const auto index = static_cast<std::size_t>(s->id);
+    if (seen[index]) return fail(name + " je uvedeno dvakrat");
+    seen[index] = true;
     std::string value = s->value ? std::string(optarg) : std::string();
     switch (s->id) {
       case kRecord:
@@ -190,17 +215,50 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kXlsx:
         r.xlsx = value;
         break;
-      default:
+      case kServe:
+        o.serve.listen = value;
+        break;
+      case kCandidates:
+        o.serve.candidates = value;
+        break;
+      case kOpen:
+        o.serve.open = true;
+        break;
+      case kSite:
+        o.serve.site = value;
+        break;
+      case kHelp:
+      case kVersion:
         return unknown(given);
     }
   }
-  if (record && report) return fail("--record a --report nelze spojit");
-  if (o.candidate && !record) return fail("--candidate jen spolu s --record");
-  if (o.proctored && report) return fail("--proctored jen pri testu");
-  for (Id id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
-    if (seen[id] && !report)
-      return fail(std::string("--") + rowOf(id)->name + " jen spolu s --report");
+  auto was = [&](OptionId id) { return seen[static_cast<std::size_t>(id)]; };
+  if (was(kServe)) {
+    if (report) return fail("--serve a --report nelze spojit");
+    if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
+    for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
+      if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --report");
+    }
+    if (!record) return fail("--serve potrebuje --record SOUBOR");
+    if (was(kCandidates) == was(kOpen))
+      return fail(was(kOpen) ? "--candidates a --open nelze spojit"
+                             : "--serve potrebuje --candidates SEZNAM (odkaz pro kazdeho "
+                               "uchazece) nebo --open (kdokoli s libovolnym ID)");
+    o.serve.record = *record;
+    o.mode = Options::Mode::kServe;
+    return parsed;
   }
+  for (OptionId id : {kCandidates, kOpen, kSite}) {
+    if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --serve");
+  }
+  if (record && report) return fail("--record a --report nelze spojit");
+  for (const OptionRow& row : kOptionRows) {
+    if (row.needs && seen[static_cast<std::size_t>(row.id)] &&
+        !seen[static_cast<std::size_t>(*row.needs)]) {
+      return fail(std::string("--") + row.name + " jen spolu s --" + rowOf(*row.needs).name);
+    }
+  }
+  if (o.proctored && report) return fail("--proctored jen pri testu");
   if (o.candidate) {
     std::string problem = record::candidateProblem(*o.candidate);
     if (!problem.empty()) return fail(problem);

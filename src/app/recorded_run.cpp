@@ -5,19 +5,14 @@
 
 #include <climits>
 #include <cstdlib>
-#include <exception>
+#include <utility>
 
 #include "run/program.h"
 
 namespace dozovu::app {
 
 record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> candidate) {
-  record::RunInfo info;
-  info.version = std::move(version);
-  info.runId = record::randomRunId();
-  info.candidate = std::move(candidate);
-  info.startedUtc = record::utcNow();
-  info.startedLocal = record::localNow();
+  record::RunInfo info = record::newRunInfo(std::move(version), std::move(candidate));
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') info.host = std::string(host);
   winsize ws{};
@@ -30,17 +25,9 @@ record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> 
 }
 
 int runRecorded(Platform& platform, record::RunRecorder& recorder) {
-  Program program(platform, &recorder);
-  program.input().addListener(&recorder);
-  int status = 0;
-  try {
-    status = program.run();
-  } catch (const std::exception&) {
-    recorder.finishAfterFailure(program.state().score);
-    throw;
-  }
-  recorder.finish(status, program.state().score);
-  return status;
+  Program program(platform);
+  program.listen(&recorder);
+  return program.run();
 }
 
 }  // namespace dozovu::app

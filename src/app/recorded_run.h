@@ -1,6 +1,6 @@
 #pragma once
-// A run with its record kept: what the terminal's start line tells, and the
-// program run with the recorder listening.
+// A run with its record kept at the terminal: what the terminal's start
+// line tells, and the program run with the recorder listening.
 #include <optional>
 #include <string>
 
@@ -10,8 +10,8 @@
 
 namespace dozovu::app {
 
-// The id, the time, the host, the size of the terminal on stdout and TERM
-// of now.
+// A new run's facts (record::newRunInfo) with the host, the size of the
+// terminal on stdout and TERM of now.
 record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> candidate);
 
 // Runs the program as Program::run does, its record kept by `recorder`

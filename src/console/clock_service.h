@@ -1,7 +1,8 @@
 #pragma once
-// The program's sense of time, counted in PC clock ticks of 65536/1193180 s
-// read from the platform's monotonic clock: the periodic tick event whose
-// handler runs only at safe points, waits, beeps and the tone queue.
+// ClockService: the program's sense of time, counted in PC clock ticks of
+// 65536/1193180 s read from the platform's monotonic clock: the periodic tick
+// event whose handler runs only at safe points, waits, beeps and the tone
+// queue.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -10,7 +10,7 @@ namespace {
 // Append only: the numbers are part of what an error stop tells the user. A
 // file that moves is appended under its new path; its old entry is emptied,
 // keeping the number unused.
-constexpr std::array<std::string_view, 24> kFiles = {
+constexpr std::array<std::string_view, 27> kFiles = {
     "src/console/text_console.cpp",    // 1
     "src/console/clock_service.cpp",   // 2
     "src/console/text_functions.cpp",  // 3
@@ -36,6 +36,12 @@ constexpr std::array<std::string_view, 24> kFiles = {
     "src/console/terminal/curses_glyphs.cpp",  // 22
     "src/console/terminal/curses_colors.cpp",  // 23
     "src/console/terminal/terminfo_caps.cpp",  // 24
+    // Split off src/console/terminal/tty.cpp, which keeps its entry.
+    "src/console/terminal/tty_signals.cpp",  // 25
+    // Split off src/console/terminal/terminal_platform.cpp and
+    // src/app/main.cpp, which keep their entries.
+    "src/console/terminal/screen_news.cpp",  // 26
+    "src/app/help_text.cpp",                 // 27
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The backend for tests: events from a script, the screen read back from the
-// model, and a virtual clock that moves only when the program blocks. A run
-// always gives the same screens for the same script.
+// HeadlessPlatform: the backend for tests: events from a script, the screen
+// read back from the model, and a virtual clock that moves only when the
+// program blocks. A run always gives the same screens for the same script.
 #include <cstdint>
 #include <deque>
 #include <string>

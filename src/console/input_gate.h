@@ -1,11 +1,11 @@
 #pragma once
-// The rules of input, in one place for every backend: the bounded key
-// queue, the break and what follows it, the pause key and the key that
-// ends a pause (swallowed), the holds while the screen cannot be seen, the
+// InputGate: the rules of input, in one place for every backend: the bounded
+// key queue, the break and what follows it, the pause key and the key that ends
+// a pause (swallowed), the holds while the screen cannot be seen, the
 // suspension, and when a pause starts and ends for the clock and the record.
-// The backend only tells what happened (Platform::takeEvents/awaitEvents);
-// the gate decides what the program sees and calls back what only the
-// backend can do: present, suspend now, give up.
+// The backend only tells what happened (Platform::takeEvents/awaitEvents); the
+// gate decides what the program sees and calls back what only the backend can
+// do: present, suspend now, give up.
 #include <array>
 #include <cstddef>
 #include <deque>
@@ -17,7 +17,9 @@
 namespace dozovu {
 
 // Told of the input's course, for a record of the run or a page that shows
-// the pause; a listener only takes notes.
+// the pause; a listener only takes notes. The gate's part of the run's
+// listener: front ends implement RunListener (run/run_listener.h), which
+// Program registers here.
 class InputListener {
  public:
   virtual ~InputListener() = default;

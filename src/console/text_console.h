@@ -1,8 +1,8 @@
 #pragma once
-// The PC text screen and keyboard on the in-memory screen model: writing with
-// the fit rule, wrap, control codes and line end; colours; the 40/80-column
-// switch; non-waiting key input with a one-key holder; the break request; the
-// orderly end and the error stop.
+// TextConsole: the PC text screen and keyboard on the in-memory screen model:
+// writing with the fit rule, wrap, control codes and line end; colours; the
+// 40/80-column switch; non-waiting key input with a one-key holder; the break
+// request; the orderly end and the error stop.
 #include <functional>
 #include <optional>
 #include <string_view>

@@ -27,9 +27,17 @@ double numericValue(std::string_view text);
 // a..z become A..Z; every other byte stays.
 std::string upperCase(std::string_view text);
 
+// The text without the blanks at either end (list entries are padded to
+// the list's width; their words are what counts).
+std::string trimmed(std::string_view text);
+
 // Byte-wise unsigned comparison; a prefix is less than the longer text.
 // Returns <0, 0 or >0.
 int compareTexts(std::string_view a, std::string_view b);
+
+// The next three are text functions of the console that no item's rule
+// calls today; they are kept, with their range checks, for rules to come,
+// and only the tests use them now.
 
 // The last n bytes (the whole text when n >= length). n < 0: RangeError.
 std::string lastBytes(std::string_view text, long n, CallSite where = CallSite::here());

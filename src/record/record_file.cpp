@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/signal_line.h"
 #include "record/record_text.h"
+#include "record/signal_line.h"
 
 namespace dozovu::record {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
-// The file a run's record is appended to, at the terminal: opened before
-// the terminal is touched, one write per line so that runs appending to the
-// same file at once never mix their lines, each line forced to the disk as
-// it is written. The first line that cannot be written whole is a fault:
-// the file then takes nothing more from this run.
+// RecordFile: the file a run's record is appended to, at the terminal: opened
+// before the terminal is touched, one write per line so that runs appending to
+// the same file at once never mix their lines, each line forced to the disk as
+// it is written. The first line that cannot be written whole is a fault: the
+// file then takes nothing more from this run.
 #include <sys/types.h>
 
 #include <memory>
@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/signal_line.h"
 #include "record/record_sink.h"
+#include "record/signal_line.h"
 
 namespace dozovu::record {
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/text_functions.h"
 #include "items/rating.h"
 #include "record/record_text.h"
 
@@ -34,13 +35,6 @@ std::string bandText(int score) {
   return text;
 }
 
-// Entries are padded with blanks to the list's width; the words count.
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 std::string_view causeName(PauseCause cause) {
@@ -65,6 +59,7 @@ std::string startLine(int seq, const RunInfo& info) {
   line[field::kStarted] = info.startedUtc;
   line[field::kLocal] = info.startedLocal;
   line[field::kHost] = orNull(info.host);
+  if (info.station) line[field::kStation] = *info.station;
   line[field::kColumns] = info.columns;
   line[field::kRows] = info.rows;
   line[field::kTerm] = orNull(info.term);

@@ -38,6 +38,7 @@ inline constexpr const char* kCandidate = "candidate";  // string or null
 inline constexpr const char* kStarted = "started";      // UTC, ISO 8601, "...Z"
 inline constexpr const char* kLocal = "local";          // format 2: local time with its UTC offset
 inline constexpr const char* kHost = "host";            // format 2: string or null
+inline constexpr const char* kStation = "station";      // a browser's station, if named
 inline constexpr const char* kColumns = "columns";
 inline constexpr const char* kRows = "rows";
 inline constexpr const char* kTerm = "term";          // string or null (null in a browser)

@@ -1,14 +1,20 @@
 #pragma once
-// Where a run's record goes: a file at the terminal, the page's storage and
-// delivery in a browser. The recorder only makes the lines.
+// RecordSink: where a run's record goes: a file at the terminal, the page's
+// storage and delivery in a browser. The recorder only makes the lines.
 #include <string>
 #include <string_view>
+
+#include "record/run_info.h"
 
 namespace dozovu::record {
 
 class RecordSink {
  public:
   virtual ~RecordSink() = default;
+
+  // The run whose lines follow, told before its start line (the page keys
+  // its storage by the run).
+  virtual void begins(const RunInfo& /*info*/) {}
 
   // Appends one line (without its newline). False when it could not be
   // kept whole: from the first such fault on the sink takes nothing more,

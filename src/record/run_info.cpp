@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <utility>
 
 namespace dozovu::record {
 
@@ -30,6 +31,16 @@ std::time_t timeNow() {
 }
 
 }  // namespace
+
+RunInfo newRunInfo(std::string version, std::optional<std::string> candidate) {
+  RunInfo info;
+  info.version = std::move(version);
+  info.runId = randomRunId();
+  info.candidate = std::move(candidate);
+  info.startedUtc = utcNow();
+  info.startedLocal = localNow();
+  return info;
+}
 
 std::string utcNow() {
   std::time_t now = timeNow();

@@ -1,6 +1,6 @@
 #pragma once
-// What a run's start line tells besides what the program does: who, when,
-// where, on what.
+// RunInfo: what a run's start line tells besides what the program does:
+// who, when, where, on what; and the one builder of it.
 #include <optional>
 #include <string>
 
@@ -18,11 +18,17 @@ struct RunInfo {
   std::string startedUtc;                // ISO 8601, e.g. 2026-12-23T12:46:12Z
   std::string startedLocal;              // the same moment in local time, e.g. ...T13:46:12+01:00
   std::optional<std::string> host;       // the machine's name
+  std::optional<std::string> station;    // a browser's named station (site.json), if any
   int columns = 0;                       // the terminal's (or the grid's) size at the start
   int rows = 0;
   std::optional<std::string> term;   // TERM, as set (none in a browser)
   std::optional<Viewport> viewport;  // the page's size (a browser only)
 };
+
+// A new run's facts for every front end: `version`, a fresh random id,
+// `candidate` and the time now (UTC and local). Where it runs (host, size,
+// TERM or the page's viewport) the front end adds.
+RunInfo newRunInfo(std::string version, std::optional<std::string> candidate);
 
 // A random run id: 32 hexadecimal digits in the 8-4-4-4-12 form of a UUID.
 std::string randomRunId();

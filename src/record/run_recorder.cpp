@@ -25,6 +25,12 @@ class CutOffHeld {
 RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff)
     : sink_(sink), info_(std::move(info)), now_(std::move(now)), cutOff_(cutOff) {}
 
+RunRecorder::RunRecorder(RecordSink& sink, BeginAtInstructions begin, Clock now, Ending cutOff)
+    : sink_(sink),
+      infoAtInstructions_(std::move(begin.info)),
+      now_(std::move(now)),
+      cutOff_(cutOff) {}
+
 RunRecorder::~RunRecorder() {
   // Past this run there is nothing to write on a signal.
   sink_.clearLast();
@@ -42,7 +48,9 @@ void RunRecorder::write(const std::string& line) {
 }
 
 bool RunRecorder::begin() {
+  begun_ = true;
   startedAt_ = now_();
+  sink_.begins(info_);
   CutOffHeld held(sink_);
   write(startLine(seq_, info_));
   if (!sink_.fault().empty()) return false;
@@ -50,7 +58,16 @@ bool RunRecorder::begin() {
   return true;
 }
 
+void RunRecorder::screenShown(Shown screen, const ItemGroup*) {
+  // The start menu's first entry leads to the instructions.
+  if (screen == Shown::kInstructions && infoAtInstructions_ && !begun_) {
+    info_ = infoAtInstructions_();
+    begin();
+  }
+}
+
 void RunRecorder::testStarted() {
+  if (!begun_) return;
   testFrom_ = now_();
   itemFrom_.reset();
   Nanos at = *testFrom_;
@@ -59,15 +76,24 @@ void RunRecorder::testStarted() {
 }
 
 void RunRecorder::itemShown(const Item&) {
+  if (!begun_) return;
   shownAt_ = now_();
 }
 
 void RunRecorder::keyPolled(Nanos at) {
-  if (wantsPollTime()) itemFrom_ = at;
+  if (begun_ && wantsPollTime()) itemFrom_ = at;
+}
+
+void RunRecorder::keyTaken(Nanos at) {
+  if (begun_) lastKeyAt_ = at;
+}
+
+void RunRecorder::breakTaken() {
+  if (begun_) broke_ = true;
 }
 
 void RunRecorder::pauseEnded(const PauseReport& pause) {
-  if (ended_) return;
+  if (!begun_ || ended_) return;
   pauses_.add(pause);
   waiting_.push_back([this, pause](int seq) {
     return pauseLine(info_.runId, seq, pause.cause, since(std::max(pause.start, startedAt_)),
@@ -76,6 +102,7 @@ void RunRecorder::pauseEnded(const PauseReport& pause) {
 }
 
 void RunRecorder::itemJudged(const Item& item, const Answer& answer, bool correct) {
+  if (!begun_) return;
   Nanos from = itemFrom_.value_or(lastKeyAt_);
   Nanos to = std::max(from, lastKeyAt_);
   Nanos spent = to - from - pauses_.within(from, to);
@@ -91,20 +118,24 @@ void RunRecorder::itemJudged(const Item& item, const Answer& answer, bool correc
 }
 
 void RunRecorder::testStopped(bool timedOut) {
-  if (!testFrom_ || testTo_) return;
+  if (!begun_ || !testFrom_ || testTo_) return;
   testTo_ = now_();
   timedOut_ = timedOut;
   prepareSignalLine();
 }
 
 void RunRecorder::ratingShown(int score) {
-  ratedScore_ = score;
+  if (begun_) ratedScore_ = score;
 }
 
 void RunRecorder::presented() {
   // The rating screen is out: the test is over, whatever comes after it.
   if (ratedScore_ && !ended_)
     writeEnd(timedOut_ ? Ending::kTimeOut : Ending::kFinished, *ratedScore_);
+}
+
+void RunRecorder::idle() {
+  writeWaiting();
 }
 
 std::optional<Nanos> RunRecorder::idleFrom(Nanos now) {
@@ -167,12 +198,12 @@ Ending RunRecorder::endingFor(int status) const {
   return Ending::kQuit;
 }
 
-void RunRecorder::finish(int status, int score) {
-  writeEnd(endingFor(status), score);
+void RunRecorder::programEnded(int status, int score) {
+  if (begun_) writeEnd(endingFor(status), score);
 }
 
-void RunRecorder::finishAfterFailure(int score) {
-  writeEnd(Ending::kErrorStop, score);
+void RunRecorder::programFailed(int score) {
+  if (begun_) writeEnd(Ending::kErrorStop, score);
 }
 
 }  // namespace dozovu::record

@@ -1,36 +1,47 @@
 #pragma once
-// The record of one run, handed line by line to a RecordSink: a start line,
-// the countdown's start, a line for each judged item and each pause, and an
-// end line. Lines are made as their events happen; all but the start and
-// the end wait until the next screen has been shown, so that writing them
-// never delays what the person sees. The end line follows once the rating
-// screen has been shown (the test is over then, whatever comes after), or
-// at the program's end; nothing follows it. Until then the sink keeps a
-// prepared end line for a run cut off by a fatal signal.
+// RunRecorder: the record of one run, handed line by line to a RecordSink:
+// a start line, the countdown's start, a line for each judged item and each
+// pause, and an end line. Lines are made as their events happen; all but
+// the start and the end wait until the next screen has been shown, so that
+// writing them never delays what the person sees. The end line follows once
+// the rating screen has been shown (the test is over then, whatever comes
+// after), or at the program's end; nothing follows it. Until then the sink
+// keeps a prepared end line for a run cut off by a fatal signal.
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
-#include "console/input_gate.h"
 #include "console/platform.h"
-#include "items/run_observer.h"
 #include "record/record_lines.h"
 #include "record/record_sink.h"
 #include "record/run_info.h"
 #include "record/run_timing.h"
+#include "run/run_listener.h"
 
 namespace dozovu::record {
 
-class RunRecorder final : public RunObserver, public InputListener {
+// A record that begins by itself once the instructions are shown (the
+// start menu's first entry chosen), with the facts `info` gives then: a
+// visit that never starts the test leaves nothing behind.
+struct BeginAtInstructions {
+  std::function<RunInfo()> info;
+};
+
+class RunRecorder final : public RunListener {
  public:
   using Clock = std::function<Nanos()>;
 
-  // Records a run into `sink`, timed by `now` (the platform's clock): the
-  // program must have this as its observer, and its input gate this as a
-  // listener. `cutOff` is how the prepared line says the run ended: by a
-  // fatal signal at the terminal, by the page being left in a browser.
+  // Records a run into `sink`, timed by `now` (the platform's clock), once
+  // begin() has written the start line: the program must have this as a
+  // listener (Program::listen). `cutOff` is how the prepared line says the
+  // run ended: by a fatal signal at the terminal, by the page being left in
+  // a browser.
   RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff = Ending::kSignal);
+  // The same, begun by the recorder itself at the instructions; until then
+  // it hears nothing.
+  RunRecorder(RecordSink& sink, BeginAtInstructions begin, Clock now,
+              Ending cutOff = Ending::kSignal);
   ~RunRecorder() override;
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
@@ -38,30 +49,31 @@ class RunRecorder final : public RunObserver, public InputListener {
   // Writes the start line and prepares the line a fatal signal writes.
   // False when the start line could not be written (the sink tells why).
   bool begin();
-  // For a run that ended with exit status `status` and `score` correct
-  // answers: the lines still waiting, then the end line, unless the end
-  // line was written already.
-  void finish(int status, int score);
-  // The same for a run the program itself could not complete (an exception).
-  void finishAfterFailure(int score);
 
-  // RunObserver
+  // RunListener: the run's course.
+  void screenShown(Shown screen, const ItemGroup* group) override;
   void testStarted() override;
   void itemShown(const Item& item) override;
   void itemJudged(const Item& item, const Answer& answer, bool correct) override;
   void testStopped(bool timedOut) override;
   void ratingShown(int score) override;
+  // For a run that ended with exit status `status` and `score` correct
+  // answers: the lines still waiting, then the end line, unless the end
+  // line was written already.
+  void programEnded(int status, int score) override;
+  // The same for a run the program itself could not complete (an exception).
+  void programFailed(int score) override;
 
-  // InputListener: the key polls, the breaks and the pauses noted on the
+  // RunListener: the key polls, the breaks and the pauses noted on the
   // way, and the waiting lines written a moment after the screen has been
   // shown.
   void keyPolled(Nanos at) override;
-  void keyTaken(Nanos at) override { lastKeyAt_ = at; }
+  void keyTaken(Nanos at) override;
   void pauseEnded(const PauseReport& pause) override;
-  void breakTaken() override { broke_ = true; }
+  void breakTaken() override;
   void presented() override;
   std::optional<Nanos> idleFrom(Nanos now) override;
-  void idle() override { writeWaiting(); }
+  void idle() override;
 
  private:
   // The screen goes out first and is given a moment to reach the terminal
@@ -81,8 +93,10 @@ class RunRecorder final : public RunObserver, public InputListener {
 
   RecordSink& sink_;
   RunInfo info_;
+  std::function<RunInfo()> infoAtInstructions_;  // for a record begun by itself
   Clock now_;
   Ending cutOff_;
+  bool begun_ = false;  // begin() was called: the run is heard
 
   int seq_ = 1;  // the next line's number
   Nanos startedAt_ = 0;

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "console/program_end.h"
+
 namespace dozovu::report {
 
-// Exit statuses of a report.
-inline constexpr int kReportOk = 0;      // something read and printed
-inline constexpr int kReportFailed = 1;  // an input unreadable, nothing readable, the run not
-                                         // found or not one, the output not written
-inline constexpr int kReportUsage = 2;   // flags that do not go together, a bad workbook path
+// Exit statuses of a report, from the program's one table (program_end.h).
+inline constexpr int kReportOk = kExitOk;          // something read and printed
+inline constexpr int kReportFailed = kExitFailed;  // an input unreadable, nothing readable, the
+                                                   // run not found or not one, no output written
+inline constexpr int kReportUsage = kExitUsage;    // flags that do not go together, a bad path
 
 struct ReportRequest {
   std::vector<std::string> files;  // "-" = standard input

@@ -4,19 +4,13 @@
 #include <stdexcept>
 #include <variant>
 
+#include "console/text_functions.h"
 #include "items/item.h"
 #include "record/record_text.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
 namespace {
-
-// Entries are padded with blanks to the list's width; the words count.
-std::string trimmed(const std::string& text) {
-  std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string joined(const std::vector<std::string>& keys) {
   std::string out;

@@ -15,7 +15,7 @@ void Countdown::onTick() {
     con.writeText(" : ");
     con.writeNumber(s.secondsLeft);
     con.endLine();
-    if (observer_) observer_->countdownShown(s.minutesLeft, s.secondsLeft);
+    if (listener_) listener_->countdownShown(s.minutesLeft, s.secondsLeft);
   }
   if (--s.secondsLeft == 0) {
     --s.minutesLeft;
@@ -26,7 +26,7 @@ void Countdown::onTick() {
 
 void Countdown::timeUp() {
   ctx_.clock.stopTick();
-  if (observer_) observer_->testStopped(true);
+  if (listener_) listener_->testStopped(true);
   throw TimeUp{};
 }
 
@@ -34,7 +34,7 @@ void Countdown::showTimeOut() {
   ctx_.console.clearScreen();
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 30, "Nestihl jsi to.");
-  if (observer_) observer_->screenShown(Shown::kTimeOut, nullptr);
+  if (listener_) listener_->screenShown(Shown::kTimeOut, nullptr);
   ctx_.clock.beep(3);
   ctx_.clock.waitSeconds(5);
   ctx_.console.clearScreen();

@@ -1,9 +1,9 @@
 #pragma once
-// The handler of the one-second tick: shows the time left on row 1 and
-// counts a second down. When the time is spent it stops the tick and
+// Countdown: the handler of the one-second tick: shows the time left on row 1
+// and counts a second down. When the time is spent it stops the tick and
 // unwinds (TimeUp) out of whatever the main flow was doing, up to TestRun,
 // which shows the time-out screen and runs the evaluation.
-#include "items/run_observer.h"
+#include "run/run_listener.h"
 #include "widgets/context.h"
 
 namespace dozovu {
@@ -13,8 +13,8 @@ struct TimeUp {};
 
 class Countdown {
  public:
-  explicit Countdown(Context& ctx, RunObserver* observer = nullptr)
-      : ctx_(ctx), observer_(observer) {}
+  explicit Countdown(Context& ctx, RunListener* listener = nullptr)
+      : ctx_(ctx), listener_(listener) {}
 
   void onTick();
   // Stops the tick and throws TimeUp.
@@ -25,7 +25,7 @@ class Countdown {
 
  private:
   Context& ctx_;
-  RunObserver* observer_;
+  RunListener* listener_;
 };
 
 }  // namespace dozovu

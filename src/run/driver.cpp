@@ -15,10 +15,10 @@ void TestRun::run() {
   if (runStartMenu() == 2) quitFromMenu();
   showInstructions();
   ctx_.console.clearScreen();
-  Countdown countdown(ctx_, observer_);
+  Countdown countdown(ctx_, listener_);
   ctx_.clock.armTick(1, [&countdown] { countdown.onTick(); });
-  if (observer_) observer_->testStarted();
-  runTimed(countdown, [this] { ItemSequence(ctx_, observer_).run(); });
+  if (listener_) listener_->testStarted();
+  runTimed(countdown, [this] { ItemSequence(ctx_, listener_).run(); });
 }
 
 void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items) {
@@ -29,7 +29,7 @@ void TestRun::runTimed(Countdown& countdown, const std::function<void()>& items)
     // for good; the item in progress is not judged.
     countdown.showTimeOut();
   }
-  Evaluation(ctx_, observer_).run();
+  Evaluation(ctx_, listener_).run();
 }
 
 void TestRun::showTitle(std::string_view titleText, std::string_view creditText) {
@@ -44,14 +44,14 @@ void TestRun::showTitle(std::string_view titleText, std::string_view creditText)
   con.placeCursor(25, 5);
   con.writeText(creditText);
   con.endLine();
-  if (observer_) observer_->screenShown(Shown::kTitle, nullptr);
+  if (listener_) listener_->screenShown(Shown::kTitle, nullptr);
   con.takeNextKey();
   con.setWidth(80);
   con.clearScreen();
 }
 
 int TestRun::runStartMenu() {
-  if (observer_) observer_->screenShown(Shown::kMenu, nullptr);
+  if (listener_) listener_->screenShown(Shown::kMenu, nullptr);
   ChoiceList(ctx_).choose(30, 10, 20, {"   Start programu   ", "   Konec programu   "});
   return ctx_.state.selection;
 }
@@ -62,7 +62,7 @@ void TestRun::quitFromMenu() {
   con.placeCursor(10, 10);
   con.writeText("Dekuji a tesim se na dalsi spolupraci");
   con.endLine();
-  if (observer_) observer_->screenShown(Shown::kGoodbye, nullptr);
+  if (listener_) listener_->screenShown(Shown::kGoodbye, nullptr);
   con.waitForKey();
   con.endProgram();
 }
@@ -87,7 +87,7 @@ void TestRun::showInstructions() {
       {14, 4, "stlacte klavesu PAUSE."},
   };
   for (const Line& l : kLines) ctx_.writeLineAt(l.row, l.column, l.text);
-  if (observer_) observer_->screenShown(Shown::kInstructions, nullptr);
+  if (listener_) listener_->screenShown(Shown::kInstructions, nullptr);
   con.takeNextKey();
 }
 

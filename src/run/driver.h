@@ -1,21 +1,21 @@
 #pragma once
-// The program from its entry to its end: title screen, start menu (or the
-// quit path), instructions, the armed countdown, the item sequence and the
+// TestRun: the program from its entry to its end: title screen, start menu (or
+// the quit path), instructions, the armed countdown, the item sequence and the
 // evaluation. run() never returns: the program ends by ProgramEnd, and an
 // argument out of range by RangeError, which Program turns into the error stop.
 #include <functional>
 #include <string_view>
 
-#include "items/run_observer.h"
 #include "run/countdown.h"
+#include "run/run_listener.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class TestRun {
  public:
-  explicit TestRun(Context& ctx, RunObserver* observer = nullptr)
-      : ctx_(ctx), observer_(observer) {}
+  explicit TestRun(Context& ctx, RunListener* listener = nullptr)
+      : ctx_(ctx), listener_(listener) {}
 
   static constexpr std::string_view kTitleText = "  DO - ZOVU";
 
@@ -30,7 +30,7 @@ class TestRun {
 
  private:
   Context& ctx_;
-  RunObserver* observer_;
+  RunListener* listener_;
 };
 
 }  // namespace dozovu

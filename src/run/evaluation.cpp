@@ -11,7 +11,7 @@ void Evaluation::run() {
   const int score = ctx_.state.score;
   con.clearScreen();
   ctx_.clock.stopTick();
-  if (observer_) observer_->testStopped(false);
+  if (listener_) listener_->testStopped(false);
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(23, 10, " Po precteni stlacte mezeru ");
   ctx_.writeLineAt(5, 30, "HODNOCENI  DO-ZOVUU");
@@ -32,9 +32,9 @@ void Evaluation::run() {
 
   int row = 15;
   for (std::string_view line : bandFor(score).lines) ctx_.writeLineAt(row++, 5, line);
-  if (observer_) {
-    observer_->screenShown(Shown::kRating, nullptr);
-    observer_->ratingShown(score);
+  if (listener_) {
+    listener_->screenShown(Shown::kRating, nullptr);
+    listener_->ratingShown(score);
   }
 
   while (con.takeNextKey() != Key::kSpace) {
@@ -48,7 +48,7 @@ void Evaluation::showFarewell() {
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 10, "Mnoho uspechu pri dalsi spolupraci preje");
   ctx_.writeLineAt(12, 20, kCreditText);
-  if (observer_) observer_->screenShown(Shown::kFarewell, nullptr);
+  if (listener_) listener_->screenShown(Shown::kFarewell, nullptr);
   con.waitForKey();
   ctx_.clock.waitSeconds(5);
   con.endProgram();

@@ -1,22 +1,22 @@
 #pragma once
-// The end of every test: score, percentage, the rating band, the wait for the
-// space bar, the farewell screen and the orderly end.
-#include "items/run_observer.h"
+// Evaluation: the end of every test: score, percentage, the rating band, the
+// wait for the space bar, the farewell screen and the orderly end.
+#include "run/run_listener.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class Evaluation {
  public:
-  explicit Evaluation(Context& ctx, RunObserver* observer = nullptr)
-      : ctx_(ctx), observer_(observer) {}
+  explicit Evaluation(Context& ctx, RunListener* listener = nullptr)
+      : ctx_(ctx), listener_(listener) {}
 
   [[noreturn]] void run();
   [[noreturn]] void showFarewell();
 
  private:
   Context& ctx_;
-  RunObserver* observer_;
+  RunListener* listener_;
 };
 
 }  // namespace dozovu

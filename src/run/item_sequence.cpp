@@ -25,7 +25,7 @@ void ItemSequence::showIntro(const ItemGroup& group) {
     if (item.stimulusOnIntro) showTexts(item.stimulus);
   }
   ctx_.writeLineAt(23, 10, group.prompt);
-  if (observer_) observer_->screenShown(Shown::kIntro, &group);
+  if (listener_) listener_->screenShown(Shown::kIntro, &group);
 }
 
 void ItemSequence::showTexts(const std::vector<ScreenText>& texts) {
@@ -43,7 +43,7 @@ void ItemSequence::runItem(const ItemGroup& group, const Item& item) {
   for (const BlankRun& b : item.blanks) {
     ctx_.writeLineAt(b.row, b.column, std::string(static_cast<std::size_t>(b.count), ' '));
   }
-  if (observer_) observer_->itemShown(item);
+  if (listener_) listener_->itemShown(item);
   Answer answer = collectAnswer(group, item);
   judge(item, answer);
   ctx_.clock.safePoint();
@@ -84,7 +84,7 @@ Answer ItemSequence::collectAnswer(const ItemGroup& group, const Item& item) {
 // given and the verdict at hand.
 void ItemSequence::judge(const Item& item, const Answer& answer) {
   bool right = isRight(item.rule, answer);
-  if (observer_) observer_->itemJudged(item, answer, right);
+  if (listener_) listener_->itemJudged(item, answer, right);
   if (right) {
     ++ctx_.state.score;
     if (item.resetSelectionWhenCorrect) ctx_.state.selection = 0;

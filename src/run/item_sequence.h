@@ -1,18 +1,18 @@
 #pragma once
-// The body of the test: the eight groups with their intro screens, each
-// item's header and stimulus, collecting and judging its answer, and the
-// two-second pause after each group. Everything item-specific comes from
-// the constant tables of item.h.
+// ItemSequence: the body of the test: the eight groups with their intro
+// screens, each item's header and stimulus, collecting and judging its answer,
+// and the two-second pause after each group. Everything item-specific comes
+// from the constant tables of item.h.
 #include "items/item.h"
-#include "items/run_observer.h"
+#include "run/run_listener.h"
 #include "widgets/context.h"
 
 namespace dozovu {
 
 class ItemSequence {
  public:
-  explicit ItemSequence(Context& ctx, RunObserver* observer = nullptr)
-      : ctx_(ctx), observer_(observer) {}
+  explicit ItemSequence(Context& ctx, RunListener* listener = nullptr)
+      : ctx_(ctx), listener_(listener) {}
 
   // Returns after item 80 and the pause after it; on time-out it never
   // returns (the countdown ends the run).
@@ -26,7 +26,7 @@ class ItemSequence {
   void judge(const Item& item, const Answer& answer);
 
   Context& ctx_;
-  RunObserver* observer_;
+  RunListener* listener_;
 };
 
 }  // namespace dozovu

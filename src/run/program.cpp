@@ -1,23 +1,32 @@
 #include "run/program.h"
 
+#include <exception>
+
 #include "console/error_stop.h"
 #include "console/program_end.h"
 #include "run/driver.h"
 
 namespace dozovu {
 
-Program::Program(Platform& platform, RunObserver* observer)
+Program::Program(Platform& platform)
     : input_(platform),
       clock_(platform, input_),
       console_(platform, input_, clock_),
-      ctx_{console_, clock_, state_} {
-  observers_.add(observer);
+      ctx_{console_, clock_, state_, &listeners_} {
+  input_.addListener(&listeners_);
 }
 
 int Program::run() {
-  // TestRun::run never returns; the status always comes from the end.
-  RunObserver* told = observers_.empty() ? nullptr : &observers_;
-  return run([told](Context& ctx) { TestRun(ctx, told).run(); }).value_or(kExitOk);
+  int status = kExitOk;
+  try {
+    // TestRun::run never returns; the status always comes from the end.
+    status = run([this](Context& ctx) { TestRun(ctx, &listeners_).run(); }).value_or(kExitOk);
+  } catch (const std::exception&) {
+    listeners_.programFailed(state_.score);
+    throw;
+  }
+  listeners_.programEnded(status, state_.score);
+  return status;
 }
 
 std::optional<int> Program::run(const std::function<void(Context&)>& body) {

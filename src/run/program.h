@@ -1,8 +1,10 @@
 #pragma once
-// One run of the program over a platform: the clock, the console, the shared
-// state and the context wired together, and the program's end turned into an
-// exit status. Every front end (main, the browser page, the test kit, the
-// fuzz targets, the tools and the benchmarks) runs through it.
+// Program: one run of the program over a platform, with the clock, the
+// console, the shared state and the context wired together, the run's
+// listeners registered with everything that reports to them, and the
+// program's end turned into an exit status. Every front end (main, the
+// browser page, the test kit, the fuzz targets, the tools and the
+// benchmarks) runs through it.
 #include <functional>
 #include <optional>
 
@@ -10,7 +12,7 @@
 #include "console/input_gate.h"
 #include "console/platform.h"
 #include "console/text_console.h"
-#include "items/run_observer.h"
+#include "run/run_listener.h"
 #include "widgets/context.h"
 #include "widgets/run_state.h"
 
@@ -18,21 +20,24 @@ namespace dozovu {
 
 class Program {
  public:
-  // `observer`, when given, is told of the run's course (see RunObserver).
-  explicit Program(Platform& platform, RunObserver* observer = nullptr);
+  explicit Program(Platform& platform);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // `listener` hears the run from now on: its screens, items and answers,
+  // the widgets, the input's course and the program's end. Heard in the
+  // order registered.
+  void listen(RunListener* listener) { listeners_.add(listener); }
+
   // The whole program from its entry; returns its exit status. An argument
   // out of range anywhere ends in the error stop, whose status comes back
-  // here too.
+  // here too. The listeners hear the end (programEnded), or programFailed
+  // for an exception that goes on out.
   int run();
   // Runs `body` (a widget or a screen alone) with the same two ends: the
   // exit status if the program ended in it, nothing if `body` returned.
   std::optional<int> run(const std::function<void(Context&)>& body);
 
-  // One more to be told of the run's course.
-  void addObserver(RunObserver* observer) { observers_.add(observer); }
   InputGate& input() { return input_; }
   ClockService& clock() { return clock_; }
   TextConsole& console() { return console_; }
@@ -41,7 +46,7 @@ class Program {
   Context& context() { return ctx_; }
 
  private:
-  RunObservers observers_;
+  RunListeners listeners_;
   InputGate input_;
   ClockService clock_;
   TextConsole console_;

@@ -1,7 +1,7 @@
 #pragma once
-// A typed answer on one row: characters echoed with the cursor after them,
-// Backspace discards the whole answer, extended keys are ignored, Enter
-// returns the text exactly as typed. Characters that would pass column 80
+// AnswerField: a typed answer on one row: characters echoed with the cursor
+// after them, Backspace discards the whole answer, extended keys are ignored,
+// Enter returns the text exactly as typed. Characters that would pass column 80
 // are neither shown nor kept, so the text returned is the text on screen.
 #include <string>
 

@@ -1,8 +1,8 @@
 #pragma once
-// A column of equally wide entries in a reverse-colour double-line box, one
-// highlighted; Up/Down (wrapping), Home and End move the highlight, Enter
-// picks. The pick is left in TestState.selection, which also names the entry
-// highlighted first (0 counts as 1, a value above the count as the last).
+// ChoiceList: a column of equally wide entries in a reverse-colour double-line
+// box, one highlighted; Up/Down (wrapping), Home and End move the highlight,
+// Enter picks. The pick is left in TestState.selection, which also names the
+// entry highlighted first (0 counts as 1, a value above the count as the last).
 #include <string>
 #include <vector>
 

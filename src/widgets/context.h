@@ -1,6 +1,6 @@
 #pragma once
-// What every widget and screen works with: the console, the clock and the
-// shared test state of one run.
+// Context: what every widget and screen works with: the console, the clock,
+// the shared test state of one run and where the widgets report.
 #include "console/clock_service.h"
 #include "console/text_console.h"
 #include "widgets/run_state.h"
@@ -12,7 +12,7 @@ struct Context {
   TextConsole& console;
   ClockService& clock;
   TestState& state;
-  WidgetObserver* widgets = nullptr;  // a mirror of the widgets, where one is kept
+  WidgetObserver* widgets = nullptr;  // the run's listeners (Program sets it), or none
 
   // One positioned line write: cursor, text, line end; then a safe point.
   // A position out of range is reported at the caller's line.

@@ -1,5 +1,6 @@
 #pragma once
-// The values shared for the whole run.
+// TestState: the values shared for the whole run: the score, the last list's
+// pick, the busy flag and the countdown.
 
 namespace dozovu {
 

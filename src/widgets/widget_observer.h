@@ -1,8 +1,9 @@
 #pragma once
-// What the widgets tell whoever mirrors the screen for people who cannot
-// see the grid (the browser's accessible layer): a list or an answer field
-// opening, its highlight or its text changing, and its closing with the
-// answer. An observer only takes notes.
+// WidgetObserver: what the widgets tell whoever mirrors the screen for
+// people who cannot see the grid (the browser's accessible layer): a list
+// or an answer field opening, its highlight or its text changing, and its
+// closing with the answer. The widgets' part of the run's listener: front
+// ends implement RunListener (run/run_listener.h), never this alone.
 #include <string>
 #include <vector>
 
@@ -12,8 +13,8 @@ class WidgetObserver {
  public:
   virtual ~WidgetObserver() = default;
   // A choice list shows `entries` (CP437, as drawn), `selected` (1-based)
-  // highlighted; entry i at row top + i - 1 from column left, `width`
-  // columns wide (1-based, as ChoiceList::choose has them).
+  // highlighted; `left`, `top` and `width` as ChoiceList::choose was given
+  // them (1-based screen column and row, width in columns).
   virtual void listOpened(int /*left*/, int /*top*/, int /*width*/,
                           const std::vector<std::string>& /*entries*/, int /*selected*/) {}
   virtual void selectionMoved(int /*selected*/) {}

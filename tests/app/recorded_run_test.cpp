@@ -1,638 +1,91 @@
+// A recorded run at the terminal: the start line's facts of the terminal,
+// and the program run with the recorder listening, to its end line also
+// when an exception leaves the program.
 #include "app/recorded_run.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
-#include "console/clock_service.h"
 #include "console/headless_platform.h"
-#include "console/signal_line.h"
-#include "items/rating.h"
-#include "record/record_file.h"
+#include "record/record_sink.h"
 #include "record/run_recorder.h"
-#include "report/report.h"
-#include "run/evaluation.h"
-#include "run/program.h"
 #include "testkit/harness.h"
-#include "testkit/scripts.h"
 
-namespace dozovu::record {
+namespace dozovu::app {
 namespace {
 
 using nlohmann::json;
-using testkit::answerRight;
-using testkit::scriptRightUpTo;
-using testkit::scriptToFirstItem;
 
-constexpr double kTick = 65536.0 / 1193180.0;
-
-class RecordedRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "recorded-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/run.jsonl";
-    std::string error;
-    file_ = RecordFile::open(path_, error);
-    ASSERT_NE(file_, nullptr) << error;
-  }
-  void TearDown() override {
-    file_.reset();
-    std::filesystem::remove_all(dir_);
-  }
-
-  static RunInfo info() {
-    RunInfo i;
-    i.version = "9.9.9";
-    i.runId = "run-1";
-    i.candidate = "Žofie Šťastná";
-    i.startedUtc = "2026-01-02T03:04:05Z";
-    i.startedLocal = "2026-01-02T04:04:05+01:00";
-    i.host = "zkouska";
-    i.columns = 80;
-    i.rows = 25;
-    i.term = "xterm";
-    return i;
-  }
-  // The whole program with its record; nothing when the script ran dry.
-  std::optional<int> run(HeadlessPlatform& p) {
-    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
-    EXPECT_TRUE(recorder.begin());
-    try {
-      return app::runRecorded(p, recorder);
-    } catch (const ScriptEnd&) {
-      return std::nullopt;
-    }
-  }
-  std::string text() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<json> lines() const {
-    std::vector<json> out;
-    std::istringstream in(text());
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
-    return out;
-  }
-
-  std::string dir_;
-  std::string path_;
-  std::unique_ptr<RecordFile> file_;
-};
-
-void expectStartLine(const json& j) {
-  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":2,"version":"9.9.9",
-      "candidate":"Žofie Šťastná","started":"2026-01-02T03:04:05Z","local":"2026-01-02T04:04:05+01:00",
-      "host":"zkouska","columns":80,"rows":25,"term":"xterm"})"));
-}
-
-// The line without the fields a test cannot know (the wall clock's).
-json withoutClock(json j) {
-  j.erase("ended");
-  return j;
-}
-
-TEST_F(RecordedRunTest, WholeRuns) {
-  struct Case {
-    const char* name;
-    std::function<void(HeadlessPlatform&)> script;
-    const char* how;
-    int score;
-    int items;   // item lines: items 1 .. items
-    json band;   // number or null
-    bool began;  // the countdown was armed: a countdown line, a score
-    double testSeconds;
-    double within;
-  };
-  const auto enterEverywhere = [](HeadlessPlatform& p) {
-    scriptToFirstItem(p);
-    for (int i = 0; i < 90; ++i) p.keys("\r");  // items 21 to 30 take two
-    p.after(20).keys(" ").after(1).keys("x");
-  };
-  const Case cases[] = {
-      {"all right",
-       [](HeadlessPlatform& p) {
-         scriptRightUpTo(p, 81);
-         p.after(20).keys(" ").after(1).keys("x");
-       },
-       "finished", 80, 80, 8, true, 8 * 36 * kTick, 8 * kTick},
-      {"Enter everywhere", enterEverywhere, "finished", 2, 80, 1, true, 8 * 36 * kTick, 8 * kTick},
-      {"time-out before any answer",
-       [](HeadlessPlatform& p) {
-         scriptToFirstItem(p);
-         p.after(2400).keys(" ").after(1).keys("x");
-       },
-       "time-out", 0, 0, 1, true, 2358 * 18 * kTick, 2 * kTick},
-      {"time-out after three answers",
-       [](HeadlessPlatform& p) {
-         scriptRightUpTo(p, 4);
-         p.after(2400).keys(" ").after(1).keys("x");
-       },
-       "time-out", 3, 3, 1, true, 2358 * 18 * kTick, 2 * kTick},
-      {"quit from the menu",
-       [](HeadlessPlatform& p) { p.keys(" ").key(testkit::kDown).keys("\r").after(3).keys("x"); },
-       "quit", 0, 0, nullptr, false, 0, 0},
-      {"break in item 5",
-       [](HeadlessPlatform& p) {
-         scriptRightUpTo(p, 5);
-         p.after(7).breakKey();
-       },
-       // No rating for a test that did not end as a test.
-       "break", 4, 4, nullptr, true, 7.0, 0.002},  // taken at once, in the answer field's key poll
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    HeadlessPlatform p;
-    c.script(p);
-    std::optional<int> status = run(p);
-    ASSERT_TRUE(status.has_value()) << "the script ran dry";
-    std::vector<json> l = lines();
-    const std::size_t first = c.began ? 2 : 1;  // the first item line
-    ASSERT_EQ(l.size(), static_cast<std::size_t>(c.items) + first + 1) << text();
-    expectStartLine(l.front());
-    for (std::size_t i = 0; i < l.size(); ++i) EXPECT_EQ(l[i]["seq"], i + 1) << l[i];
-    if (c.began) {
-      EXPECT_EQ(l[1]["record"], "countdown");
-      EXPECT_TRUE(l[1]["at"].is_number());
-    }
-    int correct = 0;
-    double shownBefore = 0;
-    for (int i = 1; i <= c.items; ++i) {
-      const json& item = l[first + static_cast<std::size_t>(i) - 1];
-      SCOPED_TRACE(item.dump());
-      EXPECT_EQ(item["record"], "item");
-      EXPECT_EQ(item["run"], "run-1");
-      EXPECT_EQ(item["item"], i);
-      EXPECT_EQ(item["group"], (i - 1) / 10 + 1);
-      EXPECT_TRUE(item["correct"].is_boolean());
-      EXPECT_TRUE(item["seconds"].is_number());
-      EXPECT_NE(item.contains("typed"), item.contains("picks"));
-      EXPECT_GE(item["at"].get<double>(), shownBefore) << "shown in order";
-      shownBefore = item["at"].get<double>();
-      correct += item["correct"].get<bool>() ? 1 : 0;
-    }
-    EXPECT_EQ(correct, c.score);
-    const json& end = l.back();
-    EXPECT_EQ(end["record"], "end");
-    EXPECT_EQ(end["run"], "run-1");
-    EXPECT_EQ(end["how"], c.how);
-    if (c.began) {
-      EXPECT_EQ(end["score"], c.score);
-      EXPECT_EQ(end["percentage"], c.score * 1.25);
-    } else {
-      EXPECT_TRUE(end["score"].is_null()) << "a quit at the menu has no score";
-      EXPECT_TRUE(end["percentage"].is_null());
-    }
-    EXPECT_EQ(end["answered"], c.items);
-    EXPECT_EQ(end["pauses"], 0);
-    EXPECT_EQ(end["pausedSeconds"], 0);
-    EXPECT_TRUE(end["ended"].is_string());
-    EXPECT_EQ(end["band"], c.band);
-    if (c.band.is_null()) {
-      EXPECT_TRUE(end["rating"].is_null());
-    } else {
-      int band = c.band.get<int>();
-      std::string first(ratingBands()[static_cast<std::size_t>(band - 1)].lines[0]);
-      EXPECT_EQ(end["rating"].get<std::string>().substr(0, first.size()), first);
-    }
-    EXPECT_NEAR(end["testSeconds"].get<double>(), c.testSeconds, c.within);
-    // Every line begins with its kind, for people reading the file.
-    std::istringstream in(text());
-    std::string line;
-    while (std::getline(in, line)) EXPECT_EQ(line.substr(0, 10), "{\"record\":") << line;
-  }
-}
-
-TEST_F(RecordedRunTest, AnswersAsGiven) {
-  HeadlessPlatform p;
-  scriptToFirstItem(p);
-  for (int i = 1; i <= 10; ++i) p.keys("\r");  // items 1 to 10: whatever the list opens on
-  p.keys(
-      "\x82\x1b"
-      "7\r");  // item 11: typed CP437 bytes
-  for (int i = 12; i <= 20; ++i) answerRight(p, i);
-  testkit::pick(p, 1);  // item 21: two picks
-  testkit::pick(p, 4);
-  p.keys("\r");  // item 22, first list
-  p.after(30).stop();
-  ASSERT_FALSE(run(p).has_value());
-  std::vector<json> l = lines();
-  ASSERT_EQ(l.size(), 23u) << text();  // the start, the countdown, 21 items
-  EXPECT_EQ(l[2]["picks"], json::parse(R"([{"entry":1,"text":"dale"}])")) << l[2];
-  EXPECT_EQ(l[3]["picks"], json::parse(R"([{"entry":1,"text":"nacinat"}])")) << l[3];
-  EXPECT_EQ(l[3]["correct"], true);
-  EXPECT_EQ(l[12]["typed"], "é←7");
-  EXPECT_EQ(l[12]["correct"], false);
-  EXPECT_EQ(l[22]["item"], 21);
-  ASSERT_EQ(l[22]["picks"].size(), 2u);
-  EXPECT_EQ(l[22]["picks"][0]["entry"], 1);
-  EXPECT_EQ(l[22]["picks"][1]["entry"], 4);
-  EXPECT_EQ(l[22]["correct"], true);
-}
-
-TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
-  HeadlessPlatform p;
-  scriptToFirstItem(p);
-  p.after(3).pause(10).after(2).keys("\r");                            // item 1: 5 s
-  p.after(1.5).pause(4, PauseCause::kSuspend).after(0.25).keys("\r");  // item 2: 1.75 s
-  p.after(0.0004).keys("\r");                                          // item 3: to the millisecond
-  p.after(0.5).pause(2, PauseCause::kTooSmall).after(1).breakKey();
-  ASSERT_TRUE(run(p).has_value());
-  std::vector<json> l = lines();
-  ASSERT_EQ(l.size(), 9u) << text();
-  EXPECT_EQ(l[1], json::parse(R"({"record":"countdown","run":"run-1","seq":2,"at":0})"));
-  EXPECT_EQ(
-      l[2],
-      json::parse(
-          R"({"record":"pause","run":"run-1","seq":3,"cause":"pause-key","at":3,"seconds":10})"));
-  EXPECT_EQ(l[3]["item"], 1);
-  EXPECT_EQ(l[3]["seconds"], 5.0);
-  EXPECT_EQ(l[3]["at"], 0.0);
-  EXPECT_EQ(
-      l[4],
-      json::parse(
-          R"({"record":"pause","run":"run-1","seq":5,"cause":"suspend","at":16.5,"seconds":4})"));
-  EXPECT_EQ(l[5]["item"], 2);
-  EXPECT_EQ(l[5]["seconds"], 1.75);
-  EXPECT_EQ(l[5]["at"], 15.0) << "shown when item 1 was answered, pauses included";
-  EXPECT_EQ(l[6]["item"], 3);
-  EXPECT_EQ(l[6]["seconds"], 0.0);
-  EXPECT_EQ(
-      l[7],
-      json::parse(
-          R"({"record":"pause","run":"run-1","seq":8,"cause":"too-small","at":21.25,"seconds":2})"));
-  EXPECT_EQ(l[8]["how"], "break");
-  EXPECT_EQ(l[8]["pauses"], 3);
-  EXPECT_EQ(l[8]["pausedSeconds"], 16.0);
-  // The test ran from the start line (time 0) to the end, less 16 s of pauses.
-  EXPECT_NEAR(l[8]["testSeconds"].get<double>(), static_cast<double>(p.now()) / 1e9 - 16, 0.0006);
-}
-
-// At each wait (where the screen is shown): the lines in the file and the
-// item header on the screen.
-class WatchingPlatform : public HeadlessPlatform {
- public:
-  std::function<std::size_t()> lineCount;
-  std::vector<std::pair<std::size_t, std::string>> log;
-  void present() override {
-    std::string header;
-    for (int c = 60; c <= 75; ++c) header.push_back(static_cast<char>(screen()->at(1, c).ch));
-    log.emplace_back(lineCount(), header);
-    HeadlessPlatform::present();
-  }
-  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
-    // Each block, too: the lines written meanwhile, under the same screen.
-    present();
-    HeadlessPlatform::awaitEvents(deadline, out);
-  }
-};
-
-TEST_F(RecordedRunTest, ItemLinesWaitUntilTheNextScreenIsShown) {
-  WatchingPlatform p;
-  p.lineCount = [this] { return lines().size(); };
-  scriptToFirstItem(p);
-  for (int n = 1; n <= 9; ++n) answerRight(p.after(1), n);
-  p.after(1).stop();
-  ASSERT_FALSE(run(p).has_value());
-  ASSERT_EQ(lines().size(), 11u);  // the start, the countdown, nine items
-  for (int n = 1; n <= 9; ++n) {
-    SCOPED_TRACE(n);
-    const std::string next = "Otazka cislo: " + std::to_string(n + 1);
-    auto shows = [&](const std::string& header) {
-      return header.compare(0, next.size(), next) == 0 && !std::isdigit(header[next.size()]);
-    };
-    auto first =
-        std::find_if(p.log.begin(), p.log.end(), [&](const auto& e) { return shows(e.second); });
-    ASSERT_NE(first, p.log.end());
-    // Shown without item n's line in the file; the line follows before the next key.
-    EXPECT_EQ(first->first, static_cast<std::size_t>(n) + 1) << "the line came before the screen";
-    EXPECT_TRUE(std::any_of(first, p.log.end(), [&](const auto& e) {
-      return shows(e.second) && e.first == static_cast<std::size_t>(n) + 2;
-    }));
-  }
-}
-
-TEST_F(RecordedRunTest, CutShortKeepsEveryLineAndASignalWritesThePreparedEnd) {
-  HeadlessPlatform p;
-  scriptRightUpTo(p, 5);
-  p.after(9).stop();
-  {
-    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
-    ASSERT_TRUE(recorder.begin());
-    Program program(p, &recorder);
-    program.input().addListener(&recorder);
-    EXPECT_THROW(program.run(), ScriptEnd);
-    std::vector<json> l = lines();
-    ASSERT_EQ(l.size(), 6u) << text();
-    for (int i = 1; i <= 4; ++i) EXPECT_EQ(l[static_cast<std::size_t>(i) + 1]["item"], i);
-
-    report::ReportRequest request;
-    request.files = {path_};
-    char* printed = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&printed, &size);
-    std::FILE* err = std::fopen("/dev/null", "w");
-    EXPECT_EQ(report::runReport(request, out, err), 0);
-    std::fclose(out);
-    std::fclose(err);
-    std::string table(printed, size);
-    std::free(printed);
-    EXPECT_NE(table.find("neskoncil"), std::string::npos) << table;
-
-    // What a fatal signal's handler does now.
-    signal_line::writeFromHandler();
-    signal_line::writeFromHandler();  // once only
-    l = lines();
-    ASSERT_EQ(l.size(), 7u) << text();
-    EXPECT_EQ(
-        withoutClock(l[6]),
-        json::parse(
-            R"({"record":"end","run":"run-1","seq":7,"how":"signal","score":4,"percentage":5.0,
-        "band":null,"rating":null,"answered":4,"pauses":0,"pausedSeconds":0,
-        "testSeconds":0.001})"));  // written a moment after item 5's screen
-  }
-  // With its recorder gone, a signal writes nothing.
-  signal_line::writeFromHandler();
-  EXPECT_EQ(lines().size(), 7u);
-}
-
-// A signal from outside the moment a line is in the file, before the
-// recorder has prepared the line after it. The handler writes the prepared
-// line as the real one does; the run then writes nothing more, as if dead.
-volatile sig_atomic_t cutOff = 0;
-
-void onCut(int) {
-  signal_line::writeFromHandler();
-  cutOff = 1;
-}
-
-class CutAfterLine final : public RecordSink {
- public:
-  CutAfterLine(RecordFile& file, int line) : file_(file), line_(line) {}
-  bool append(std::string_view line) override {
-    if (cutOff) return true;
-    bool kept = file_.append(line);
-    if (++appended_ == line_) raise(SIGUSR1);
-    return kept;
-  }
-  void prepareLast(std::string_view line) override {
-    if (!cutOff) file_.prepareLast(line);
-  }
-  void clearLast() override {
-    if (!cutOff) file_.clearLast();
-  }
-  void holdCutOff() override { file_.holdCutOff(); }
-  void releaseCutOff() override { file_.releaseCutOff(); }
-  std::string fault() const override { return file_.fault(); }
-
- private:
-  RecordFile& file_;
-  int line_;
-  int appended_ = 0;
-};
-
-TEST_F(RecordedRunTest, ASignalRightAfterALineEndsTheRecordOnceAndInOrder) {
-  struct sigaction action {};
-  struct sigaction before {};
-  action.sa_handler = onCut;
-  sigfillset(&action.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
-  // After the start line, the countdown, item 1, item 80, and the end.
-  for (int line : {1, 2, 3, 82, 83}) {
-    SCOPED_TRACE(line);
-    TearDown();
-    SetUp();
-    cutOff = 0;
-    HeadlessPlatform p;
-    scriptRightUpTo(p, 81);
-    p.after(20).keys(" ").after(1).keys("x");
-    {
-      CutAfterLine sink(*file_, line);
-      RunRecorder recorder(sink, info(), [&p] { return p.now(); });
-      ASSERT_TRUE(recorder.begin());
-      EXPECT_EQ(app::runRecorded(p, recorder), 0);
-    }
-    EXPECT_EQ(cutOff, 1);
-    std::vector<json> l = lines();
-    ASSERT_FALSE(l.empty());
-    for (std::size_t i = 0; i < l.size(); ++i) {
-      ASSERT_EQ(l[i]["seq"], i + 1) << text();
-      EXPECT_EQ(l[i]["record"] == "end", i + 1 == l.size()) << text();
-    }
-    EXPECT_EQ(l.size(), line == 83 ? 83u : static_cast<std::size_t>(line) + 1);
-    EXPECT_EQ(l.back()["how"], line == 83 ? "finished" : "signal");
-  }
-  sigaction(SIGUSR1, &before, nullptr);
-}
-
-TEST_F(RecordedRunTest, TheErrorStopLineStillReachesTheBackend) {
-  HeadlessPlatform p;
-  RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
-  recorder.begin();
-  Program program(p, &recorder);
-  program.input().addListener(&recorder);
-  std::optional<int> status = program.run([](Context& ctx) { ctx.console.placeCursor(99, 1); });
-  ASSERT_EQ(status, 3);
-  EXPECT_EQ(p.reported().rfind("Error 5  at pgm-ctr: ", 0), 0u) << p.reported();
-}
-
-TEST_F(RecordedRunTest, EndingsByExitStatus) {
-  struct Case {
-    int status;
-    bool started;
-    std::optional<bool> stopped;  // testStopped(timedOut) called
-    const char* how;
-  };
-  const Case cases[] = {
-      {0, false, {}, "quit"},      {0, true, false, "finished"},   {0, true, true, "time-out"},
-      {3, true, {}, "error-stop"}, {1, true, {}, "lost-terminal"}, {1, false, {}, "lost-terminal"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.how);
-    TearDown();
-    SetUp();
-    HeadlessPlatform p;
-    RunRecorder recorder(*file_, info(), [&p] { return p.now(); });
-    recorder.begin();
-    if (c.started) recorder.testStarted();
-    if (c.stopped) recorder.testStopped(*c.stopped);
-    recorder.finish(c.status, 7);
-    recorder.finish(c.status, 7);     // one end line, ever
-    signal_line::writeFromHandler();  // an orderly end leaves nothing for a signal
-    std::vector<json> l = lines();
-    ASSERT_EQ(l.size(), c.started ? 3u : 2u) << text();
-    const json& end = l.back();
-    EXPECT_EQ(end["how"], c.how);
-    EXPECT_EQ(end["score"].is_null(), !c.started);
-    bool rated = std::string(c.how) == "finished" || std::string(c.how) == "time-out";
-    EXPECT_EQ(end["band"].is_null(), !rated) << "a band only for a test that ended as a test";
-    EXPECT_EQ(end["rating"].is_null(), !rated);
-  }
-}
-
-}  // namespace
-}  // namespace dozovu::record
-
-namespace dozovu::record {
-namespace {
-
-// Whether `s` has `shape`: 'h' stands for a lowercase hex digit, 'd' for a
-// decimal digit, 'v' for the UUID variant digit (8, 9, a or b); any other
-// character for itself.
-bool hasShape(std::string_view s, std::string_view shape) {
-  if (s.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    const bool digit = c >= '0' && c <= '9';
-    switch (shape[i]) {
-      case 'h':
-        if (!digit && !(c >= 'a' && c <= 'f')) return false;
-        break;
-      case 'd':
-        if (!digit) return false;
-        break;
-      case 'v':
-        if (c != '8' && c != '9' && c != 'a' && c != 'b') return false;
-        break;
-      default:
-        if (c != shape[i]) return false;
-    }
-  }
-  return true;
-}
-
-constexpr std::string_view kUuidV4 = "hhhhhhhh-hhhh-4hhh-vhhh-hhhhhhhhhhhh";
-
-TEST(RunInfoTest, IdsAreRandomUuidsAndTimesUtc) {
-  std::set<std::string> seen;
-  for (int i = 0; i < 100; ++i) {
-    std::string id = randomRunId();
-    EXPECT_TRUE(hasShape(id, kUuidV4)) << id;
-    seen.insert(id);
-  }
-  EXPECT_EQ(seen.size(), 100u);
-  std::string now = utcNow();
-  EXPECT_TRUE(hasShape(now, "20dd-dd-ddTdd:dd:ddZ")) << now;
-  EXPECT_TRUE(hasShape(localNow(), "20dd-dd-ddTdd:dd:dd+dd:dd") ||
-              hasShape(localNow(), "20dd-dd-ddTdd:dd:dd-dd:dd"))
-      << localNow();
-  RunInfo info = app::terminalRunInfo("1.2.3", std::string("X"));
+TEST(TerminalRecordedRunTest, TheTerminalsRunInfo) {
+  record::RunInfo info = terminalRunInfo("1.2.3", std::string("X"));
   EXPECT_EQ(info.version, "1.2.3");
   EXPECT_EQ(info.candidate, "X");
-  EXPECT_TRUE(hasShape(info.runId, kUuidV4)) << info.runId;
+  EXPECT_EQ(info.runId.size(), 36u) << info.runId;
   EXPECT_TRUE(info.host.has_value());
+  EXPECT_FALSE(info.viewport.has_value());
 }
 
-}  // namespace
-}  // namespace dozovu::record
-
-namespace dozovu::record {
-namespace {
-
-// A sink that keeps its lines and takes `room` of them, then has a fault.
-class FillingSink : public RecordSink {
+class KeptLines : public record::RecordSink {
  public:
-  explicit FillingSink(std::size_t room) : room_(room) {}
   bool append(std::string_view line) override {
-    if (!fault_.empty()) return false;
-    if (lines.size() == room_) {
-      fault_ = "full";
-      prepared.reset();
-      return false;
-    }
-    lines.emplace_back(line);
+    lines.push_back(json::parse(line));
     return true;
   }
-  void prepareLast(std::string_view line) override {
-    if (fault_.empty()) prepared = std::string(line);
-  }
-  void clearLast() override { prepared.reset(); }
-  std::string fault() const override { return fault_; }
+  void prepareLast(std::string_view) override {}
+  void clearLast() override {}
+  std::string fault() const override { return ""; }
 
-  std::vector<std::string> lines;
-  std::optional<std::string> prepared;
-
- private:
-  std::size_t room_;
-  std::string fault_;
+  std::vector<json> lines;
 };
 
-RunInfo someRun() {
-  RunInfo i;
-  i.version = "9.9.9";
-  i.runId = "run-2";
-  return i;
-}
+// A backend that fails as a library can (an exception) at its `failAt`-th
+// present.
+class FailingPlatform : public HeadlessPlatform {
+ public:
+  int failAt = 0;
+  void present() override {
+    if (++presents_ == failAt) throw std::runtime_error("broken");
+    HeadlessPlatform::present();
+  }
 
-TEST(RunRecorderTest, AStartLineThatCannotBeWrittenIsKnownAtOnce) {
-  FillingSink sink(0);
-  HeadlessPlatform p;
-  RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
-  EXPECT_FALSE(recorder.begin());
-  EXPECT_EQ(sink.fault(), "full");
-  EXPECT_FALSE(sink.prepared.has_value());
-}
+ private:
+  int presents_ = 0;
+};
 
-TEST(RunRecorderTest, AfterAFaultTheRunWritesNoMoreAndTheTestGoesOn) {
-  FillingSink sink(5);  // the start, the countdown, items 1 to 3
-  HeadlessPlatform p;
-  scriptRightUpTo(p, 81);
-  p.after(20).keys(" ").after(1).keys("x");
-  RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
-  ASSERT_TRUE(recorder.begin());
-  EXPECT_EQ(app::runRecorded(p, recorder), 0) << "the test went on to its end";
-  ASSERT_EQ(sink.lines.size(), 5u);
-  EXPECT_EQ(json::parse(sink.lines.back())["item"], 3);
-  EXPECT_FALSE(sink.prepared.has_value()) << "no end line for a signal either";
-}
-
-TEST(RunRecorderTest, AFinishedTestStaysFinished) {
+TEST(TerminalRecordedRunTest, TheRecordEndsWithTheProgram) {
   struct Case {
     const char* name;
-    std::function<void(HeadlessPlatform&)> after;  // on the rating screen
+    int failAt;  // 0: never
+    const char* how;
   };
   const Case cases[] = {
-      {"a break on the rating screen", [](HeadlessPlatform& p) { p.after(25).breakKey(); }},
-      {"a break on the farewell screen",
-       [](HeadlessPlatform& p) { p.after(25).keys(" ").after(1).breakKey(); }},
-      {"the script stops on the rating screen (the window closed)",
-       [](HeadlessPlatform& p) { p.after(25).stop(); }},
+      {"quit from the menu", 0, "quit"},
+      {"an exception out of the program", 1, "error-stop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FillingSink sink(1000);
-    HeadlessPlatform p;
-    scriptRightUpTo(p, 81);
-    c.after(p);
-    RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
+    FailingPlatform p;
+    p.failAt = c.failAt;
+    p.keys(" ").key(testkit::kDown).keys("\r").after(3).keys("x");
+    KeptLines sink;
+    record::RunRecorder recorder(sink, terminalRunInfo("1.2.3", std::nullopt),
+                                 [&p] { return p.now(); });
     ASSERT_TRUE(recorder.begin());
-    try {
-      app::runRecorded(p, recorder);
-    } catch (const ScriptEnd&) {
+    if (c.failAt == 0) {
+      EXPECT_EQ(runRecorded(p, recorder), 0);
+    } else {
+      EXPECT_THROW(runRecorded(p, recorder), std::runtime_error);
     }
-    ASSERT_EQ(sink.lines.size(), 83u);  // the start, the countdown, 80 items, the end
-    json end = json::parse(sink.lines.back());
-    EXPECT_EQ(end["how"], "finished");
-    EXPECT_EQ(end["score"], 80);
-    EXPECT_EQ(end["band"], 8);
-    EXPECT_FALSE(sink.prepared.has_value()) << "a signal now writes nothing";
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[0]["record"], "start");
+    EXPECT_EQ(sink.lines[1]["record"], "end");
+    EXPECT_EQ(sink.lines[1]["how"], c.how);
   }
 }
 
 }  // namespace
-}  // namespace dozovu::record
+}  // namespace dozovu::app

@@ -342,6 +342,26 @@ TEST(UpperCaseTest, OnlyAsciiLettersChange) {
   }
 }
 
+TEST(TrimmedTest, OnlyBlanksAtEitherEnd) {
+  struct Case {
+    std::string_view text;
+    std::string_view words;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"     ", ""},
+      {"  nacinat   ", "nacinat"},
+      {"srozumitelne", "srozumitelne"},
+      {"  dva  slova ", "dva  slova"},  // blanks between words stay
+      {"\ttab\n", "\ttab\n"},           // only blanks go
+      {" \xff ", "\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(trimmed(c.text), c.words);
+  }
+}
+
 int sign(int v) {
   return (v > 0) - (v < 0);
 }

@@ -15,6 +15,7 @@ prefix="$E2E_WORK/prefix"
 cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
 expected='./bin/dozovu
+./libexec/dozovu/dozovu-serve
 ./share/applications/dozovu.desktop
 ./share/doc/dozovu/changelog.gz
 ./share/doc/dozovu/copyright

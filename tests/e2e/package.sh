@@ -35,6 +35,7 @@ contents="$(dpkg-deb -c "$deb")"
 list="$(awk '{ print $NF }' <<<"$contents")"
 files="$(grep -v '/$' <<<"$list" | LC_ALL=C sort)"
 expected='./usr/games/dozovu
+./usr/libexec/dozovu/dozovu-serve
 ./usr/share/applications/dozovu.desktop
 ./usr/share/doc/dozovu/changelog.gz
 ./usr/share/doc/dozovu/copyright
@@ -43,7 +44,9 @@ expected='./usr/games/dozovu
 ./usr/share/man/man6/dozovu.6.gz'
 [ "$files" = "$expected" ] || e2e_fail "the package's files differ from the list: $(diff <(echo "$expected") <(echo "$files"))"
 grep -q '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" || e2e_fail "./usr/games/dozovu is not an executable owned by root"
-strays="$(grep -v '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" |
+grep -q '^-rwxr-xr-x root/root .* \./usr/libexec/dozovu/dozovu-serve$' <<<"$contents" ||
+  e2e_fail "the class server is not an executable owned by root"
+strays="$(grep -Ev '^-rwxr-xr-x root/root .* \./usr/(games/dozovu|libexec/dozovu/dozovu-serve)$' <<<"$contents" |
   grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ')" || true
 [ -z "$strays" ] || e2e_fail "entries with other modes or owners: $strays"
 
@@ -110,6 +113,11 @@ else
     grep -q "\b$lib\b" <<<"$depends" || e2e_fail "the shared build's Depends lacks $lib: $depends"
   done
 fi
+# --serve finds its helper beside the unpacked program (the site is missing here).
+"$root/usr/games/dozovu" --serve 0 --record "$E2E_WORK/r.jsonl" --open --site "$E2E_WORK/none" \
+  </dev/null >/dev/null 2>"$E2E_WORK/serve.err" && e2e_fail "--serve without a site started"
+grep -q 'stranka testu' "$E2E_WORK/serve.err" ||
+  e2e_fail "the unpacked program's --serve: $(cat "$E2E_WORK/serve.err")"
 gzip -dc "$root/usr/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($E2E_VERSION) " ||
   e2e_fail "the changelog's latest entry is not version $E2E_VERSION"
 

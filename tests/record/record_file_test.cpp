@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
+
+#include "testkit/scratch_dir.h"
 
 namespace dozovu::record {
 namespace {
@@ -18,13 +21,11 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "record-file-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    chmod(dir_.c_str(), 0755);  // an unprivileged user may look inside
+    dir_.emplace("record-file");
+    chmod(dir_->path().c_str(), 0755);  // an unprivileged user may look inside
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
+  void TearDown() override { dir_.reset(); }
+  std::string path(const char* name) const { return *dir_ / name; }
   static std::string contents(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -32,7 +33,7 @@ class RecordFileTest : public ::testing::Test {
     return s.str();
   }
 
-  std::string dir_;
+  std::optional<testkit::ScratchDir> dir_;
 };
 
 TEST_F(RecordFileTest, BadPathsAreRefusedAtOnceWithTheReason) {

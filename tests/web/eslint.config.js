@@ -9,7 +9,7 @@ const globals = require("globals");
 // The page's scripts: classic scripts, each defining one namespace, reading
 // the others' (index.html loads them in order).
 const NAMESPACES = ["dozovuContract", "dozovuEvents", "dozovuLines", "dozovuGrid", "dozovuFit", "dozovuInput",
-  "dozovuTap", "dozovuA11y", "dozovuPage", "dozovuRecord"];
+  "dozovuTap", "dozovuA11y", "dozovuPage", "dozovuRecord", "dozovuRecordParts"];
 
 const plain = {
   "no-var": "error",
@@ -36,7 +36,7 @@ module.exports = [
   },
   {
     // The record's pure parts also run under node, for their unit tables.
-    files: ["web/record.js"],
+    files: ["web/record*.js"],
     languageOptions: { globals: { module: "readonly", globalThis: "readonly" } },
   },
   {

@@ -1,9 +1,9 @@
 // How the page gets its program: over http the wasm file, compiled as it
-// arrives, and the font's file (wasm.js and font.js, their base64 forms, are
-// never asked for); from a host that sends the wasm under another type,
-// compiled from its bytes; opened from disk, the base64 forms. A site as
-// built asks for nothing it lacks (it ships a site.json), each file once,
-// and the console stays quiet.
+// arrives (wasm.js, its base64 form, is never asked for); from a host that
+// sends it under another type, compiled from its bytes; opened from disk,
+// the base64 form. The font comes in its script (font.js) either way. A
+// site as built asks for nothing it lacks (it ships a site.json), each file
+// once, and the console stays quiet.
 "use strict";
 
 const assert = require("node:assert");
@@ -50,7 +50,8 @@ test("over http: the wasm file, compiled as it arrives; no base64, no failed req
   assert.deepStrictEqual(streamed, ["compileStreaming"]);
   assert.deepStrictEqual(seen.filter((r) => r.status !== 200), [], "every request answered");
   assert.strictEqual(files.filter((f) => f === "site.json").length, 1, "the site's settings, asked for once: " + files);
-  assert.ok(files.includes("DejaVuSansMono-cp437.ttf") && !files.includes("font.js"), "the font's file: " + files);
+  assert.ok(files.includes("font.js") && !files.includes("DejaVuSansMono-cp437.ttf"),
+      "the font from its script (a package leaves the font's file out): " + files);
   await page.waitForTimeout(3500);  // a preload left unused is said after three seconds
   assert.deepStrictEqual(logged, [], "nothing for the console");
   assert.deepStrictEqual(page.errors, []);

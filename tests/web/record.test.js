@@ -8,68 +8,15 @@
 const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
-const http = require("node:http");
 const path = require("node:path");
 const { test, before, after } = require("node:test");
 const lib = require("./lib");
-
-// The site on 127.0.0.1 with a site.json of the test's choosing, a receiver
-// at /collect (up or down) that keeps every request body, and an embedding
-// page at /embed.html.
-function serveWithReceiver() {
-  const state = { site: null, up: true, bodies: [] };
-  const root = path.resolve(lib.SITE);
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, "http://127.0.0.1");
-    if (url.pathname === "/collect") {
-      let body = "";
-      req.setEncoding("utf8");
-      req.on("data", (c) => { body += c; });
-      req.on("end", () => {
-        if (!state.up) { res.writeHead(503); res.end(); return; }
-        state.bodies.push(body);
-        res.writeHead(204, { "Access-Control-Allow-Origin": "*" });
-        res.end();
-      });
-      return;
-    }
-    if (url.pathname === "/site.json") {
-      if (state.site === null) { res.writeHead(404); res.end(); return; }
-      res.writeHead(200, { "Content-Type": "application/json" });
-      res.end(state.site);
-      return;
-    }
-    if (url.pathname === "/embed.html") {
-      res.writeHead(200, { "Content-Type": "text/html; charset=utf-8" });
-      res.end("<!DOCTYPE html><body><iframe id=f src=\"/" + url.search + "\" width=1000 height=640>" +
-          "</iframe><script>window.__got=[];addEventListener('message',e=>{" +
-          "if(e.source===document.getElementById('f').contentWindow)window.__got.push(e.data)});" +
-          "</script></body>");
-      return;
-    }
-    let file = path.normalize(path.join(root, decodeURIComponent(url.pathname)));
-    if (file !== root && !file.startsWith(root + path.sep)) { res.writeHead(403); res.end(); return; }
-    if (url.pathname.endsWith("/")) file = path.join(file, "index.html");
-    fs.readFile(file, (err, data) => {
-      if (err) { res.writeHead(404); res.end(); return; }
-      const type = { ".html": "text/html; charset=utf-8", ".js": "text/javascript" }[path.extname(file)];
-      res.writeHead(200, { "Content-Type": type || "application/octet-stream" });
-      res.end(data);
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      state.url = "http://127.0.0.1:" + server.address().port + "/";
-      state.close = () => server.close();
-      resolve(state);
-    });
-  });
-}
+const rl = require("./record_lib");
 
 let server;
 let browser;
 before(async () => {
-  server = await serveWithReceiver();
+  server = await rl.serveWithReceiver();
   browser = await lib.launch();
 });
 after(async () => {
@@ -77,50 +24,8 @@ after(async () => {
   server.close();
 });
 
-const right = lib.headlessScreens("right");
-
-// Plays the headless run's steps `from` to `to`, each checked against its
-// screen (step 3 is item 1's list; step n + 3 answers item n); `frame`, when
-// given, is where the program runs inside `page`.
-async function play(page, from, to, frame = page) {
-  for (let i = from; i <= to; ++i) {
-    await lib.sendKeys(page, right.steps[i].keys);
-    await lib.waitScreen(frame, right.steps[i], "step " + i);
-  }
-}
-
-// A fresh browser context for `body`, closed whatever happens.
-async function inContext(options, body) {
-  const context = await browser.newContext(options);
-  try {
-    await body(context);
-  } finally {
-    await context.close();
-  }
-}
-
-// Polls `get` until `done(value)`, failing with `what` at the deadline.
-async function until(get, done, what, timeout = 15000) {
-  const deadline = Date.now() + timeout;
-  for (;;) {
-    const value = await get();
-    if (done(value)) return value;
-    assert.ok(Date.now() < deadline, what + ": " + JSON.stringify(value));
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-// Title, menu, instructions and items 1 and 2 answered right; then forty
-// minutes on the page's fake clock to the rating.
-async function twoItemsThenTimeOut(page) {
-  await play(page, 0, 5);
-  await page.clock.runFor(41 * 60 * 1000);
-  await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
-}
-
-function linesOf(text) {
-  return text.split("\n").filter((l) => l !== "").map((l) => JSON.parse(l));
-}
+const { play, until, linesOf, twoItemsThenTimeOut } = rl;
+const inContext = (options, body) => rl.inContext(browser, options, body);
 
 function expectWholeRun(lines, candidate, how) {
   assert.strictEqual(lines[0].record, "start");
@@ -175,8 +80,9 @@ test("posted line by line, kept while the receiver is down, each line once", asy
     assert.strictEqual(kept[0].sent, 0, "nothing delivered while the receiver is down");
     server.up = true;
     await play(page, 5, 5);
-    await page.clock.runFor(41 * 60 * 1000);  // the time-out, and the retries' back-off
-    await lib.waitFor(page, (s) => s.text.includes("odpovedel(a) : 2 "), "the rating");
+    await until(() => linesOf(server.bodies.join("")).some((l) => l.item === 2), (got) => got,
+        "item 2's line, before the clock jumps");
+    await rl.toRating(page, 2);  // the time-out, and the retries' back-off
     const lines = await until(async () => {
       await page.clock.runFor(5000);
       return linesOf(server.bodies.join(""));

@@ -1,7 +1,7 @@
 #pragma once
-// The input side of the terminal backend: reads the tty without waiting
-// longer than asked, feeds KeyDecoder, and turns what arrived (bytes and
-// signals) into input events. It keeps no rules of its own: the input gate
+// TerminalInput: the input side of the terminal backend: reads the tty without
+// waiting longer than asked, feeds KeyDecoder, and turns what arrived (bytes
+// and signals) into input events. It keeps no rules of its own: the input gate
 // judges the events. No curses here.
 #include <cstddef>
 #include <optional>
@@ -9,7 +9,8 @@
 
 #include "console/key_decoder.h"
 #include "console/platform.h"
-#include "console/terminal/tty.h"
+#include "console/terminal/screen_news.h"
+#include "console/terminal/tty_signals.h"
 
 namespace dozovu {
 
@@ -19,12 +20,6 @@ class SignalSource {
   virtual ~SignalSource() = default;
   virtual Nanos now() = 0;
   virtual SignalNews takeSignals() = 0;
-};
-
-// What the signals say about the screen, for the backend's view to act on.
-struct ScreenNews {
-  bool resized = false;    // SIGWINCH
-  bool continued = false;  // SIGCONT we did not ask for
 };
 
 class TerminalInput {

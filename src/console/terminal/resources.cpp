@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/program_end.h"
-#include "console/terminal/tty.h"
+#include "console/terminal/tty_signals.h"
 
 namespace dozovu {
 

@@ -16,6 +16,7 @@
 #include "console/terminal/held_stderr.h"
 #include "console/terminal/input.h"
 #include "console/terminal/resources.h"
+#include "console/terminal/screen_news.h"
 #include "console/terminal/terminfo_caps.h"
 #include "console/terminal/tty.h"
 
@@ -49,11 +50,14 @@ constexpr std::size_t kMaxTermName = 255;
 
 // The three parts put together: the tty's modes and signals, the curses
 // view, the input; the backend decides what each event means for the others.
-class CursesTerminal final : public TerminalPlatform, private SignalSource {
+class CursesTerminal final : public TerminalPlatform, private SignalSource, private ScreenSide {
  public:
   // `tty` has been taken already.
   CursesTerminal(std::unique_ptr<Tty> tty, const TerminalSettings& settings)
-      : tty_(std::move(tty)), view_(kInFd, kOutFd), input_(kInFd, tty_->wakeFd(), *this) {
+      : tty_(std::move(tty)),
+        view_(kInFd, kOutFd),
+        input_(kInFd, tty_->wakeFd(), *this),
+        screenNews_(*this) {
     input_.setProctored(settings.proctored);
   }
   ~CursesTerminal() override { restore(); }
@@ -67,12 +71,12 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource {
   void takeEvents(std::vector<InputEvent>& out) override {
     ScreenNews screen;
     input_.take(out, screen);
-    tellScreen(screen, out);
+    screenNews_.tell(screen, out);
   }
   void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
     ScreenNews screen;
     input_.await(deadline, out, screen);
-    tellScreen(screen, out);
+    screenNews_.tell(screen, out);
   }
   void present() override;
   void suspendNow() override;
@@ -86,36 +90,20 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource {
   // SignalSource
   SignalNews takeSignals() override { return tty_->takeSignals(); }
 
-  // The window changed, or the shell had the terminal: the view takes its
-  // size again, and the gate hears whether the screen can be seen.
-  void tellScreen(const ScreenNews& screen, std::vector<InputEvent>& out) {
-    if (screen.continued && !tty_->inForeground()) {
-      // Stopped from outside, then continued in the background: not a
-      // byte may go to the shell's terminal. The gate suspends (one pause
-      // until fg), and the screen is painted whole on the way back.
-      out.insert(out.begin(), InputEvent::of(InputEvent::Type::kSuspend));
-      return;
-    }
-    if (screen.continued) {
-      view_.continued();
-    } else if (screen.resized) {
-      view_.checkSize();
-    } else if (!tellFit_) {
-      return;
-    }
-    tellFit_ = false;
-    out.insert(out.begin(), InputEvent::of(view_.hidden() ? InputEvent::Type::kUnusable
-                                                          : InputEvent::Type::kUsable,
-                                           PauseCause::kTooSmall));
-  }
+  // ScreenSide: the view takes the window again; the tty knows the
+  // foreground.
+  bool inForeground() const override { return tty_->inForeground(); }
+  void continued() override { view_.continued(); }
+  void resized() override { view_.checkSize(); }
+  bool hidden() const override { return view_.hidden(); }
 
   void prepareRestore();
 
   std::unique_ptr<Tty> tty_;
   CursesView view_;
   TerminalInput input_;
+  ScreenNewsJudge screenNews_;
   bool active_ = false;
-  bool tellFit_ = false;  // the gate is still to hear whether the screen can be seen
   std::vector<std::string> restoreText_, preparedText_;
   std::string report_;  // for stderr once the terminal is given back
 };
@@ -142,7 +130,7 @@ bool CursesTerminal::start(const char* term, std::string& error) {
   prepareRestore();
   input_.setUtf8(view_.utf8());
   // A window too small from the start holds the test like one made small.
-  tellFit_ = view_.hidden();
+  if (view_.hidden()) screenNews_.tellFitNext();
   return true;
 }
 
@@ -201,7 +189,7 @@ void CursesTerminal::suspendNow() {
   present();
   // The window may have changed while the shell had it, and its SIGWINCH
   // went to the shell: the gate is to hear whether the screen can be seen.
-  tellFit_ = true;
+  screenNews_.tellFitNext();
 }
 
 }  // namespace
@@ -283,7 +271,7 @@ std::unique_ptr<TerminalPlatform> TerminalPlatform::take(const CheckedTerminal& 
   // The tty first, before newterm, so that curses keeps its hands off the
   // signals, and before any object of the backend: a lack of descriptors
   // shows here.
-  auto tty = std::make_unique<Tty>(kInFd, kOutFd);
+  auto tty = std::make_unique<Tty>(kInFd, kOutFd, settings.atFatalSignal);
   if (tty->take(error)) {
     auto terminal = std::make_unique<CursesTerminal>(std::move(tty), settings);
     if (terminal->start(checked.term.c_str(), error)) {

@@ -1,8 +1,8 @@
 #pragma once
-// The terminal backend: the screen model shown through ncursesw on the
-// terminal of stdin and stdout, keys read from the tty directly and decoded
-// by KeyDecoder. Put together from the tty (modes, signals), the input and
-// the curses view beside it; this header stays free of curses.
+// TerminalPlatform: the terminal backend: the screen model shown through
+// ncursesw on the terminal of stdin and stdout, keys read from the tty directly
+// and decoded by KeyDecoder. Put together from the tty (modes, signals), the
+// input and the curses view beside it; this header stays free of curses.
 //
 // Start-up comes in two steps, so that whatever must happen between them
 // (the record's start line) happens only once the terminal is known to be
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "console/signal_safe.h"
 
 namespace dozovu {
 
@@ -28,6 +29,9 @@ struct TerminalSettings {
   // Ctrl+C and Ctrl+Z typed at the keyboard do nothing (the pause key still
   // pauses; SIGINT and SIGTSTP sent from outside still act).
   bool proctored = false;
+  // Called by the handler of a fatal signal once the terminal is back,
+  // before the process dies of it (the run's record writes its last line).
+  FatalSignalHook atFatalSignal = nullptr;
 };
 
 class TerminalPlatform : public Platform {

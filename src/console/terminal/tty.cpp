@@ -4,107 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <utility>
 
-#include "console/signal_line.h"
 #include "console/terminal/resources.h"
 
 namespace dozovu {
 namespace {
-
-// What the signal handlers share with the program. Only async-signal-safe
-// use inside the handlers: flags, write(), tcsetattr(), fcntl().
-struct SignalShared {
-  volatile sig_atomic_t active = 0;  // the terminal is ours: restore it on a fatal signal
-  volatile sig_atomic_t interrupted = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t stopRequested = 0;
-  volatile sig_atomic_t signalled = 0;  // any of the above: the self-pipe has a byte
-  int wakeFd = -1;                      // write end of the self-pipe
-  int inFd = -1;
-  int outFd = -1;
-  int restoreFd = -1;  // the terminal once more, non-blocking, for the handlers' writes
-  int outFlags = -1;   // the description's flags as found
-  termios saved{};
-  // Double-buffered: the handlers read text[current]; the program writes
-  // the other one and only then flips `current`.
-  RestoreText text[2];
-  volatile sig_atomic_t current = 0;
-};
-SignalShared shared;
-
-constexpr int kWakingSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
-struct sigaction oldWaking[std::size(kWakingSignals)];
-std::vector<std::pair<int, struct sigaction>> oldFatal;
-struct sigaction oldPipe {};
-
-// The handlers run here, so that a stack overflow still restores.
-alignas(16) std::array<char, std::size_t{64} * 1024> altStack;
-stack_t oldAltStack{};
-
-bool isFault(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
-         sig == SIGSYS || sig == SIGABRT;
-}
-
-void wake() {
-  int saved = errno;
-  if (shared.wakeFd >= 0) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = write(shared.wakeFd, &byte, 1);
-  }
-  errno = saved;
-}
-
-void onWakingSignal(int sig) {
-  switch (sig) {
-    case SIGINT:
-      shared.interrupted = 1;
-      break;
-    case SIGWINCH:
-      shared.resized = 1;
-      break;
-    case SIGCONT:
-      shared.continued = 1;
-      break;
-    case SIGTSTP:
-      shared.stopRequested = 1;
-      break;
-    default:
-      break;
-  }
-  shared.signalled = 1;
-  wake();
-}
-
-// Gives the terminal back, then dies of the signal as if it had no handler.
-// Runs with every signal blocked; nothing here waits for the terminal.
-void onFatalSignal(int sig) {
-  restoreTerminalNow();
-  signal_line::writeFromHandler();  // the run's record, when one is kept
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(sig);
-}
-
-// Curses calls exit() itself when an allocation fails; the terminal must not
-// stay raw after it.
-void restoreAtExit() {
-  restoreTerminalNow();
-}
 
 int clearNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
@@ -119,53 +25,6 @@ void putNonBlockingBack(int fd, int flags) {
 }
 
 }  // namespace
-
-bool RestoreText::add(std::string_view sequence) {
-  std::size_t start = count_ == 0 ? 0 : ends_[count_ - 1];
-  if (count_ == kMaxSequences || sequence.size() > kCapacity - start) return false;
-  std::memcpy(bytes_ + start, sequence.data(), sequence.size());
-  ends_[count_++] = static_cast<std::uint16_t>(start + sequence.size());
-  return true;
-}
-
-std::string_view RestoreText::sequence(std::size_t i) const {
-  std::size_t start = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(bytes_ + start, ends_[i] - start);
-}
-
-std::size_t RestoreText::writeTo(int fd) const {
-  for (std::size_t i = 0; i < count_; ++i) {
-    std::string_view s = sequence(i);
-    if (s.empty()) continue;
-    ssize_t n = write(fd, s.data(), s.size());
-    if (n < 0 || static_cast<std::size_t>(n) != s.size()) return i;
-  }
-  return count_;
-}
-
-void restoreTerminalNow() noexcept {
-  if (!shared.active) return;
-  shared.active = 0;
-  tcsetattr(shared.inFd, TCSANOW, &shared.saved);
-  if (shared.restoreFd >= 0) shared.text[shared.current].writeTo(shared.restoreFd);
-  if (shared.outFlags >= 0 && (shared.outFlags & O_NONBLOCK) != 0) {
-    fcntl(shared.outFd, F_SETFL, shared.outFlags);
-  }
-}
-
-std::vector<int> fatalSignals() {
-  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGABRT, SIGBUS,
-                           SIGFPE,  SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,
-                           SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO};
-#ifdef SIGPWR
-  sigs.push_back(SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-  sigs.push_back(SIGSTKFLT);
-#endif
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
-  return sigs;
-}
 
 bool Tty::take(std::string& error) {
   if (tcgetattr(in_, &saved_) != 0) {
@@ -200,25 +59,15 @@ bool Tty::take(std::string& error) {
   savedOutFlags_ = fcntl(out_, F_GETFL);
   taken_ = true;
 
-  shared.saved = saved_;
-  shared.inFd = in_;
-  shared.outFd = out_;
-  shared.outFlags = savedOutFlags_;
-  shared.wakeFd = wakeWrite_;
-  shared.restoreFd = restoreFd_;
-  shared.text[0].clear();
-  shared.text[1].clear();
-  shared.interrupted = 0;
-  shared.resized = 0;
-  shared.continued = 0;
-  shared.stopRequested = 0;
-  shared.signalled = 0;
-  static bool exitHooked = false;
-  if (!exitHooked) exitHooked = std::atexit(restoreAtExit) == 0;
-  // Armed before the first change: a crash anywhere in curses' start gives
-  // the modes back (the escape text joins once the view has one).
-  shared.active = 1;
-  installSignals();
+  HandlerTargets targets;
+  targets.inFd = in_;
+  targets.outFd = out_;
+  targets.outFlags = savedOutFlags_;
+  targets.wakeFd = wakeWrite_;
+  targets.restoreFd = restoreFd_;
+  targets.saved = saved_;
+  targets.atFatal = atFatal_;
+  tty_signals::arm(targets);
   // Left non-blocking by an earlier program, a stalled terminal would make
   // curses retry its writes at full speed.
   clearNonBlocking(in_);
@@ -247,15 +96,7 @@ bool Tty::enterRawMode(std::string& error) {
 }
 
 void Tty::prepareRestore(const std::vector<std::string>& sequences) {
-  int next = 1 - shared.current;
-  RestoreText& text = shared.text[next];
-  text.clear();
-  for (const std::string& s : sequences) {
-    if (!text.add(s)) break;  // the rest would come out of order
-  }
-  // The text is complete before a handler can see it as the current one.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  shared.current = next;
+  tty_signals::prepareRestore(sequences);
 }
 
 void Tty::keepBlocking() {
@@ -264,35 +105,11 @@ void Tty::keepBlocking() {
 }
 
 bool Tty::signalled() const {
-  return shared.signalled != 0;
+  return tty_signals::signalled();
 }
 
 SignalNews Tty::takeSignals() {
-  SignalNews news;
-  if (!shared.signalled) return news;
-  shared.signalled = 0;
-  char drain[64];
-  while (read(wakeRead_, drain, sizeof drain) > 0) {
-  }
-  // Each flag is cleared before it is acted on: one that comes again
-  // meanwhile is seen at the next look.
-  if (shared.interrupted) {
-    shared.interrupted = 0;
-    news.interrupted = true;
-  }
-  if (shared.resized) {
-    shared.resized = 0;
-    news.resized = true;
-  }
-  if (shared.continued) {
-    shared.continued = 0;
-    news.continued = true;
-  }
-  if (shared.stopRequested) {
-    shared.stopRequested = 0;
-    news.stopRequested = true;
-  }
-  return news;
+  return tty_signals::take(wakeRead_);
 }
 
 void Tty::restoreModes() {
@@ -331,55 +148,8 @@ void Tty::stopUntilForeground() {
   // has gone (an orphaned one) could be ignored and leave this a busy loop.
   while (!inForeground()) kill(0, SIGSTOP);
   // Back (fg): the shell may have set modes of its own.
-  shared.continued = 0;
+  tty_signals::forgetContinue();
   if (rawSet_) tcsetattr(in_, TCSANOW, &raw_);
-}
-
-void Tty::installSignals() {
-  stack_t stack{};
-  stack.ss_sp = altStack.data();
-  stack.ss_size = altStack.size();
-  sigaltstack(&stack, &oldAltStack);
-
-  struct sigaction act {};
-  sigemptyset(&act.sa_mask);
-  act.sa_flags = SA_RESTART | SA_ONSTACK;
-  act.sa_handler = onWakingSignal;
-  for (std::size_t i = 0; i < std::size(kWakingSignals); ++i) {
-    sigaction(kWakingSignals[i], &act, &oldWaking[i]);
-  }
-  sigfillset(&act.sa_mask);
-  act.sa_flags = SA_ONSTACK;
-  act.sa_handler = onFatalSignal;
-  oldFatal.clear();
-  for (int sig : fatalSignals()) {
-    struct sigaction old {};
-    if (sigaction(sig, &act, &old) != 0) continue;
-    oldFatal.emplace_back(sig, old);
-    // Started with it ignored (nohup, trap ''), it stays ignored: a lost
-    // terminal is noticed on the next read instead. A handler someone else
-    // put there first (a profiler's SIGPROF) stays too.
-    if (old.sa_handler != SIG_DFL && !isFault(sig)) sigaction(sig, &old, nullptr);
-  }
-  // Output goes to a terminal; a write error shows as an error of its own.
-  act.sa_handler = SIG_IGN;
-  sigemptyset(&act.sa_mask);
-  act.sa_flags = 0;
-  sigaction(SIGPIPE, &act, &oldPipe);
-  signalsInstalled_ = true;
-}
-
-void Tty::uninstallSignals() {
-  if (!signalsInstalled_) return;
-  signalsInstalled_ = false;
-  shared.active = 0;
-  for (std::size_t i = 0; i < std::size(kWakingSignals); ++i) {
-    sigaction(kWakingSignals[i], &oldWaking[i], nullptr);
-  }
-  for (const auto& [sig, old] : oldFatal) sigaction(sig, &old, nullptr);
-  oldFatal.clear();
-  sigaction(SIGPIPE, &oldPipe, nullptr);
-  sigaltstack(&oldAltStack, nullptr);
 }
 
 void Tty::restoreFlags() {
@@ -389,14 +159,12 @@ void Tty::restoreFlags() {
 
 void Tty::release() {
   if (!taken_) return;
-  shared.active = 0;
+  tty_signals::stopRestoring();
   restoreModes();
   restoreFlags();
-  uninstallSignals();
+  tty_signals::disarm();
   taken_ = false;
   rawSet_ = false;
-  shared.wakeFd = -1;
-  shared.restoreFd = -1;
   for (int* fd : {&wakeRead_, &wakeWrite_, &restoreFd_}) {
     if (*fd >= 0) close(*fd);
     *fd = -1;

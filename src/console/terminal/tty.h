@@ -1,52 +1,23 @@
 #pragma once
-// The tty side of the terminal backend: its modes, the flags of its file
-// description, the signal handlers and the restore they do when the program
-// dies of a signal (or a library calls exit()), and stopping like a job on
-// Ctrl+Z. No curses here.
+// Tty: the tty side of the terminal backend: its modes, the flags of its
+// file description, the signal handlers armed over it (tty_signals.h) and
+// stopping like a job on Ctrl+Z. No curses here.
 #include <termios.h>
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "console/signal_safe.h"
+#include "console/terminal/tty_signals.h"
 
 namespace dozovu {
 
-// What the signals asked for since the last look, each once.
-struct SignalNews {
-  bool interrupted = false;    // SIGINT
-  bool resized = false;        // SIGWINCH
-  bool continued = false;      // SIGCONT we did not ask for
-  bool stopRequested = false;  // SIGTSTP
-};
-
-// Escape sequences to write when the program dies of a signal, kept whole in
-// fixed storage: a sequence that does not fit is left out, never cut.
-class RestoreText {
- public:
-  static constexpr std::size_t kCapacity = 4096;
-  static constexpr std::size_t kMaxSequences = 16;
-
-  void clear() { count_ = 0; }
-  // False, and nothing kept, when the sequence does not fit whole.
-  bool add(std::string_view sequence);
-  std::size_t count() const { return count_; }
-  std::string_view sequence(std::size_t i) const;
-
-  // One write() per sequence, stopping at the first that does not go out
-  // whole; returns how many went out. Async-signal-safe.
-  std::size_t writeTo(int fd) const;
-
- private:
-  char bytes_[kCapacity]{};
-  std::uint16_t ends_[kMaxSequences]{};
-  std::size_t count_ = 0;
-};
-
 class Tty {
  public:
-  Tty(int inFd, int outFd) : in_(inFd), out_(outFd) {}
+  // `atFatal` is called by a fatal signal's handler once the terminal is
+  // back (the run's record writes its last line there).
+  Tty(int inFd, int outFd, FatalSignalHook atFatal = nullptr)
+      : in_(inFd), out_(outFd), atFatal_(atFatal) {}
   ~Tty() { release(); }
   Tty(const Tty&) = delete;
   Tty& operator=(const Tty&) = delete;
@@ -96,12 +67,11 @@ class Tty {
   void release();
 
  private:
-  void installSignals();
-  void uninstallSignals();
   void restoreFlags();
 
   int in_;
   int out_;
+  FatalSignalHook atFatal_;
   bool taken_ = false;
   termios saved_{};
   termios raw_{};
@@ -111,18 +81,6 @@ class Tty {
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   int restoreFd_ = -1;
-  bool signalsInstalled_ = false;
 };
-
-// The signals whose default action ends the process, each of which the
-// handlers restore the terminal for (SIGPIPE and SIGXFSZ aside: they are
-// ignored, and the write they come with fails instead).
-std::vector<int> fatalSignals();
-
-// For the program's last moments (no memory left, exit() from within a
-// library): the saved modes, the prepared text and the description's flags
-// back, as a fatal signal gives them, if a Tty has the terminal. Safe in a
-// signal handler; does nothing once done.
-void restoreTerminalNow() noexcept;
 
 }  // namespace dozovu

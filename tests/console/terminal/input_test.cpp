@@ -15,10 +15,12 @@ namespace dozovu::testkit {
 namespace {
 
 // The terminal's input as the program sees it: the input reading one end of
-// a socket pair, under the input gate, with the rest of the backend faked: a
-// real clock, signal news handed in by the test, a screen the test says is
-// hidden or not, and a record of what was asked of it.
-class FakeTerminal : public Platform, public SignalSource {
+// a socket pair, under the input gate, the signals' news judged by the
+// backend's own rule (ScreenNewsJudge), with the rest of the backend faked:
+// a real clock, signal news handed in by the test, a screen the test says
+// is hidden or not, a foreground it says is ours or not, and a record of
+// what was asked of it.
+class FakeTerminal : public Platform, public SignalSource, public ScreenSide {
  public:
   Nanos now() override {
     timespec ts{};
@@ -36,12 +38,12 @@ class FakeTerminal : public Platform, public SignalSource {
   void takeEvents(std::vector<InputEvent>& out) override {
     ScreenNews screen;
     input.take(out, screen);
-    tell(screen, out);
+    judge.tell(screen, out);
   }
   void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
     ScreenNews screen;
     input.await(deadline, out, screen);
-    tell(screen, out);
+    judge.tell(screen, out);
   }
   void present() override { ++presents; }
   void suspendNow() override { ++suspends; }
@@ -51,28 +53,31 @@ class FakeTerminal : public Platform, public SignalSource {
   void showLast() override {}
   void reportAtEnd(std::string_view) override {}
 
-  // As the terminal backend does: a window that changed is measured again
-  // (here: it fits from then on) and the gate hears whether it can be seen.
-  void tell(const ScreenNews& screen, std::vector<InputEvent>& out) {
-    if (screen.continued) ++continues;
-    if (screen.resized) {
-      ++resizes;
-      hidden = false;
-    }
-    if (!screen.continued && !screen.resized && !startsHidden) return;
-    startsHidden = false;
-    out.insert(out.begin(),
-               InputEvent::of(hidden ? InputEvent::Type::kUnusable : InputEvent::Type::kUsable,
-                              PauseCause::kTooSmall));
+  // The view: a window measured again fits from then on.
+  bool inForeground() const override { return foreground; }
+  void continued() override {
+    ++continues;
+    hidden_ = false;
+  }
+  void resized() override {
+    ++resizes;
+    hidden_ = false;
+  }
+  bool hidden() const override { return hidden_; }
+  // As the backend starts: a window too small from the start is told.
+  void startHidden() {
+    hidden_ = true;
+    judge.tellFitNext();
   }
 
   TerminalInput input{-1, -1, *this};
+  ScreenNewsJudge judge{*this};
   SignalNews news;
   int presents = 0, suspends = 0, continues = 0, resizes = 0, givenUp = 0;
   // A window too small for the screen until the resize that comes with the
   // `resizeAt`-th look at the signals.
-  bool hidden = false;
-  bool startsHidden = false;
+  bool hidden_ = false;
+  bool foreground = true;
   int looks = 0;
   int resizeAt = 0;
 };
@@ -232,16 +237,33 @@ TEST_F(InputTest, AWaitEndsAtItsDeadlineWithoutInput) {
 
 TEST_F(InputTest, SignalNewsReachesTheBackend) {
   terminal.news.resized = true;
-  terminal.news.continued = true;
   gate.wait(std::nullopt);
   EXPECT_EQ(terminal.resizes, 1);
+  terminal.news.continued = true;
+  gate.wait(std::nullopt);
   EXPECT_EQ(terminal.continues, 1);
+  terminal.news.resized = true;
+  terminal.news.continued = true;
+  gate.wait(std::nullopt);
+  EXPECT_EQ(terminal.continues, 2);
+  EXPECT_EQ(terminal.resizes, 1) << "a continue takes the window again: no second measure";
   terminal.news.interrupted = true;
   gate.wait(std::nullopt);
   EXPECT_TRUE(gate.takeBreak());
   terminal.news.stopRequested = true;
   gate.wait(std::nullopt);
   EXPECT_EQ(terminal.suspends, 1);
+}
+
+TEST_F(InputTest, AContinueInTheBackgroundSuspendsUntilTheForeground) {
+  terminal.foreground = false;
+  terminal.news.continued = true;
+  terminal.news.resized = true;
+  gate.wait(std::nullopt);
+  EXPECT_EQ(terminal.suspends, 1) << "the gate suspends: not a byte to the shell's terminal";
+  EXPECT_EQ(terminal.continues, 0);
+  EXPECT_EQ(terminal.resizes, 0) << "the view is left alone until the way back";
+  EXPECT_TRUE(gate.takePauseStart().has_value()) << "a pause for the clock";
 }
 
 TEST_F(InputTest, TheEndOfInputIsALostTerminal) {
@@ -262,7 +284,7 @@ TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
   ASSERT_EQ(pipe(wake), 0);
   ASSERT_EQ(write(wake[1], "w", 1), 1);  // the signal pipe stays readable
   terminal.input = TerminalInput(reader_, wake[0], terminal);
-  terminal.hidden = terminal.startsHidden = true;
+  terminal.startHidden();
   terminal.resizeAt = 2;  // the look after the one that reads the keys
   type("ab\r");
   EXPECT_EQ(gate.readKey(), std::nullopt) << "held until the resize, the keys dropped";
@@ -276,7 +298,7 @@ TEST_F(InputTest, KeysTypedWhileTheScreenIsHiddenAreThrownAway) {
 }
 
 TEST_F(InputTest, CtrlCStillActsWhileTheScreenIsHidden) {
-  terminal.hidden = terminal.startsHidden = true;
+  terminal.startHidden();
   type(
       "a\x03"
       "b");

@@ -1,20 +1,20 @@
-// What an observer of the run and the widgets hears, in order, over a
-// scripted run: the screens, the lists and fields with their changes, the
-// countdown, the judged items and the end.
+// What a listener of the run hears, in order, over a scripted run: the
+// screens, the lists and fields with their changes, the countdown, the
+// judged items and the end.
+#include "run/run_listener.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "items/run_observer.h"
 #include "testkit/harness.h"
 #include "testkit/scripts.h"
-#include "widgets/widget_observer.h"
 
 namespace dozovu::testkit {
 namespace {
 
-class Log : public RunObserver, public WidgetObserver {
+class Log : public RunListener {
  public:
   std::vector<std::string> heard;
   int countdowns = 0;
@@ -37,9 +37,11 @@ class Log : public RunObserver, public WidgetObserver {
     heard.emplace_back(timedOut ? "stopped, time" : "stopped");
   }
   void ratingShown(int score) override { heard.push_back("rated " + std::to_string(score)); }
-  void listOpened(int, int, int, const std::vector<std::string>& entries, int selected) override {
+  void listOpened(int left, int top, int width, const std::vector<std::string>& entries,
+                  int selected) override {
     heard.push_back("list of " + std::to_string(entries.size()) + " at " +
-                    std::to_string(selected));
+                    std::to_string(selected) + " in " + std::to_string(left) + "," +
+                    std::to_string(top) + "+" + std::to_string(width));
   }
   void selectionMoved(int selected) override {
     heard.push_back("select " + std::to_string(selected));
@@ -47,32 +49,46 @@ class Log : public RunObserver, public WidgetObserver {
   void fieldOpened() override { heard.emplace_back("field"); }
   void fieldChanged(const std::string& text) override { heard.push_back("typed '" + text + "'"); }
   void widgetClosed() override { heard.emplace_back("closed"); }
+  void programEnded(int status, int score) override {
+    heard.push_back("ended " + std::to_string(status) + " with " + std::to_string(score));
+  }
 };
 
-TEST(ObserversTest, TheRunAsAMirrorHearsIt) {
+TEST(RunListenerTest, TheRunAsAMirrorHearsIt) {
   Harness h;
   Log log;
-  h.program.addObserver(&log);
-  h.ctx.widgets = &log;
+  h.program.listen(&log);
   h.platform.keys(" ");                         // title
   h.platform.key(kDown).key(kUp).keys("\r");    // menu
   h.platform.keys("\r");                        // instructions
   h.platform.key(kDown).key(kDown).keys("\r");  // item 1: entry 3, right
   h.platform.after(2).stop();
   ASSERT_TRUE(h.runProgram().stuck);
-  const std::vector<std::string> expected = {
-      "title",        "menu",    "list of 2 at 1", "select 2", "select 1",       "closed",
-      "instructions", "started", "intro 1",        "item 1",   "list of 5 at 1", "select 2",
-      "select 3",     "closed",  "judged 1 right", "item 2",   "list of 5 at 3"};
+  const std::vector<std::string> expected = {"title",
+                                             "menu",
+                                             "list of 2 at 1 in 30,10+20",
+                                             "select 2",
+                                             "select 1",
+                                             "closed",
+                                             "instructions",
+                                             "started",
+                                             "intro 1",
+                                             "item 1",
+                                             "list of 5 at 1 in 30,15+12",
+                                             "select 2",
+                                             "select 3",
+                                             "closed",
+                                             "judged 1 right",
+                                             "item 2",
+                                             "list of 5 at 3 in 30,15+12"};
   EXPECT_EQ(log.heard, expected);
   EXPECT_EQ(log.countdowns, 2) << "39:59 and 39:58 in two seconds";
 }
 
-TEST(ObserversTest, ATypedAnswerAndTheEnd) {
+TEST(RunListenerTest, ATypedAnswerAndTheEnd) {
   Harness h;
   Log log;
-  h.program.addObserver(&log);
-  h.ctx.widgets = &log;
+  h.program.listen(&log);
   scriptRightUpTo(h.platform, 11);
   h.platform.keys("4\b9\r");  // item 11: typed, cleared, typed again
   h.platform.after(2400).keys(" ").after(1).keys("x");
@@ -83,9 +99,9 @@ TEST(ObserversTest, ATypedAnswerAndTheEnd) {
   EXPECT_EQ(item11,
             (std::vector<std::string>{"item 11", "field", "typed '4'", "typed ''", "typed '9'",
                                       "closed", "judged 11 right", "item 12"}));
-  const std::vector<std::string> last(log.heard.end() - 6, log.heard.end());
+  const std::vector<std::string> last(log.heard.end() - 7, log.heard.end());
   EXPECT_EQ(last, (std::vector<std::string>{"stopped, time", "time-out", "stopped", "rating",
-                                            "rated 11", "farewell"}));
+                                            "rated 11", "farewell", "ended 0 with 11"}));
 }
 
 }  // namespace

@@ -1,19 +1,21 @@
 #pragma once
 // The last line of a run's record when a fatal signal ends the program: the
-// program keeps it prepared, the backend's signal handler writes it with
-// write() and fsync() only, both safe there.
+// record file keeps it prepared; the terminal backend's fatal-signal
+// handler writes it, through the hook main hands the backend, with write()
+// and fsync() only, both safe there.
 #include <signal.h>
 
 #include <string_view>
 
-namespace dozovu::signal_line {
+namespace dozovu::record::signal_line {
 
 // Makes `line` (ending in a newline) the one to append to `fd` should a fatal
 // signal come. A line longer than the space kept for it clears instead.
 void prepare(int fd, std::string_view line);
 // Nothing to write on a signal any more.
 void clear();
-// For signal handlers: writes the prepared line once, if there is one.
+// For signal handlers (a FatalSignalHook): writes the prepared line once,
+// if there is one.
 void writeFromHandler() noexcept;
 
 // While one lives, signals that come from outside wait (faults of the
@@ -31,4 +33,4 @@ class Hold {
   sigset_t before_;
 };
 
-}  // namespace dozovu::signal_line
+}  // namespace dozovu::record::signal_line

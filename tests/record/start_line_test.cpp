@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "record/record_lines.h"
+#include "record/run_info.h"
+
+namespace dozovu::record {
+namespace {
+
+using json = nlohmann::json;
+
+// A browser's start line: the station it was named (site.json, or the
+// address where the site allows it) beside the host, which stays the
+// machine's; a run without one has no station field.
+TEST(StartLineTest, TheStationOfABrowserRun) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> station;
+    json want;  // the station field, or null for none
+  };
+  const Case cases[] = {
+      {"no station", std::nullopt, nullptr},
+      {"a named station", std::string("Ucebna 3"), "Ucebna 3"},
+      {"UTF-8 kept as given", std::string("Učebna \"A\""), "Učebna \"A\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunInfo info;
+    info.version = "9.9.9";
+    info.runId = "run-1";
+    info.candidate = std::string("K-1");
+    info.startedUtc = "2026-01-02T03:04:05Z";
+    info.startedLocal = "2026-01-02T04:04:05+01:00";
+    info.station = c.station;
+    info.columns = 80;
+    info.rows = 25;
+    info.viewport = Viewport{1000, 640};
+    json line = json::parse(startLine(1, info));
+    EXPECT_EQ(line["host"], nullptr);
+    EXPECT_EQ(line["candidate"], "K-1");
+    if (c.want.is_null()) {
+      EXPECT_FALSE(line.contains("station")) << line.dump();
+    } else {
+      EXPECT_EQ(line["station"], c.want) << line.dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::record
