@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/glyphs.h"
+#include "page_events.h"
 
 // The page's side lives in page.js as the global `dozovuPage`.
 // clang-format off
@@ -29,37 +30,7 @@ EM_JS(void, dozovu_js_finish, (int status), { dozovuPage.finish(status); });
 namespace dozovu {
 namespace {
 
-// Events the page queues, as page.js numbers them: 1 to 255 and 256 + a
-// scan code are keys, numbered as Key::code() numbers them.
-constexpr int kNone = -1;
-constexpr int kBreak = 1000;
-constexpr int kPauseKey = 1001;
-constexpr int kHidden = 1002;
-constexpr int kVisible = 1003;
-constexpr int kTooSmall = 1004;  // the grid cannot be shown legibly
-constexpr int kFits = 1005;
-
-std::optional<InputEvent> eventOf(int number) {
-  using Type = InputEvent::Type;
-  switch (number) {
-    case kBreak:
-      return InputEvent::of(Type::kBreak);
-    case kPauseKey:
-      return InputEvent::of(Type::kPauseKey);
-    case kHidden:
-      return InputEvent::of(Type::kUnusable, PauseCause::kHidden);
-    case kVisible:
-      return InputEvent::of(Type::kUsable, PauseCause::kHidden);
-    case kTooSmall:
-      return InputEvent::of(Type::kUnusable, PauseCause::kTooSmall);
-    case kFits:
-      return InputEvent::of(Type::kUsable, PauseCause::kTooSmall);
-    default:
-      break;
-  }
-  if (auto key = Key::fromCode(number)) return InputEvent::of(*key);
-  return std::nullopt;  // nothing the program knows
-}
+constexpr int kNone = -1;  // the page's queue is empty
 
 }  // namespace
 
@@ -80,7 +51,7 @@ bool WebPlatform::eventsKnownWaiting() {
 
 void WebPlatform::takeEvents(std::vector<InputEvent>& out) {
   for (int n = dozovu_js_next_event(); n != kNone; n = dozovu_js_next_event()) {
-    if (auto e = eventOf(n)) out.push_back(*e);
+    if (auto e = page::eventOf(n)) out.push_back(*e);
   }
 }
 

@@ -3,51 +3,45 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "record/record_text.h"
+#include "console/program_end.h"
 
 namespace dozovu::app {
-namespace {
 
-// The folder of the running program, from the kernel's own link to it.
-std::string ownFolder(std::string& why) {
-  std::string path(4096, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) {
-    why = n < 0 ? std::strerror(errno) : "cesta k programu je prilis dlouha";
-    return "";
-  }
-  path.resize(static_cast<std::size_t>(n));
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+std::string selfFolder() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  std::string self(path, static_cast<std::size_t>(n));
+  std::size_t slash = self.rfind('/');
+  return slash == std::string::npos ? "" : self.substr(0, slash);
 }
 
-}  // namespace
+std::string findHelper(const char* name) {
+  std::string folder = selfFolder();
+  if (folder.empty()) return "";
+  for (const std::string& candidate :
+       {folder + "/" + name, folder + "/../libexec/dozovu/" + name}) {
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
 
 int execHelper(const char* name, char** argv) {
-  std::string why;
-  std::string folder = ownFolder(why);
-  if (!folder.empty()) {
-    std::vector<char*> args;
-    for (char** a = argv + 1; *a != nullptr; ++a) args.push_back(*a);
-    args.push_back(nullptr);
-    int firstError = 0;
-    for (const std::string& path : {folder + "/" + name, folder + "/../libexec/dozovu/" + name}) {
-      args.insert(args.begin(), const_cast<char*>(path.c_str()));
-      ::execv(path.c_str(), args.data());
-      if (firstError == 0 || errno != ENOENT) firstError = errno;
-      args.erase(args.begin());
-    }
-    why = std::strerror(firstError);
-  } else if (why.empty()) {
-    why = "slozka programu neni znama";
+  std::string path = findHelper(name);
+  if (path.empty()) {
+    std::fprintf(stderr, "dozovu: chybi pomocny program %s (ma byt vedle programu dozovu).\n",
+                 name);
+    return kExitNoTerminal;
   }
-  std::fprintf(stderr, "dozovu: %s nelze spustit: %s.\n", name, record::printable(why).c_str());
-  return 1;
+  argv[0] = path.data();
+  execv(path.c_str(), argv);
+  std::fprintf(stderr, "dozovu: pomocny program %s nelze spustit: %s\n", path.c_str(),
+               std::strerror(errno));
+  return kExitNoTerminal;
 }
 
 }  // namespace dozovu::app

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
       // The report reads records with a library the test never needs: it is
       // a program of its own, which checks the command line again.
       return dozovu::app::execHelper("dozovu-report", argv);
+    case Options::Mode::kServe:
+      // The server links the HTTP library, which the test's start never pays for.
+      return dozovu::app::execHelper("dozovu-serve", argv);
     case Options::Mode::kTest:
       break;
   }

@@ -17,6 +17,7 @@ cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
 expected='./bin/dozovu
 ./libexec/dozovu/dozovu-report
+./libexec/dozovu/dozovu-serve
 ./share/applications/dozovu.desktop
 ./share/doc/dozovu/changelog.gz
 ./share/doc/dozovu/copyright

@@ -38,6 +38,7 @@ list="$(awk '{ print $NF }' <<<"$contents")"
 files="$(grep -v '/$' <<<"$list" | LC_ALL=C sort)"
 expected='./usr/games/dozovu
 ./usr/libexec/dozovu/dozovu-report
+./usr/libexec/dozovu/dozovu-serve
 ./usr/share/applications/dozovu.desktop
 ./usr/share/doc/dozovu/changelog.gz
 ./usr/share/doc/dozovu/copyright
@@ -45,8 +46,9 @@ expected='./usr/games/dozovu
 ./usr/share/man/cs/man6/dozovu.6.gz
 ./usr/share/man/man6/dozovu.6.gz'
 [ "$files" = "$expected" ] || e2e_fail "the package's files differ from the list: $(diff <(echo "$expected") <(echo "$files"))"
-programs='^-rwxr-xr-x root/root .* \./usr/(games/dozovu|libexec/dozovu/dozovu-report)$'
-[ "$(grep -cE "$programs" <<<"$contents")" = 2 ] || e2e_fail "./usr/games/dozovu and its report are not executables owned by root"
+programs='^-rwxr-xr-x root/root .* \./usr/(games/dozovu|libexec/dozovu/dozovu-(report|serve))$'
+[ "$(grep -cE "$programs" <<<"$contents")" = 3 ] ||
+  e2e_fail "./usr/games/dozovu, its report and its class server are not executables owned by root"
 strays="$(grep -vE "$programs" <<<"$contents" |
   grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ')" || true
 [ -z "$strays" ] || e2e_fail "entries with other modes or owners: $strays"
@@ -84,7 +86,7 @@ done
 
 root="$E2E_WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
-for program in usr/games/dozovu usr/libexec/dozovu/dozovu-report; do
+for program in usr/games/dozovu usr/libexec/dozovu/dozovu-report usr/libexec/dozovu/dozovu-serve; do
   if readelf -S --wide "$root/$program" | grep -qF ' .comment '; then
     e2e_fail "the packaged $program keeps its .comment section"
   fi
@@ -123,6 +125,11 @@ else
     grep -q "\b$lib\b" <<<"$depends" || e2e_fail "the shared build's Depends lacks $lib: $depends"
   done
 fi
+# --serve finds its helper beside the unpacked program (the site is missing here).
+"$root/usr/games/dozovu" --serve 0 --record "$E2E_WORK/r.jsonl" --open --site "$E2E_WORK/none" \
+  </dev/null >/dev/null 2>"$E2E_WORK/serve.err" && e2e_fail "--serve without a site started"
+grep -q 'stranka testu' "$E2E_WORK/serve.err" ||
+  e2e_fail "the unpacked program's --serve: $(cat "$E2E_WORK/serve.err")"
 gzip -dc "$root/usr/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($E2E_VERSION) " ||
   e2e_fail "the changelog's latest entry is not version $E2E_VERSION"
 

@@ -22,7 +22,7 @@ chmod +x "$E2E_WORK/path/dozovu-report"
 status=0
 out="$(PATH="$E2E_WORK/path:$PATH" "$E2E_WORK/alone/dozovu" --report "$record" </dev/null 2>&1)" || status=$?
 [ "$status" = 1 ] || e2e_fail "without its report the program ended with $status: $out"
-[ "$out" = "dozovu: dozovu-report nelze spustit: No such file or directory." ] ||
+[ "$out" = "dozovu: chybi pomocny program dozovu-report (ma byt vedle programu dozovu)." ] ||
   e2e_fail "without its report the program said: $out"
 
 # Flags that do not go together are the program's to refuse, helper or not.
