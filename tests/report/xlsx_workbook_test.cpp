@@ -108,8 +108,8 @@ struct Limited {
 };
 Limited underFileLimit(const ReportRequest& r, const std::string& scratch) {
   Limited got;
-  std::string outPath = scratch + "/../report-out.txt";
-  std::string errPath = scratch + "/../report-err.txt";
+  std::string outPath = scratch + "-out.txt";  // beside the scratch folder, as unique
+  std::string errPath = scratch + "-err.txt";
   pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
