@@ -17,10 +17,12 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS dozovu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS dozovu RUNTIME DESTINATION games COMPONENT games EXCLUDE_FROM_ALL)
-# The class server, which `dozovu --serve` finds in PREFIX/libexec/dozovu/
-# (a helper, not a command of its own).
-install(TARGETS dozovu-serve RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/dozovu COMPONENT program)
-install(TARGETS dozovu-serve RUNTIME DESTINATION libexec/dozovu COMPONENT games EXCLUDE_FROM_ALL)
+# The helpers, which `dozovu --report` and `dozovu --serve` run: not
+# commands of their own, so in libexec/dozovu/, which the program finds from
+# its own folder (bin/ or games/ beside libexec/).
+install(TARGETS dozovu-report dozovu-serve RUNTIME DESTINATION libexec/dozovu COMPONENT program)
+install(TARGETS dozovu-report dozovu-serve RUNTIME DESTINATION libexec/dozovu COMPONENT games
+        EXCLUDE_FROM_ALL)
 # Stripping keeps the compiler's .comment section, which a distribution's
 # package leaves out; this runs after the strip that CPack asks for.
 if(NOT CMAKE_OBJCOPY)
@@ -30,6 +32,9 @@ install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/$<TARGET_FILE_NAME:dozovu>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/dozovu/$<TARGET_FILE_NAME:dozovu-report>\"
       COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/dozovu/$<TARGET_FILE_NAME:dozovu-serve>\"
@@ -104,6 +109,8 @@ countdown, answered with the arrow keys or by typing. At the end it shows
 the score, the percentage and a verbal rating.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# Depends from the libraries the programs link (the report's and the
+# server's simdjson: libsimdjson14).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The report's --xlsx loads the workbook library when asked for; the test
 # itself never needs it.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report.h"
+#include "report/report_request.h"
 
 namespace dozovu::app {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "app/options.h"
-#include "app/report_command.h"
 #include "console/program_end.h"
+#include "report/report.h"
 #include "serve/serve_command.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     case dozovu::app::Options::Mode::kServe:
       return dozovu::serve::runServe(parsed.options.serve);
     case dozovu::app::Options::Mode::kReport:
-      return dozovu::app::runReportCommand(parsed.options.report);
+      return dozovu::report::runReport(parsed.options.report, stdout, stderr);
     default:
       std::fputs("dozovu-serve: spousti se jako dozovu --serve ...; viz dozovu --help\n", stderr);
       return dozovu::kExitUsage;
