@@ -8,14 +8,19 @@
 // kind), `run` (the run's random id) and, from format 2 on, `seq` (the
 // line's number within its run, from 1), so that a line seen twice is known
 // by (run, seq). Format 1 lines have no `seq` and repeat only when equal.
+//
+// Format 3 adds `keyed` on typed items' lines, leaves `correct` out of the
+// lines the page writes (the report judges every answer from the item
+// tables), the pause cause `stopped`, `rehearsal` and `station` on every
+// start line, and `received` on lines a class server stored.
 #include <array>
 #include <optional>
 #include <string_view>
 
 namespace dozovu::record {
 
-// The format the writer produces; the report reads 1 and 2.
-inline constexpr int kFormatVersion = 2;
+// The format the writer produces; the report reads 1 to 3.
+inline constexpr int kFormatVersion = 3;
 inline constexpr int kOldestFormat = 1;
 
 namespace kind {
@@ -31,6 +36,9 @@ namespace field {
 inline constexpr const char* kRecord = "record";
 inline constexpr const char* kRun = "run";
 inline constexpr const char* kSeq = "seq";  // format 2
+// format 3, added by a class server to each line it stores (and the only
+// change it makes to a line): its receipt time, UTC, ISO 8601, "...Z"
+inline constexpr const char* kReceived = "received";
 // start
 inline constexpr const char* kFormat = "format";
 inline constexpr const char* kVersion = "version";
@@ -38,7 +46,8 @@ inline constexpr const char* kCandidate = "candidate";  // string or null
 inline constexpr const char* kStarted = "started";      // UTC, ISO 8601, "...Z"
 inline constexpr const char* kLocal = "local";          // format 2: local time with its UTC offset
 inline constexpr const char* kHost = "host";            // format 2: string or null
-inline constexpr const char* kStation = "station";      // a browser's station, if named
+inline constexpr const char* kStation = "station";      // format 3: a browser's named station, or null
+inline constexpr const char* kRehearsal = "rehearsal";  // format 3: true for a rehearsal (--rehearsal)
 inline constexpr const char* kColumns = "columns";
 inline constexpr const char* kRows = "rows";
 inline constexpr const char* kTerm = "term";          // string or null (null in a browser)
@@ -50,11 +59,12 @@ inline constexpr const char* kAt = "at";
 // item
 inline constexpr const char* kItem = "item";    // 1..80
 inline constexpr const char* kGroup = "group";  // 1..8
-inline constexpr const char* kTyped = "typed";  // a typed item: the text as typed
+inline constexpr const char* kTyped = "typed";  // a typed item: the text the field showed
+inline constexpr const char* kKeyed = "keyed";  // format 3, a typed item: what was keyed, marks included
 inline constexpr const char* kPicks = "picks";  // a choice item: [{entry, text}], 1 or 2
 inline constexpr const char* kEntry = "entry";
 inline constexpr const char* kText = "text";
-inline constexpr const char* kCorrect = "correct";
+inline constexpr const char* kCorrect = "correct";  // format 3: absent on the page's lines
 inline constexpr const char* kSeconds = "seconds";  // item: pauses not counted; pause: its length
 // pause
 inline constexpr const char* kCause = "cause";
@@ -71,10 +81,11 @@ inline constexpr const char* kTestSeconds = "testSeconds";      // countdown to 
 inline constexpr const char* kEnded = "ended";                  // format 2: UTC, ISO 8601, "...Z"
 }  // namespace field
 
-// What held the run still.
-enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden };
-inline constexpr std::array<std::string_view, 4> kCauseNames = {"pause-key", "suspend", "too-small",
-                                                                "hidden"};
+// What held the run still. `stopped` (format 3): the process was not
+// running (SIGSTOP, say) and the countdown did not count that time.
+enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden, kStopped };
+inline constexpr std::array<std::string_view, 5> kCauseNames = {"pause-key", "suspend", "too-small",
+                                                                "hidden", "stopped"};
 
 // How a run ended.
 enum class Ending {

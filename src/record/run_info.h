@@ -23,6 +23,7 @@ struct RunInfo {
   int rows = 0;
   std::optional<std::string> term;   // TERM, as set (none in a browser)
   std::optional<Viewport> viewport;  // the page's size (a browser only)
+  bool rehearsal = false;            // the clock ran fast (--rehearsal): not a real test
 };
 
 // A new run's facts for every front end: `version`, a fresh random id,

@@ -99,9 +99,9 @@ class RecordedRunTest : public ::testing::Test {
 };
 
 void expectStartLine(const json& j) {
-  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":2,"version":"9.9.9",
+  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":3,"version":"9.9.9",
       "candidate":"Žofie Šťastná","started":"2026-01-02T03:04:05Z","local":"2026-01-02T04:04:05+01:00",
-      "host":"zkouska","columns":80,"rows":25,"term":"xterm"})"));
+      "host":"zkouska","station":null,"rehearsal":false,"columns":80,"rows":25,"term":"xterm"})"));
 }
 
 // The line without the fields a test cannot know (the wall clock's).

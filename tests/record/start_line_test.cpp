@@ -14,7 +14,8 @@ using json = nlohmann::json;
 
 // A browser's start line: the station it was named (site.json, or the
 // address where the site allows it) beside the host, which stays the
-// machine's; a run without one has no station field.
+// machine's; a run without one has a null station (format 3: every start
+// line has the field, as it has host).
 TEST(StartLineTest, TheStationOfABrowserRun) {
   struct Case {
     const char* name;
@@ -41,11 +42,8 @@ TEST(StartLineTest, TheStationOfABrowserRun) {
     json line = json::parse(startLine(1, info));
     EXPECT_EQ(line["host"], nullptr);
     EXPECT_EQ(line["candidate"], "K-1");
-    if (c.want.is_null()) {
-      EXPECT_FALSE(line.contains("station")) << line.dump();
-    } else {
-      EXPECT_EQ(line["station"], c.want) << line.dump();
-    }
+    ASSERT_TRUE(line.contains("station")) << line.dump();
+    EXPECT_EQ(line["station"], c.want) << line.dump();
   }
 }
 

@@ -154,7 +154,7 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
       {"seq a fraction", with(kItem, "\"seq\":3", "\"seq\":3.5"), "\"seq\" ma hodnotu mimo", false},
       {"seq text", with(kItem, "\"seq\":3", "\"seq\":\"3\""), "\"seq\" ma spatnou", false},
       // Start lines.
-      {"format 3", with(kStart, "\"format\":2", "\"format\":3"), "neznamy format 3", false},
+      {"format 4", with(kStart, "\"format\":2", "\"format\":4"), "neznamy format 4", false},
       {"format 0", with(kStart, "\"format\":2", "\"format\":0"), "\"format\" ma hodnotu mimo",
        false},
       {"started not a time", with(kStart, "2026-12-24T10:00:00Z", "yesterday"),
