@@ -172,7 +172,8 @@ EndFacts RunRecorder::facts(Ending how, std::optional<int> score, int answered) 
 void RunRecorder::prepareSignalLine() {
   if (ended_ || !sink_.fault().empty()) return;
   // The score a signal would record counts the item lines written.
-  sink_.prepareLast(endLine(info_.runId, seq_, facts(settings_.cutOff, rightWritten_, itemsWritten_)));
+  sink_.prepareLast(
+      endLine(info_.runId, seq_, facts(settings_.cutOff, rightWritten_, itemsWritten_)));
 }
 
 void RunRecorder::writeWaiting() {

@@ -117,10 +117,10 @@ class RunRecorder final : public RunListener {
   std::optional<Nanos> testTo_;
   bool timedOut_ = false;
   bool broke_ = false;
-  bool ended_ = false;             // the end line is written, or can be no more
+  bool ended_ = false;              // the end line is written, or can be no more
   std::optional<int> resultScore_;  // the result was drawn with this score
-  int judged_ = 0;                 // items judged
-  int itemsWritten_ = 0;           // item lines written, and the right ones among them
+  int judged_ = 0;                  // items judged
+  int itemsWritten_ = 0;            // item lines written, and the right ones among them
   int rightWritten_ = 0;
   // The current item: when its screen was shown, its first key poll and
   // the last key taken in it.
