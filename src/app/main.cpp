@@ -112,7 +112,14 @@ int main(int argc, char** argv) {
   // the status that says so.
   auto recordFault = [&file](int status) {
     if (!file) return status;
+    if (file->holdsLines()) {
+      // Another process holds the file's lock: the last lines wait for it
+      // a few seconds more, and the person is told why the end waits.
+      std::fprintf(stderr, "dozovu: zaznam ma zamceny jiny proces, cekam na nej...\n");
+      file->finish();
+    }
     file->checkStillThere();
+    if (!file->notice().empty()) std::fprintf(stderr, "%s\n", file->notice().c_str());
     if (file->fault().empty()) return status;
     std::fprintf(stderr, "%s\n", file->fault().c_str());
     return status == dozovu::kExitOk || status == dozovu::kExitBreak ? dozovu::kExitRecordFault

@@ -139,7 +139,10 @@ void RunRecorder::presented() {
 }
 
 void RunRecorder::idle() {
-  if (begun_) sink_.retry();
+  if (begun_ && sink_.holdsLines()) {
+    CutOffHeld held(sink_);
+    sink_.retry();
+  }
   writeWaiting();
 }
 

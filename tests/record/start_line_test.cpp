@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -45,6 +47,48 @@ TEST(StartLineTest, TheStationOfABrowserRun) {
     ASSERT_TRUE(line.contains("station")) << line.dump();
     EXPECT_EQ(line["station"], c.want) << line.dump();
   }
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// The local time of the start line, under zones a machine may be set to:
+// its time and its offset always agree, and a zone whose offset cannot be
+// written as hours and minutes below a day gives UTC.
+TEST(StartLineTest, LocalTimeAndOffsetAgree) {
+  const std::time_t t = 1798098372;  // 2026-12-24T07:46:12Z
+  struct Case {
+    const char* tz;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"UTC0", "2026-12-24T07:46:12+00:00"},
+      {"CET-1", "2026-12-24T08:46:12+01:00"},
+      {"XXX+12", "2026-12-23T19:46:12-12:00"},
+      {"XXX-23:59", "2026-12-25T07:45:12+23:59"},
+      {"XXX-05:45", "2026-12-24T13:31:12+05:45"},
+      // An offset with seconds, and one of a day or more: UTC.
+      {"XXX-14:30:45", "2026-12-24T07:46:12+00:00"},
+      {"XXX-24:59:59", "2026-12-24T07:46:12+00:00"},
+      {"XXX+24", "2026-12-24T07:46:12+00:00"},
+  };
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    EXPECT_EQ(localTimeText(t), c.local);
+  }
+  if (before) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace
