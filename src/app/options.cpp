@@ -30,8 +30,10 @@ constexpr OptionRow kOptionRows[] = {
      "zaznam behu pripojeny na konec SOUBORu (JSON Lines)"},
     {kCandidate, "candidate", 0,    "ID",        kTest,        kRecord, false, 0,
      "ID uchazece v zaznamu (kod, ne jmeno)"},
-    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 0,
+    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 3,
      "Ctrl+C a Ctrl+Z z klavesnice nic nedelaji"},
+    {kRehearsal, "rehearsal", 0,    nullptr,     kTest,        kNone,   false, 3,
+     "nacvik: cely test s hodinami 60x rychlejsimi"},
     {kReport,    "report",    0,    "SOUBOR...", kReportGroup, kNone,   true,  0,
      "prehled zaznamu (- je standardni vstup)"},
     {kRun,       "run",       0,    "ID",        kReportGroup, kReport, false, 0,
@@ -181,6 +183,9 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kProctored:
         o.proctored = true;
         break;
+      case kRehearsal:
+        o.rehearsal = true;
+        break;
       case kReport:
         report = value;
         r.files.push_back(value);
@@ -216,6 +221,17 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     }
   }
   if (o.proctored && report) return fail("--proctored jen pri testu");
+  if (o.rehearsal && report) return fail("--rehearsal jen pri testu");
+  // The test's options of one set (oneOf) exclude each other.
+  for (const OptionRow& a : kOptionRows) {
+    for (const OptionRow& b : kOptionRows) {
+      if (a.group == kTest && b.group == kTest && a.oneOf != 0 && a.oneOf == b.oneOf &&
+          static_cast<int>(a.id) < static_cast<int>(b.id) && seen[static_cast<std::size_t>(a.id)] &&
+          seen[static_cast<std::size_t>(b.id)]) {
+        return fail(std::string("--") + a.name + " a --" + b.name + " nelze spojit");
+      }
+    }
+  }
   if (o.candidate) {
     std::string problem = record::candidateProblem(*o.candidate);
     if (!problem.empty()) return fail(problem);

@@ -145,6 +145,36 @@ TEST(OptionsTest, ProctoredWithOrWithoutARecord) {
   EXPECT_EQ(p.options.record.value_or(""), "f");
 }
 
+// A rehearsal runs the whole test fast, with or without a record; it is
+// no test for a candidate, so it does not go with --proctored, nor with the
+// report.
+TEST(OptionsTest, Rehearsal) {
+  ParsedOptions alone = parse({"--rehearsal"});
+  EXPECT_EQ(alone.error, "");
+  EXPECT_EQ(alone.options.mode, Mode::kTest);
+  EXPECT_TRUE(alone.options.rehearsal);
+  EXPECT_FALSE(parse({}).options.rehearsal);
+  ParsedOptions recorded = parse({"--record", "f", "--rehearsal"});
+  EXPECT_EQ(recorded.error, "");
+  EXPECT_TRUE(recorded.options.rehearsal);
+  EXPECT_EQ(recorded.options.record.value_or(""), "f");
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case refused[] = {
+      {{"--rehearsal", "--proctored"}, "--proctored a --rehearsal nelze spojit"},
+      {{"--proctored", "--record", "f", "--rehearsal"}, "--proctored a --rehearsal nelze spojit"},
+      {{"--rehearsal", "--report", "f"}, "--rehearsal jen pri testu"},
+      {{"--rehearsal=1"}, "--rehearsal nema hodnotu"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.error);
+    ParsedOptions p = parse(c.args);
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+  }
+}
+
 TEST(OptionsTest, CandidateIds) {
   struct Case {
     std::string id;

@@ -31,7 +31,8 @@ void PrintTo(const KeyEvent& e, std::ostream* os) {
     *os << (i ? "+" : " ") << static_cast<int>(static_cast<std::uint8_t>(e.key[i]));
   }
   if (e.key.typedCharacter() != 0) {
-    *os << " typed U+" << std::hex << static_cast<std::uint32_t>(e.key.typedCharacter()) << std::dec;
+    *os << " typed U+" << std::hex << static_cast<std::uint32_t>(e.key.typedCharacter())
+        << std::dec;
   }
 }
 

@@ -912,3 +912,32 @@ TEST(RunRecorderTest, TheEndLineComesWithTheFirstShowingOfTheResult) {
 
 }  // namespace
 }  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// A rehearsal: the whole test with the clock sixty times as fast reaches
+// its time-out after some 39 real seconds; the record says it is a
+// rehearsal and counts real seconds.
+TEST(RunRecorderTest, ARehearsalTimesOutInUnderFortySeconds) {
+  FillingSink sink(1000);
+  HeadlessPlatform p;
+  scriptToFirstItem(p);
+  p.after(60).keys(" ").after(1).keys("x");
+  RunInfo info = someRun();
+  info.rehearsal = true;
+  RunRecorder recorder(sink, info, [&p] { return p.now(); });
+  ASSERT_TRUE(recorder.begin());
+  Program program(p, ProgramSettings{.clockSpeed = 60});
+  program.listen(&recorder);
+  EXPECT_EQ(program.run(), 0);
+  ASSERT_GE(sink.lines.size(), 3u);
+  EXPECT_EQ(json::parse(sink.lines.front())["rehearsal"], true);
+  json end = json::parse(sink.lines.back());
+  EXPECT_EQ(end["how"], "time-out");
+  EXPECT_NEAR(end["testSeconds"].get<double>(), 2358 * 18 * kTick / 60, 2 * kTick / 60);
+  EXPECT_LT(end["testSeconds"].get<double>(), 40.0);
+}
+
+}  // namespace
+}  // namespace dozovu::record
