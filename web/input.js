@@ -43,12 +43,20 @@
     if (e.altKey && !e.ctrlKey) return null;
     if (k in SCAN) return EXT + SCAN[k];
     if (k in CONTROL) return CONTROL[k];
-    if (k.length > 0 && [...k].length === 1) {
-      const b = site.byteOf.get(k);
-      return b === undefined ? null : b;
-    }
+    if (k.length > 0 && [...k].length === 1) return typedEvent(k);
     return null;
   };
+
+  // A character typed: its byte where the screen has its glyph, else (a
+  // letter such as ě the screen lacks) its code point negated, which the
+  // program shows as the letter without its mark and keeps as typed; null
+  // for a character neither way.
+  function typedEvent(ch) {
+    const b = site.byteOf.get(ch);
+    if (b !== undefined) return b;
+    const cp = ch.codePointAt(0);
+    return cp >= 0x80 ? -cp : null;
+  }
 
   let answer;
   let mirrored;
@@ -63,8 +71,8 @@
         site.cut += [...text].length - n;
         break;
       }
-      const b = site.byteOf.get(ch);
-      if (b !== undefined) site.push(b);
+      const event = typedEvent(ch);
+      if (event !== null) site.push(event);
       ++n;
     }
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/glyphs.h"
+#include "console/latin_letters.h"
 
 // The page's side lives in page.js as the global `dozovuPage`.
 // clang-format off
@@ -30,7 +31,9 @@ namespace dozovu {
 namespace {
 
 // Events the page queues, as page.js numbers them: 1 to 255 and 256 + a
-// scan code are keys, numbered as Key::code() numbers them.
+// scan code are keys, numbered as Key::code() numbers them; a character
+// typed beyond ASCII whose glyph the screen lacks comes as its code point
+// negated (below -127, as -1 is none).
 constexpr int kNone = -1;
 constexpr int kBreak = 1000;
 constexpr int kPauseKey = 1001;
@@ -56,6 +59,11 @@ std::optional<InputEvent> eventOf(int number) {
       return InputEvent::of(Type::kUsable, PauseCause::kTooSmall);
     default:
       break;
+  }
+  if (number < -0x7F && number >= -0x10FFFF) {
+    // A letter the screen lacks comes as its base letter, carrying it.
+    if (auto key = keyOfTyped(static_cast<char32_t>(-number))) return InputEvent::of(*key);
+    return std::nullopt;
   }
   if (auto key = Key::fromCode(number)) return InputEvent::of(*key);
   return std::nullopt;  // nothing the program knows
