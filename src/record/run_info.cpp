@@ -60,8 +60,9 @@ std::string localTimeText(std::time_t t) {
   // ISO 8601 writes an offset in hours and minutes below a day: a zone
   // whose offset has seconds, or is a day or more, is written as UTC, so
   // that the time and its offset always agree.
+  constexpr long kDay = 24L * 3600;
   long offset = tm.tm_gmtoff;
-  if (offset % 60 != 0 || offset <= -24 * 3600 || offset >= 24 * 3600) {
+  if (offset % 60 != 0 || offset <= -kDay || offset >= kDay) {
     gmtime_r(&t, &tm);
     offset = 0;
   }
