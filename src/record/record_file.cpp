@@ -233,6 +233,8 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
 }
 
 RecordFile::~RecordFile() {
+  // Nothing may be written on a signal to a descriptor closed here.
+  signal_line::clear();
   close(fd_);
 }
 
@@ -301,16 +303,17 @@ void RecordFile::finish() {
 }
 
 void RecordFile::prepareSignalText() {
-  if (!last_) {
-    signal_line::clear();
-    return;
-  }
-  // A signal writes the lines held too, when they fit beside the last one.
+  // A signal writes the lines held too (the run's end line among them,
+  // once the run has ended), when they fit beside the last one.
   std::string text;
   for (const std::string& h : held_) text += h;
-  text += *last_;
-  if (text.size() > signal_line::kMaxLine) text = *last_;
-  signal_line::prepare(fd_, text);
+  if (last_) text += *last_;
+  if (text.size() > signal_line::kMaxLine) text = last_.value_or("");
+  if (text.empty()) {
+    signal_line::clear();
+  } else {
+    signal_line::prepare(fd_, text);
+  }
 }
 
 void RecordFile::prepareLast(std::string_view line) {
@@ -321,7 +324,7 @@ void RecordFile::prepareLast(std::string_view line) {
 
 void RecordFile::clearLast() {
   last_.reset();
-  signal_line::clear();
+  prepareSignalText();
 }
 
 void RecordFile::holdCutOff() {

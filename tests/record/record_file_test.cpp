@@ -380,6 +380,17 @@ TEST_F(RecordFileTest, HeldLinesAtTheEndAndOnASignal) {
     file->clearLast();
   }
   EXPECT_EQ(contents(path("end.jsonl")), "{\"a\":1}\n{\"b\":2}\n{\"end\":3}\n");
+  {
+    // The run over (nothing more to prepare), its last lines still held.
+    auto file = RecordFile::open(path("end.jsonl"), error);
+    ASSERT_NE(file, nullptr) << error;
+    OtherLock other(path("end.jsonl"));
+    EXPECT_TRUE(file->append("{\"c\":4}"));
+    file->clearLast();
+    signal_line::writeFromHandler();
+  }
+  signal_line::writeFromHandler();  // the file gone: nothing
+  EXPECT_EQ(contents(path("end.jsonl")), "{\"a\":1}\n{\"b\":2}\n{\"end\":3}\n{\"c\":4}\n");
 }
 
 // Renamed during the run (log rotation): every line is in the same file
