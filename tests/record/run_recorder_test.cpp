@@ -327,6 +327,20 @@ TEST_F(RecordedRunTest, LinesWithoutTheVerdict) {
 // runs: the countdown did not count that time, and the record holds it as
 // a pause of cause `stopped`, so that item seconds and test seconds agree
 // with the screen. A gap of 2 s or less is no pause.
+// Row 1 as the screen showed it at the last wait.
+class CountdownWatch : public HeadlessPlatform {
+ public:
+  std::string row1;
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    if (screen() != nullptr) {
+      row1.clear();
+      for (int col = 1; col <= 80; ++col)
+        row1.push_back(static_cast<char>(screen()->at(1, col).ch));
+    }
+    HeadlessPlatform::awaitEvents(deadline, out);
+  }
+};
+
 TEST_F(RecordedRunTest, AStoppedProcessIsAPause) {
   struct Case {
     const char* name;
@@ -342,19 +356,16 @@ TEST_F(RecordedRunTest, AStoppedProcessIsAPause) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    HeadlessPlatform p;
+    CountdownWatch p;
     scriptToFirstItem(p);
     p.after(3).pause(c.stopped, PauseCause::kStopped).after(2).keys("\r");  // item 1
     p.after(1).breakKey();
     ASSERT_TRUE(run(p).has_value());
     std::vector<json> l = lines();
-    // What the countdown shows at the end: the seconds it counted.
+    // What the countdown showed at the end: the seconds it counted.
     int minutes = 0, seconds = 0;
-    std::string row1;
-    ASSERT_TRUE(p.screen() != nullptr);
-    for (int col = 1; col <= 80; ++col)
-      row1.push_back(static_cast<char>(p.screen()->at(1, col).ch));
-    ASSERT_EQ(std::sscanf(row1.c_str() + 4, "Zbyva casu: %d : %d", &minutes, &seconds), 2);
+    ASSERT_GT(p.row1.size(), 4u);
+    ASSERT_EQ(std::sscanf(p.row1.c_str() + 4, "Zbyva casu: %d : %d", &minutes, &seconds), 2);
     const double counted = (39 - minutes) * 60 + (59 - seconds);
     const json& end = l.back();
     ASSERT_EQ(end["record"], "end") << text();
