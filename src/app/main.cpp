@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     if (file->holdsLines()) {
       // Another process holds the file's lock: the last lines wait for it
       // a few seconds more, and the person is told why the end waits.
-      std::fprintf(stderr, "dozovu: zaznam ma zamceny jiny proces, cekam na nej...\n");
+      std::fprintf(stderr, "dozovu: zaznam ma zamceny jiny program, cekam na nej...\n");
       file->finish();
     }
     file->checkStillThere();

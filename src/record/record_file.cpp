@@ -226,7 +226,7 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
       return file;
     }
     if (errno != EWOULDBLOCK || file->now() - since >= file->patience_.atOpen) {
-      return refuse(errno == EWOULDBLOCK ? "soubor ma zamceny jiny proces" : reasonOf(errno));
+      return refuse(errno == EWOULDBLOCK ? "soubor ma zamceny jiny program" : reasonOf(errno));
     }
     pauseFor(20'000'000);
   }
@@ -259,8 +259,8 @@ bool RecordFile::flushHeld() {
       if (errno != EWOULDBLOCK) {
         fail(std::string("soubor nelze zamknout: ") + reasonOf(errno));
       } else if (now() - heldSince_ > patience_.held) {
-        fail("soubor mel zamceny jiny proces dele nez " + std::to_string(patience_.held / kSecond) +
-             " s, radky behu od te doby se ztratily");
+        fail("soubor mel zamceny jiny program dele nez " +
+             std::to_string(patience_.held / kSecond) + " s, radky behu od te doby se ztratily");
       }
       return false;
     }

@@ -40,7 +40,7 @@ status=0
 took=$(($(e2e_now_ms) - start))
 unlock
 [ "$status" = 2 ] || e2e_fail "a file locked before the start: status $status"
-[ "$(cat "$w/held.err")" = "dozovu: zaznam '$w/held.jsonl' nelze otevrit: soubor ma zamceny jiny proces." ] ||
+[ "$(cat "$w/held.err")" = "dozovu: zaznam '$w/held.jsonl' nelze otevrit: soubor ma zamceny jiny program." ] ||
   e2e_fail "a file locked before the start: $(cat "$w/held.err")"
 [ "$took" -lt 10000 ] || e2e_fail "the program waited $took ms for the lock"
 [ -s "$w/held.jsonl" ] && e2e_fail "the locked file was written"
@@ -74,7 +74,7 @@ e2e_wait_exit
 [ "$E2E_STATUS" = 4 ] || e2e_fail "a lock held over 10 s: exit status $E2E_STATUS, expected 4"
 e2e_check_tty_restored
 says_it() {
-  e2e_screen | tr -d '\n' | grep -qF "dozovu: zaznam '$rec': soubor mel zamceny jiny proces dele nez 10 s, radky behu od te doby se ztratily."
+  e2e_screen | tr -d '\n' | grep -qF "dozovu: zaznam '$rec': soubor mel zamceny jiny program dele nez 10 s, radky behu od te doby se ztratily."
 }
 e2e_wait_for "the line that says another process had the file locked" says_it
 unlock

@@ -283,7 +283,7 @@ TEST_F(RecordFileTest, ALockHeldBeforeTheStartIsWaitedForAMomentOnly) {
     OtherLock other(path("locked.jsonl"));
     EXPECT_EQ(RecordFile::open(path("locked.jsonl"), error, {.atOpen = kSecond / 5}), nullptr);
     EXPECT_EQ(error, "dozovu: zaznam '" + path("locked.jsonl") +
-                         "' nelze otevrit: soubor ma zamceny jiny proces.");
+                         "' nelze otevrit: soubor ma zamceny jiny program.");
   }
   // Let go within the moment: the run starts.
   OtherLock other(path("soon.jsonl"));
@@ -340,7 +340,7 @@ TEST_F(RecordFileTest, ALockHeldOverTenSecondsIsAFault) {
   clock.at = 10 * kSecond + 1;
   file->retry();
   EXPECT_EQ(file->fault(), "dozovu: zaznam '" + path("stuck.jsonl") +
-                               "': soubor mel zamceny jiny proces dele nez 10 s, radky behu od "
+                               "': soubor mel zamceny jiny program dele nez 10 s, radky behu od "
                                "te doby se ztratily.");
   EXPECT_FALSE(file->holdsLines());
   EXPECT_FALSE(file->append("{\"b\":2}"));
