@@ -17,6 +17,12 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(GNUInstallDirs)
 install(TARGETS dozovu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS dozovu RUNTIME DESTINATION games COMPONENT games EXCLUDE_FROM_ALL)
+# The helpers, which `dozovu --report` and `dozovu --serve` run: not
+# commands of their own, so in libexec/dozovu/, which the program finds from
+# its own folder (bin/ or games/ beside libexec/).
+install(TARGETS dozovu-report dozovu-serve RUNTIME DESTINATION libexec/dozovu COMPONENT program)
+install(TARGETS dozovu-report dozovu-serve RUNTIME DESTINATION libexec/dozovu COMPONENT games
+        EXCLUDE_FROM_ALL)
 # Stripping keeps the compiler's .comment section, which a distribution's
 # package leaves out; this runs after the strip that CPack asks for.
 if(NOT CMAKE_OBJCOPY)
@@ -26,6 +32,12 @@ install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/$<TARGET_FILE_NAME:dozovu>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/dozovu/$<TARGET_FILE_NAME:dozovu-report>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/dozovu/$<TARGET_FILE_NAME:dozovu-serve>\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()" COMPONENT games EXCLUDE_FROM_ALL)
 
@@ -73,6 +85,33 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/dozovu.svg DESTINATION ${CMAKE_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright ${_docs}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT data)
 
+# The browser edition's site, which the class server serves: the package's
+# build builds the web preset too (Debian's Emscripten) into build-deb/web
+# and ships its site/ in /usr/share/dozovu/site. The page draws its font
+# from font.js; the .ttf beside it (the same glyphs, for the tests) stays
+# out, its licence goes in.
+if(DEFINED DOZOVU_DEB_FLAGS_FROM)
+  set(_web ${PROJECT_BINARY_DIR}/web)
+  # Built each time (the web build itself is incremental).
+  add_custom_target(dozovu_package_site ALL
+    # The web preset's flags, and the source root mapped to "." as the
+    # package's compiler flags map it: the module would otherwise hold the
+    # paths of the sources (and two checkouts give two packages).
+    COMMAND ${CMAKE_COMMAND} --preset web -S ${PROJECT_SOURCE_DIR} -B ${_web}
+            "-DCMAKE_CXX_FLAGS=-fexceptions -ffile-prefix-map=${PROJECT_SOURCE_DIR}=."
+    # A build of its own: not under this make's job server, with the
+    # node modules' path the web preset gives its builds.
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MFLAGS --unset=MAKELEVEL
+            NODE_PATH=/usr/share/nodejs ${CMAKE_COMMAND} --build ${_web} --target dozovu_site -j 8
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Building the browser edition's site for the package (web preset)"
+    VERBATIM USES_TERMINAL)
+  install(DIRECTORY ${_web}/site/ DESTINATION ${CMAKE_INSTALL_DATADIR}/dozovu/site COMPONENT data
+    PATTERN "*.ttf" EXCLUDE)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/lintian-overrides DESTINATION
+    ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dozovu COMPONENT data)
+endif()
+
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "dozovu")
 set(CPACK_PACKAGE_VENDOR "The dozovu authors")
@@ -87,6 +126,8 @@ countdown, answered with the arrow keys or by typing. At the end it shows
 the score, the percentage and a verbal rating.")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+# Depends from the libraries the programs link (the report's and the
+# server's simdjson: libsimdjson14).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The report's --xlsx loads the workbook library when asked for; the test
 # itself never needs it.

@@ -20,7 +20,7 @@ fi
 artifacts=$build/artifacts
 mkdir -p "$artifacts"
 failed=()
-for target in fuzz_numeric_value fuzz_program fuzz_key_decoder; do
+for target in fuzz_numeric_value fuzz_program fuzz_key_decoder fuzz_record_line; do
   exe=$build/$target
   if [ ! -x "$exe" ]; then
     echo "== $target: not built, skipped"

@@ -25,23 +25,32 @@ usage() {
 group_packages() {
   case "$1" in
   program)
-    # The run record is written with nlohmann/json (header only); the
-    # report's workbook library is loaded at run time, its header is built
-    # against.
-    echo g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libxlsxwriter-dev
+    # The run record is written with nlohmann/json (header only) and read
+    # by the report and the class server with simdjson; the report's
+    # workbook library is loaded at run time, its header is built against.
+    echo g++ cmake make pkg-config libncurses-dev nlohmann-json3-dev libsimdjson-dev \
+      libxlsxwriter-dev
+    # The class server (its own executable): libmicrohttpd for HTTP,
+    # libsodium for its tokens.
+    echo libmicrohttpd-dev libsodium-dev
     ;;
   tests)
     group_packages program
     echo libgtest-dev libgmock-dev libbenchmark-dev tmux valgrind \
       clang libclang-rt-14-dev clang-tidy clang-format shellcheck mandoc groff-base \
       dpkg-dev file fakeroot lintian desktop-file-utils \
-      libxlsxwriter4 python3-pandas python3-openpyxl jq time
+      libxlsxwriter4 python3-pandas python3-openpyxl python3-xlsxwriter jq time
+    # The class server's end-to-end test asks it with curl.
+    echo curl
     # The start-up benchmark measures two dialog-box programs beside ours.
     echo dialog whiptail
     ;;
   package)
     group_packages program
     echo dpkg-dev file fakeroot lintian debootstrap gzip git diffoscope-minimal
+    # The package ships the browser edition's site for the class server:
+    # its build builds the web preset too.
+    echo emscripten python3-fonttools fonts-dejavu-core
     ;;
   web)
     group_packages program

@@ -2,8 +2,12 @@
 # Static checks: clang-format (the project's .clang-format) over every C++
 # file; clang-tidy over src/ (the root .clang-tidy) and over testkit/, tools/,
 # bench/ and fuzz/ (tools/.clang-tidy, which their .clang-tidy files link
-# to), from the compile commands of a configured build; and shellcheck over
-# every shell script in the tree. The fuzz targets are built only by clang in
+# to), from the compile commands of a configured build; shellcheck over
+# every shell script in the tree; and ESLint over the page's scripts, its
+# tests and its benchmarks (web/, tests/web/, bench/web/; the configuration
+# is tests/web/eslint.config.js, ESLint the lock file's version from
+# tests/web/package.json, installed there with npm ci when it is missing or
+# the lock file is newer than the installation). The fuzz targets are built only by clang in
 # the fuzz preset, so their compile commands come from that preset configured
 # (not built) in BUILD_DIR/lint-fuzz. Prints what it finds; exits 1 if
 # anything.
@@ -22,6 +26,10 @@ format=$(command -v clang-format || command -v clang-format-14 || true)
 if [ -z "$tidy" ] || [ -z "$format" ] || ! command -v shellcheck >/dev/null ||
   ! command -v clang++ >/dev/null; then
   echo "lint: needs clang-tidy, clang-format, shellcheck and clang++ (Debian: clang-tidy clang-format shellcheck clang)" >&2
+  exit 2
+fi
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "lint: needs node and npm for ESLint (tools/install-deps.sh web)" >&2
   exit 2
 fi
 
@@ -65,6 +73,17 @@ fi
 
 mapfile -t scripts < <(files '*.sh' .ci/run)
 shellcheck -x -P SCRIPTDIR "${scripts[@]}" || status=1
+
+eslint=tests/web/node_modules/.bin/eslint
+if [ ! -x "$eslint" ] || [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error) || status=1
+fi
+if [ -x "$eslint" ]; then
+  "$eslint" --max-warnings 0 -c tests/web/eslint.config.js web tests/web bench/web || status=1
+else
+  echo "lint: ESLint could not be installed in tests/web" >&2
+  status=1
+fi
 
 [ "$status" = 0 ] && echo "lint: clean"
 exit "$status"

@@ -6,7 +6,8 @@
 # umask, time zone and locale. The two .deb files must be the same bytes
 # (cmp; when they are not, diffoscope shows where, if it is installed), and
 # no program built holds a path of its clone (strings), neither the stripped
-# one in the package nor the one with its debug information.
+# one in the package nor the one with its debug information, and no file of
+# the browser edition's site the package ships.
 #
 #   tools/reproducible-deb.sh
 #
@@ -74,10 +75,23 @@ fi
 # The program as packaged, and as built with its debug information: no path
 # of either clone (the compiler's prefix map turns the clone into ".").
 dpkg-deb -x "${deb_first[0]}" "$work/unpacked"
-for program in "$work/unpacked/usr/games/dozovu" "$first/build-deb/dozovu" "$second/build-deb/dozovu"; do
+for program in "$work/unpacked/usr/games/dozovu" "$first/build-deb/dozovu" "$second/build-deb/dozovu" \
+  "$work/unpacked/usr/libexec/dozovu/dozovu-serve" "$first/build-deb/dozovu-serve"; do
   [ -f "$program" ] || die "no program at $program"
   if paths="$(strings -a "$program" | grep -F "$work")"; then
     die "$program holds build paths: $(head -5 <<<"$paths")"
   fi
 done
+# The browser edition's site the package ships (built by Emscripten, which
+# gets no prefix map): no path of a clone either.
+[ -f "$work/unpacked/usr/share/dozovu/site/index.html" ] || die "no site in the package"
+if paths="$(grep -rlF "$work" "$work/unpacked/usr/share/dozovu/site")"; then
+  die "the site holds build paths: $paths"
+fi
+# The module's bytes are in wasm.js as base64: looked at as built.
+module="$first/build-deb/web/web/module/dozovu.wasm"
+[ -f "$module" ] || die "no module at $module"
+if paths="$(strings -a "$module" | grep -F "$work")"; then
+  die "$module holds build paths: $(head -5 <<<"$paths")"
+fi
 say "the two packages are the same $(stat -c %s "${deb_first[0]}") bytes; no build path in the program"

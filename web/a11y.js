@@ -1,17 +1,19 @@
 // What the page says beside the grid, from what the program tells it
 // (observe), never from the grid's text: for screen readers a mirror of the
-// screen (the item's header and question as text, a listbox of the choices
-// with the highlighted one selected, the answer box) and a polite live
-// region; for everyone a line below the grid (a pause and how it ends, the
-// pause keys under the instructions, the link to start again) and the
-// document title while paused. The grid itself is hidden from assistive
-// technology.
+// screen (the item's header with the time left and its question as text, a
+// listbox of the choices with the highlighted one selected, the answer box,
+// each described by the group's task) and a polite live region, which says
+// what one step of the program showed at once (a group's introduction with
+// its first item); for everyone a line below the grid (a pause and how it
+// ends, the pause keys under the instructions, the link to start again),
+// the document title while paused, and a ring where the keyboard's focus
+// is. The grid itself is hidden from assistive technology. The line's
+// #result is the record's (record.js): what became of the result.
 "use strict";
 
-(function () {
-  const site = window.dozovuSite;
+window.dozovuA11y = (function () {
   const TITLE = document.title || "DO-ZOVU";
-  let head, intro, text, list, go, announcer, lineText, again, answer;
+  let head, intro, text, list, go, announcer, lineText, again;
   let screen = null;   // the last screen event
   let entries = [];    // the open list's entries
   let selected = 0;    // 1-based
@@ -19,12 +21,22 @@
   let held = "";
   let goKey = 13;
 
-  // The live region: the same words twice in a row are said again.
-  site.announce = function (words) {
-    if (!announcer) return;
+  // The live region: what one step of the program says comes as one
+  // announcement (a task's words run before the screen reader reads any);
+  // the same words twice in a row are said again.
+  let pending = [];
+  function announce(words) {
     words = words.replace(/\s+/g, " ").trim();
+    if (!words) return;
+    if (pending.length === 0) queueMicrotask(flush);
+    pending.push(words);
+  }
+  function flush() {
+    const words = pending.join(" ");
+    pending = [];
+    if (!announcer) return;
     announcer.textContent = announcer.textContent === words ? words + "\u00a0" : words;
-  };
+  }
 
   function lines(paragraphs, into = text) {
     into.replaceChildren(...paragraphs.filter((p) => p.trim() !== "").map((p) => {
@@ -34,34 +46,32 @@
     }));
   }
 
-  function timeWords(withSeconds) {
-    if (!clock) return "";
-    const m = clock.minutes;
-    const s = clock.seconds;
-    return "zbyva " + m + " min" + (withSeconds ? " " + s + " s" : "");
-  }
+  const strings = (value) => (Array.isArray(value) ? value.map(String) : []);
+  const sentence = (items) => items.map((l) => l.trim()).filter(Boolean).join(" ");
 
   function setHead(words) {
     if (head.textContent !== words) head.textContent = words;
   }
 
+  // An item's heading: its number and, once the countdown runs, the time.
   function itemHead() {
-    return "Otazka " + screen.item + " z 80" + (clock ? ", " + timeWords(false) : "");
+    return "Otazka " + screen.item + " z 80" + (clock ? ", zbyva " + clock.minutes + " min" : "");
   }
 
   // The line below the grid: the pause first, then the screen's own hint.
   function setLine() {
+    const where = dozovuFit.beside() ? "vedle obrazovky" : "pod obrazovkou";
     let words = "";
     if (held === "pause-key") {
-      words = site.coarse
-          ? "Test je pozastaven. Pokracujte klepnutim na kteroukoli klavesu pod obrazovkou."
-          : "Test je pozastaven. Pokracujte stiskem kterekoli klavesy.";
+      words = dozovuFit.coarse()
+        ? "Test je pozastaven. Pokracujte klepnutim na kteroukoli klavesu " + where + "."
+        : "Test je pozastaven. Pokracujte stiskem kterekoli klavesy.";
     } else if (held === "hidden") {
       words = "Test stoji, dokud je stranka skryta.";
     } else if (screen && screen.name === "instructions") {
-      words = site.coarse
-          ? "Pauzu v tomto prohlizeci zapne tlacitko Pauza pod obrazovkou (nebo Ctrl+S ci klavesa Pause)."
-          : "Pauzu v tomto prohlizeci zapne Ctrl+S nebo klavesa Pause.";
+      words = dozovuFit.coarse()
+        ? "Pauzu v tomto prohlizeci zapne tlacitko Pauza " + where + " (nebo Ctrl+S ci klavesa Pause)."
+        : "Pauzu v tomto prohlizeci zapne Ctrl+S nebo klavesa Pause.";
     }
     if (lineText.textContent !== words) lineText.textContent = words;
   }
@@ -72,48 +82,49 @@
 
   // The key that leaves a screen without a list or a field.
   const GO = { title: 13, instructions: 13, rating: 32, farewell: 13, goodbye: 13 };
+  const WORDS = {
+    title: ["DO-ZOVU", "Test inteligence. Pokracujte klavesou Enter."],
+    menu: ["DO-ZOVU", ""],
+    instructions: ["Pokyny", "DO-ZOVU obsahuje 80 otazek. Na zodpovezeni techto 80 otazek mate pouze 40 minut, " +
+        "to je zhruba pul minuty na jednu otazku. Pokud pri prubehu testu potrebujete program zastavit, " +
+        "stlacte klavesu PAUSE (v prohlizeci take Ctrl+S). Po precteni stlacte ENTER."],
+    farewell: ["Konec testu", "Dekujeme. Program ukoncite kteroukoli klavesou."],
+    goodbye: ["Konec programu", "Dekuji a tesim se na dalsi spolupraci"],
+  };
 
   function onScreen(e) {
     screen = e;
     list.hidden = true;
     go.hidden = true;
-    site.showAnswer(false);
+    dozovuInput.showAnswer(false);
     const name = e.name;
     let say = "";
-    // A group's intro stays above its items' questions.
-    if (name === "intro") lines(Array.isArray(e.lines) ? e.lines.map(String) : [], intro);
+    // A group's introduction, its task, stays above its items' questions.
+    if (name === "intro") lines(strings(e.lines), intro);
     else if (name !== "item") lines([], intro);
     if (name === "item") {
       setHead(itemHead());
-      const q = Array.isArray(e.question) ? e.question.map(String) : [];
+      const q = strings(e.question);
       lines(q);
-      say = "Otazka " + e.item + ". " + q.map((l) => l.trim()).filter(Boolean).join(" ");
+      say = "Otazka " + e.item + ". " + sentence(q);
     } else if (name === "intro") {
       setHead("Skupina " + e.group);
       lines([]);
-      say = (Array.isArray(e.lines) ? e.lines.map(String) : []).join(" ");
+      say = "Skupina " + e.group + ". " + sentence(strings(e.lines));
     } else if (name === "rating") {
       setHead("Hodnoceni");
-      const l = Array.isArray(e.lines) ? e.lines.map(String) : [];
+      const l = strings(e.lines);
       if (Number.isFinite(e.score) && Number.isFinite(e.percentage)) {
         l.unshift("Spravnych odpovedi: " + e.score + " z 80, to je " + e.percentage + " %.");
       }
       lines(l);
-      say = "Hodnoceni. " + l.map((x) => x.trim()).filter(Boolean).join(" ");
+      say = "Hodnoceni. " + sentence(l);
     } else if (name === "time-out") {
       setHead("Cas vyprsel");
       lines(["Nestihl jsi to."]);
       say = "Cas vyprsel.";
     } else {
-      const words = {
-        title: ["DO-ZOVU", "Test inteligence. Pokracujte klavesou Enter."],
-        menu: ["DO-ZOVU", ""],
-        instructions: ["Pokyny", "DO-ZOVU obsahuje 80 otazek. Na zodpovezeni techto 80 otazek mate pouze 40 minut, " +
-            "to je zhruba pul minuty na jednu otazku. Pokud pri prubehu testu potrebujete program zastavit, " +
-            "stlacte klavesu PAUSE (v prohlizeci take Ctrl+S). Po precteni stlacte ENTER."],
-        farewell: ["Konec testu", "Dekujeme. Program ukoncite kteroukoli klavesou."],
-        goodbye: ["Konec programu", "Dekuji a tesim se na dalsi spolupraci"],
-      }[name] || ["DO-ZOVU", ""];
+      const words = WORDS[name] || ["DO-ZOVU", ""];
       setHead(words[0]);
       lines([words[1]]);
       say = words[0] + ". " + words[1];
@@ -124,13 +135,13 @@
       go.hidden = false;
       focus(go);
     }
-    site.announce(say);
+    announce(say);
   }
 
-  function optionId(k) { return "sr-option-" + k; }
+  const optionId = (k) => "sr-option-" + k;
 
   function onList(e) {
-    entries = Array.isArray(e.entries) ? e.entries.map(String) : [];
+    entries = strings(e.entries);
     list.replaceChildren(...entries.map((t, i) => {
       const o = document.createElement("div");
       o.setAttribute("role", "option");
@@ -142,6 +153,7 @@
     list.hidden = false;
     select(e.selected);
     focus(list);
+    ringFollowsFocus();
   }
 
   function select(k) {
@@ -161,7 +173,7 @@
     if (before !== m) {
       if (screen && screen.name === "item") setHead(itemHead());
       if (before !== null && before > m && (m === 10 || m === 5 || m === 1)) {
-        site.announce("Zbyva " + m + (m === 1 ? " minuta." : m === 5 ? " minut." : " minut."));
+        announce("Zbyva " + m + (m === 1 ? " minuta." : " minut."));
       }
     }
   }
@@ -173,28 +185,55 @@
     held = cause;
     setLine();
     document.title = cause === "pause-key" || cause === "hidden" ? "Pozastaveno - " + TITLE : TITLE;
-    if (cause === "pause-key") site.announce(lineText.textContent);
-    else if (cause === "" && was !== "") site.announce("Test pokracuje.");
+    if (cause === "pause-key") announce(lineText.textContent);
+    else if (cause === "" && was !== "") announce("Test pokracuje.");
   }
 
-  site.readTime = function () {
-    site.announce(clock ? "Zbyva " + clock.minutes + " min " + clock.seconds + " s." : "Odpocet jeste nebezi.");
-  };
+  function readTime() {
+    announce(clock ? "Zbyva " + clock.minutes + " min " + clock.seconds + " s." : "Odpocet jeste nebezi.");
+  }
 
-  site.finished = function (status) {
-    site.stopDrawing();
-    site.showAnswer(false);
+  function finished(status) {
+    dozovuInput.showAnswer(false);
     list.hidden = true;
     go.hidden = true;
     lineText.textContent = "";
     again.textContent = status === null ? "Program se zastavil chybou. Spustit test znovu"
-        : "Program skoncil. Spustit test znovu";
+      : "Program skoncil. Spustit test znovu";
     again.hidden = false;
     document.title = TITLE;
     focus(again);
-  };
+  }
 
-  site.initA11y = function () {
+  function observe(e) {
+    switch (e.type) {
+      case "screen": onScreen(e); break;
+      case "list": onList(e); break;
+      case "select": select(e.selected); break;
+      case "field":
+        dozovuInput.setAnswerText(typeof e.text === "string" ? e.text : "");
+        list.hidden = true;
+        go.hidden = true;
+        dozovuInput.showAnswer(true);
+        break;
+      case "typed": dozovuInput.setAnswerText(typeof e.text === "string" ? e.text : ""); break;
+      case "closed":
+        list.hidden = true;
+        dozovuInput.showAnswer(false);
+        break;
+      case "clock": onClock(e); break;
+      case "held": onHeld(e); break;
+      default: break;
+    }
+  }
+
+  // The ring on the grid: around the list while the listbox has the focus,
+  // around the grid for the mirror's other controls.
+  function ringFollowsFocus() {
+    dozovuGrid.placeRing(document.activeElement === list);
+  }
+
+  function init() {
     head = document.getElementById("sr-head");
     intro = document.getElementById("sr-intro");
     text = document.getElementById("sr-text");
@@ -203,39 +242,13 @@
     announcer = document.getElementById("announce");
     lineText = document.getElementById("line-text");
     again = document.getElementById("again-link");
-    answer = document.getElementById("answer");
 
-    site.onObserve((e) => {
-      switch (e.type) {
-        case "screen": onScreen(e); break;
-        case "list": onList(e); break;
-        case "select": select(e.selected); break;
-        case "field":
-          site.setAnswerText(typeof e.text === "string" ? e.text : "");
-          list.hidden = true;
-          go.hidden = true;
-          site.showAnswer(true);
-          break;
-        case "typed": site.setAnswerText(typeof e.text === "string" ? e.text : ""); break;
-        case "closed":
-          list.hidden = true;
-          site.showAnswer(false);
-          break;
-        case "clock": onClock(e); break;
-        case "held": onHeld(e); break;
-        default: break;
-      }
-    });
-
-    // A click on an option (a pointer, a screen reader) moves the highlight
-    // there, with the keys the list takes.
+    // A click on an option (a pointer, a screen reader) selects it, with
+    // the keys the list takes.
     list.addEventListener("click", (e) => {
       const o = e.target.closest('[role="option"]');
       if (!o || !selected) return;
-      const k = Number(o.id.slice(optionId("").length));
-      const n = entries.length;
-      const down = (k - selected + n) % n;
-      for (let i = 0; i < down; ++i) site.push(site.EXTENDED + 80);
+      dozovuTap.choose(Number(o.id.slice(optionId("").length)));
       list.focus({ preventScroll: true });
     });
     let keyed = false;
@@ -243,12 +256,15 @@
     go.addEventListener("keyup", () => { keyed = false; });
     go.addEventListener("click", () => {
       if (keyed) return;  // the key itself went to the program already
-      site.push(goKey);
+      dozovuEvents.push(goKey);
     });
+    document.getElementById("mirror").addEventListener("focusin", ringFollowsFocus);
 
     again.addEventListener("click", (e) => {
       e.preventDefault();
       location.reload();
     });
-  };
+  }
+
+  return Object.freeze({ init, observe, announce, readTime, finished });
 })();

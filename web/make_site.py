@@ -1,24 +1,36 @@
 #!/usr/bin/env python3
-"""Writes the static site: index.html, the style and the page's scripts,
-the font subset (the glyphs the screen can show) as a script that hands its
-bytes to the FontFace API, the module's loader, and its wasm as a script
-that hands the bytes to the loader. No file is fetched but the site's own
-scripts and style, so the page works opened from disk and under a policy
-of default-src 'self'; script-src 'self' 'wasm-unsafe-eval'."""
+"""Writes the static site: index.html, the style, the page's scripts in one
+file (site.js: the sources in order, with the numbers the page shares with
+the program, from the program's own table), the font subset (the glyphs
+the screen can show) in fonts/ and as a script that hands its bytes to the
+FontFace API (font.js), the module's loader, its wasm as a file (fetched
+and compiled as it arrives over http(s)) and as a script that hands its
+bytes to the loader (wasm.js, for the page opened from disk, where nothing
+may be fetched), and a default site.json. The page works opened from disk
+and under a policy of default-src 'self'; script-src 'self'
+'wasm-unsafe-eval'. One file for the page's sources saves a visit a round
+trip each."""
 import argparse
 import base64
+import json
 import os
 import shutil
 
 from fontTools import subset
 
-PAGE_FILES = ("index.html", "style.css", "page.js", "grid.js", "fit.js", "input.js", "a11y.js",
-              "record_site.js", "record_keep.js", "record_send.js", "record_result.js", "record.js")
+PAGE_FILES = ("index.html", "style.css")
+# The page's scripts, in the order they run (page.js first: it asks for the
+# wasm at once); contract.js is written here.
+PAGE_SCRIPTS = ("page.js", "contract.js", "events.js", "lines.js", "grid.js", "fit.js", "input.js", "tap.js",
+                "a11y.js", "record_site.js", "record_keep.js", "record_send.js", "record_result.js", "record.js")
+# What the page must find in the contract, each a number, an object of
+# numbers or a list of numbers.
+CONTRACT_KEYS = ("EXTENDED", "KEYS", "SCAN", "EVENTS", "KEPT", "QUEUE_LIMIT")
 
 
 def main():
     ap = argparse.ArgumentParser()
-    for name in ("source", "font", "licence", "glyphs", "icon", "module", "wasm", "out"):
+    for name in ("source", "font", "licence", "glyphs", "contract", "icon", "module", "wasm", "out"):
         ap.add_argument("--" + name, required=True)
     args = ap.parse_args()
 
@@ -53,9 +65,14 @@ def main():
           "(function () {\n"
           '  const data = "' + font_data + '";\n'
           "  if (typeof FontFace === \"undefined\" || !document.fonts) return;\n"
-          "  const text = atob(data);\n"
-          "  const bytes = new Uint8Array(text.length);\n"
-          "  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+          "  let bytes;\n"
+          "  if (typeof Uint8Array.fromBase64 === \"function\") {\n"
+          "    bytes = Uint8Array.fromBase64(data);\n"
+          "  } else {\n"
+          "    const text = atob(data);\n"
+          "    bytes = new Uint8Array(text.length);\n"
+          "    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);\n"
+          "  }\n"
           '  const face = new FontFace("DozovuMono", bytes);\n'
           "  document.fonts.add(face);\n"
           "  face.load().catch(() => {});\n"
@@ -67,17 +84,57 @@ def main():
           "// The program's WebAssembly, for dozovu.js (see page.js).\n"
           'window.dozovuWasm = "' + wasm_data + '";\n')
 
+    with open(args.contract, encoding="ascii") as f:
+        contract = json.load(f)
+    if sorted(contract) != sorted(CONTRACT_KEYS):
+        raise SystemExit("make_site: the contract has %s, not %s" % (sorted(contract), sorted(CONTRACT_KEYS)))
+    contract_js = (
+        "// The numbers the page shares with the program, written by make_site.py from\n"
+        "// web/page_events.h, src/console/key.h and the input gate's queue bound: the\n"
+        "// keys' codes (EXTENDED + a scan code for a key without a character), the\n"
+        "// page's events, those a full queue never drops (KEPT) and the queue's bound.\n"
+        '"use strict";\n'
+        "window.dozovuContract = " + frozen(contract) + ";\n")
+
+    generated = {"contract.js": contract_js}
+    sections = []
+    for name in PAGE_SCRIPTS:
+        if name in generated:
+            text = generated[name]
+        else:
+            with open(os.path.join(args.source, name), encoding="utf-8") as f:
+                text = f.read()
+        sections.append("// ---- " + name + "\n" + text)
+    write(args.out, "site.js", "\n".join(sections))
+    # What an earlier build left as files of their own.
+    for name in PAGE_SCRIPTS:
+        stale = os.path.join(args.out, name)
+        if os.path.exists(stale):
+            os.remove(stale)
+
     for name in PAGE_FILES:
         shutil.copyfile(os.path.join(args.source, name), os.path.join(args.out, name))
     shutil.copyfile(args.module, os.path.join(args.out, "dozovu.js"))
+    shutil.copyfile(args.wasm, os.path.join(args.out, "dozovu.wasm"))
     shutil.copyfile(args.icon, os.path.join(args.out, "favicon.svg"))
-    stale = os.path.join(args.out, "dozovu.wasm")
-    if os.path.exists(stale):
-        os.remove(stale)
+    # A site without its own delivery settings offers the record as a
+    # download; the file is there so that asking for it fails nowhere.
+    write(args.out, "site.json", "{}\n")
+
+
+def frozen(value):
+    """`value` as a JavaScript expression, every object and array frozen."""
+    if isinstance(value, dict):
+        return "Object.freeze({" + ", ".join("%s: %s" % (k, frozen(v)) for k, v in value.items()) + "})"
+    if isinstance(value, list):
+        return "Object.freeze([" + ", ".join(frozen(v) for v in value) + "])"
+    if isinstance(value, int) and not isinstance(value, bool):
+        return str(value)
+    raise SystemExit("make_site: the contract holds %r, not a number" % (value,))
 
 
 def write(out, name, text):
-    with open(os.path.join(out, name), "w", encoding="ascii") as f:
+    with open(os.path.join(out, name), "w", encoding="utf-8") as f:
         f.write(text)
 
 

@@ -1,72 +1,28 @@
-// The page's side of the browser backend. The program calls in through the
-// global `dozovuPage`: it takes the page's queued events (keys, the pause
-// key, the tab hidden or shown, the grid too small or fitting again), waits
-// for them, presents its screen, rings the bell, tells the page what it
-// shows through observe(), and says when it has ended.
+// The page's side of the browser backend: the program calls in through
+// `dozovuPage` (take the queued events, wait for them, present the screen,
+// ring the bell, tell what it shows, end), and this script starts it.
 //
-// The page is split by job, each file adding to `dozovuSite`: this one (the
-// event queue, the protocol, sound, leaving the page, starting the module),
-// grid.js (drawing), fit.js (the grid's size), input.js (keys, touch, the
-// answer box), a11y.js (what screen readers get). Classic scripts, so that
-// index.html opened from disk works too.
+// The page is split by job, one classic script and one namespace each (so
+// that index.html opened from disk works too, where a browser refuses
+// module scripts), put in one file for the site by make_site.py: this one
+// first, then contract.js (generated: the numbers shared with the program),
+// events.js (the event queue), lines.js and grid.js (drawing), fit.js (the
+// grid's size and place), input.js (keys, touch keys, the answer box),
+// tap.js (a tap on an entry), a11y.js (what screen readers get, the line
+// below the grid), record_site.js, record_keep.js, record_send.js,
+// record_result.js and record.js (the run's record). This one wires them
+// once the document is parsed, holds the sound and the question before
+// leaving, and loads the program. The font comes in a script of its own
+// (font.js, generated), as bytes: a browser refuses font files over
+// file://, and a font made from bytes needs no font-src.
 "use strict";
 
-(function () {
-  const site = (window.dozovuSite = {});
+window.dozovuPage = (function () {
   // Scripts run: the static note keeps out of sight unless the start fails.
   document.documentElement.classList.add("js");
 
-  // Event numbers shared with the program.
-  site.EXTENDED = 256;  // + the PC scan code
-  site.PAUSE = 1001;
-  site.HIDDEN = 1002;
-  site.VISIBLE = 1003;
-  site.TOO_SMALL = 1004;
-  site.FITS = 1005;
-
-  // The queue holds at most this many ordinary keys, as the terminal's does;
-  // what comes beyond is dropped at once and counted. The pause key and the
-  // hidden, shown, too-small and fits events are never dropped.
-  const LIMIT = 4096;
-  let queue = [];
-  let head = 0;
-  let dropped = 0;
-  let wake = null;
-  let timer = 0;
-  site.ended = false;
-  site.started = false;
-
-  site.push = function (event) {
-    if (site.ended) return;
-    const always = event >= site.PAUSE;
-    if (!always && site.tooSmall) return;  // the grid is not there to be answered
-    if (!always && queue.length - head >= LIMIT) {
-      ++dropped;
-      return;
-    }
-    queue.push(event);
-    if (wake) {
-      const w = wake;
-      wake = null;
-      clearTimeout(timer);
-      w();
-    }
-  };
-
-  function takeEvent() {
-    if (head >= queue.length) return -1;
-    const e = queue[head++];
-    if (head === queue.length) {
-      queue = [];
-      head = 0;
-    }
-    return e;
-  }
-
-  // Listeners of the program's observations, by type (a11y.js, fit.js ...).
-  const observers = [];
-  site.onObserve = (fn) => observers.push(fn);
-  site.observed = false;  // true once the program has said anything
+  let started = false;  // the program has shown a screen
+  let ended = false;
 
   // Sound: the context exists only once a tone is asked for and is
   // suspended right after the last tone, so that an idle page runs no audio.
@@ -103,30 +59,28 @@
     e.returnValue = "";
   }
   let asking = false;
-  site.setRunning = function (running) {
+  function setRunning(running) {
     if (running === asking) return;
     asking = running;
     if (running) window.addEventListener("beforeunload", askBeforeLeaving);
     else window.removeEventListener("beforeunload", askBeforeLeaving);
-  };
+  }
 
-  function running() {
-    if (site.started) return;
-    site.started = true;
-    document.documentElement.classList.add("running");
+  function end(status) {
+    ended = true;
+    setRunning(false);
+    dozovuEvents.end();
+    document.documentElement.classList.add("ended");
+    dozovuGrid.finish(status);
+    dozovuA11y.finished(status);
   }
 
   // Words for a start that failed, in the note that stands in for the page.
-  site.failed = function (why) {
-    if (site.started) {
+  function failed(why) {
+    if (started) {
       // The program stopped on its own error after it ran: its last screen
       // stays, and the line offers to start again.
-      if (!site.ended) {
-        site.ended = true;
-        site.setRunning(false);
-        document.documentElement.classList.add("ended");
-        site.finished(null);
-      }
+      if (!ended) end(null);
       return;
     }
     const note = document.getElementById("note");
@@ -139,34 +93,115 @@
     note.setAttribute("role", "alert");
     note.classList.add("failed");
     document.getElementById("app").hidden = true;
-  };
+  }
 
-  window.dozovuPage = {
-    eventOfKey: (e) => site.eventOfKey(e),  // for the tests of the key table
-    inputStats: () => ({ waiting: queue.length - head, dropped, cut: site.cut || 0 }),
-    setGlyphs: (table) => site.setGlyphs(table),
-    monochrome: () => site.mono,
-    nextEvent: takeEvent,
-    hasEvents: () => head < queue.length,
-    waitEvent(deadline) {
-      if (head < queue.length) return Promise.resolve();
-      return new Promise((resolve) => {
-        wake = resolve;
-        if (deadline >= 0) {
-          // An absolute deadline: the timer is set afresh from now each wait.
-          const left = Math.max(0, Math.ceil(deadline - performance.now()));
-          timer = setTimeout(() => {
-            if (wake === resolve) {
-              wake = null;
-              resolve();
-            }
-          }, left);
-        }
-      });
+  const mono = new URLSearchParams(location.search).has("mono");
+  let observed = false;  // the program has said something
+
+  function load(src) {
+    return new Promise((resolve, reject) => {
+      const s = document.createElement("script");
+      s.src = src;
+      s.async = false;
+      s.onload = resolve;
+      s.onerror = () => reject(new Error("soubor " + src + " se nenacetl"));
+      document.head.appendChild(s);
+    });
+  }
+
+  function decode(base64) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(base64);
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+    return bytes;
+  }
+
+  // The program's wasm, compiled: over http(s) from its file, compiled while
+  // it arrives (a host that sends it under another type than
+  // application/wasm gets it compiled from its bytes); opened from disk,
+  // where a page may fetch nothing, from the bytes of a script (wasm.js).
+  // Asked for at once, before the rest of the page is parsed.
+  function compileServed() {
+    return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
+      if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
+      const copy = response.clone();
+      return WebAssembly.compileStreaming(response).catch(() =>
+        copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+    });
+  }
+  function compileFromScript() {
+    return load("wasm.js").then(() => {
+      const bytes = decode(window.dozovuWasm);
+      delete window.dozovuWasm;
+      return WebAssembly.compile(bytes);
+    });
+  }
+  const served = location.protocol === "http:" || location.protocol === "https:";
+  const compiled = served ? compileServed() : compileFromScript();
+  compiled.catch(() => {});  // said where it is used
+
+  // The module's loader (dozovu.js, loaded with the page) is handed the
+  // compiled wasm; it fetches nothing itself. The program starts at once and
+  // waits (ready() below) for the page to be wired and the record's settings
+  // to be read (record.js), which are asked for as soon as the document is
+  // parsed.
+  let wired;
+  const pageWired = new Promise((resolve) => { wired = resolve; });
+  const parsed = new Promise((resolve) => {
+    if (document.readyState !== "loading") resolve();
+    else document.addEventListener("readystatechange", resolve, { once: true });
+  });
+  const settings = parsed.then(() => dozovuRecord.ready());
+  settings.catch(() => {});  // the program hears of it
+  window.Module = {
+    onAbort: (what) => failed(String(what || "")),
+    instantiateWasm(imports, receive) {
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+        .catch((e) => {
+          failed(String(e && e.message ? e.message : e));
+          throw e;  // and the browser's console says why
+        });
+      return {};
     },
+  };
+  // A script of the site that does not load (the loader, wasm.js).
+  window.addEventListener("error", (e) => {
+    const src = e.target && e.target.tagName === "SCRIPT" ? e.target.getAttribute("src") : null;
+    if (src && !started) failed("soubor " + src + " se nenacetl");
+  }, true);
+
+  function start() {
+    document.getElementById("app").hidden = false;
+    dozovuGrid.init(mono);
+    dozovuFit.init();
+    dozovuInput.init();
+    dozovuTap.init();
+    dozovuA11y.init();
+    window.addEventListener("error", (e) => {
+      if (!started && e.message) failed(String(e.message));
+    });
+    wired();
+  }
+
+  // After the other scripts, which this one wires.
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
+  else queueMicrotask(start);
+
+  return Object.freeze({
+    // What the program calls.
+    nextEvent: () => dozovuEvents.take(),
+    hasEvents: () => dozovuEvents.waiting() > 0,
+    waitEvent: (deadline) => dozovuEvents.wait(deadline),
+    setGlyphs: (table) => dozovuGrid.setGlyphs(table),
+    monochrome: () => mono,
     present(cells, width, row, column, visible) {
-      running();
-      site.present(cells, width, row, column, visible);
+      if (!started) {
+        started = true;
+        document.documentElement.classList.add("running");
+      }
+      dozovuGrid.present(cells, width, row, column, visible);
     },
     observe(text) {
       let event;
@@ -176,61 +211,25 @@
         return;
       }
       if (!event || typeof event.type !== "string") return;
-      site.observed = true;
-      if (event.type === "test") site.setRunning(event.running === true);
-      for (const fn of observers) fn(event);
+      observed = true;
+      if (event.type === "test") setRunning(event.running === true);
+      dozovuGrid.observe(event);
+      dozovuTap.observe(event);
+      dozovuA11y.observe(event);
+      dozovuRecord.observe(event);
     },
     bell: tone,
     finish(status) {
-      site.ended = true;
-      site.setRunning(false);
-      queue = [];
-      head = 0;
-      document.documentElement.classList.add("ended");
-      document.getElementById("screen").dataset.ended = String(status);
-      site.finished(status);
+      end(status);
     },
-  };
-
-  function load(src) {
-    return new Promise((resolve, reject) => {
-      const s = document.createElement("script");
-      s.src = src;
-      s.async = false;
-      s.onload = resolve;
-      s.onerror = () => reject(new Error(src));
-      document.head.appendChild(s);
-    });
-  }
-
-  // The wasm's bytes come in a script of the site (wasm.js): the module is
-  // instantiated from them, with no fetch at all, so it starts from disk and
-  // under a policy that allows only the site's own files.
-  function decode(base64) {
-    const text = atob(base64);
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    return bytes;
-  }
-
-  function start() {
-    site.params = new URLSearchParams(location.search);
-    site.mono = site.params.has("mono");
-    document.getElementById("app").hidden = false;
-    for (const init of [site.initGrid, site.initFit, site.initInput, site.initA11y]) init();
-    window.addEventListener("error", (e) => {
-      if (!site.started) site.failed(String(e.message || e));
-    });
-    load("wasm.js").then(() => {
-      window.Module = {
-        wasmBinary: decode(window.dozovuWasm),
-        onAbort: (what) => site.failed(String(what || "")),
-      };
-      delete window.dozovuWasm;
-      return load("dozovu.js");
-    }).catch((e) => site.failed("soubor " + e.message + " se nenacetl"));
-  }
-
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", start);
-  else start();
+    // Resolves once the page is wired and has read the site's settings and
+    // what earlier visits left: true, or false when it shows a message
+    // instead of the test (record.js).
+    ready: () => Promise.all([settings, pageWired]).then(([ok]) => ok),
+    // For the page's own scripts and the tests.
+    eventOfKey: (e) => dozovuInput.eventOfKey(e),
+    inputStats: () => ({ ...dozovuEvents.stats(), cut: dozovuInput.cut() }),
+    observed: () => observed,
+    ended: () => ended,
+  });
 })();

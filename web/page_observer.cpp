@@ -109,11 +109,18 @@ void PageObserver::ratingShown(int score) {
   rated_ = true;
 }
 
-void PageObserver::listOpened(int /*left*/, int /*top*/, int /*width*/,
-                              const std::vector<std::string>& entries, int selected) {
+void PageObserver::listOpened(int left, int top, int width, const std::vector<std::string>& entries,
+                              int selected) {
   json texts = json::array();
   for (const std::string& entry : entries) texts.push_back(shownText(entry));
-  sink_(json{{"type", "list"}, {"entries", texts}, {"selected", selected}}.dump());
+  // Where it stands, for the page to turn a tap on an entry into its keys.
+  sink_(json{{"type", "list"},
+             {"left", left},
+             {"top", top},
+             {"width", width},
+             {"entries", texts},
+             {"selected", selected}}
+            .dump());
 }
 
 void PageObserver::selectionMoved(int selected) {

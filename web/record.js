@@ -259,16 +259,16 @@
     });
   }
 
-  // What the program tells the page, as far as heartbeats need it.
-  if (window.dozovuSite && window.dozovuSite.onObserve) {
-    window.dozovuSite.onObserve((e) => {
-      if (e.type === "screen" && e.name === "item" && Number.isInteger(e.item)) heard.item = e.item;
-      if (e.type === "clock") heard.clock = { minutes: Number(e.minutes), seconds: Number(e.seconds) };
-      if (e.type === "held") heard.held = typeof e.cause === "string" ? e.cause : "";
-    });
+  // What the program tells the page (page.js hands each event on), as far
+  // as heartbeats need it.
+  function observe(e) {
+    if (e.type === "screen" && e.name === "item" && Number.isInteger(e.item)) heard.item = e.item;
+    if (e.type === "clock") heard.clock = { minutes: Number(e.minutes), seconds: Number(e.seconds) };
+    if (e.type === "held") heard.held = typeof e.cause === "string" ? e.cause : "";
   }
 
   window.dozovuRecord = {
+    observe,
     // Reads the site's file and what earlier visits left; false when the
     // page shows a message instead of the test.
     async ready() {

@@ -74,6 +74,7 @@
     const out = deliveryOf(site.record, base);
     if ("token" in site) {
       const token = text(site, "token", 512, false);
+      // eslint-disable-next-line no-control-regex -- a token is printable ASCII, no blanks
       if (token === "" || /[\u0000-\u0020\u007f-\uffff]/.test(token)) {
         refuse("V souboru site.json musi byt \"token\" neprazdny text bez mezer.");
       }

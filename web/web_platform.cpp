@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "console/glyphs.h"
-#include "console/latin_letters.h"
+#include "page_events.h"
 
 // The page's side lives in page.js as the global `dozovuPage`.
 // clang-format off
@@ -30,44 +30,7 @@ EM_JS(void, dozovu_js_finish, (int status), { dozovuPage.finish(status); });
 namespace dozovu {
 namespace {
 
-// Events the page queues, as page.js numbers them: 1 to 255 and 256 + a
-// scan code are keys, numbered as Key::code() numbers them; a character
-// typed beyond ASCII whose glyph the screen lacks comes as its code point
-// negated (below -127, as -1 is none).
-constexpr int kNone = -1;
-constexpr int kBreak = 1000;
-constexpr int kPauseKey = 1001;
-constexpr int kHidden = 1002;
-constexpr int kVisible = 1003;
-constexpr int kTooSmall = 1004;  // the grid cannot be shown legibly
-constexpr int kFits = 1005;
-
-std::optional<InputEvent> eventOf(int number) {
-  using Type = InputEvent::Type;
-  switch (number) {
-    case kBreak:
-      return InputEvent::of(Type::kBreak);
-    case kPauseKey:
-      return InputEvent::of(Type::kPauseKey);
-    case kHidden:
-      return InputEvent::of(Type::kUnusable, PauseCause::kHidden);
-    case kVisible:
-      return InputEvent::of(Type::kUsable, PauseCause::kHidden);
-    case kTooSmall:
-      return InputEvent::of(Type::kUnusable, PauseCause::kTooSmall);
-    case kFits:
-      return InputEvent::of(Type::kUsable, PauseCause::kTooSmall);
-    default:
-      break;
-  }
-  if (number < -0x7F && number >= -0x10FFFF) {
-    // A letter the screen lacks comes as its base letter, carrying it.
-    if (auto key = keyOfTyped(static_cast<char32_t>(-number))) return InputEvent::of(*key);
-    return std::nullopt;
-  }
-  if (auto key = Key::fromCode(number)) return InputEvent::of(*key);
-  return std::nullopt;  // nothing the program knows
-}
+constexpr int kNone = -1;  // the page's queue is empty
 
 }  // namespace
 
@@ -88,7 +51,7 @@ bool WebPlatform::eventsKnownWaiting() {
 
 void WebPlatform::takeEvents(std::vector<InputEvent>& out) {
   for (int n = dozovu_js_next_event(); n != kNone; n = dozovu_js_next_event()) {
-    if (auto e = eventOf(n)) out.push_back(*e);
+    if (auto e = page::eventOf(n)) out.push_back(*e);
   }
 }
 

@@ -36,7 +36,7 @@ EM_JS(int, dozovu_js_station_size, (), {
 EM_JS(void, dozovu_js_station_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.station(), out, size);
 });
-EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuRecord.ready()) ? 1 : 0; });
+EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuPage.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
 

@@ -33,8 +33,8 @@ record::RunInfo pageRunInfo(std::string version, std::optional<std::string> cand
 std::optional<std::string> candidateOfAddress();
 // The station the site names (site.json, or ?station= where it allows), if any.
 std::optional<std::string> stationOfPage();
-// Waits until the page has read its site file and what earlier visits
-// left; false when it shows a message instead of the test.
+// Waits until the page is wired and has read its site file and what
+// earlier visits left; false when it shows a message instead of the test.
 bool pageReady();
 // Shows `message` instead of the test.
 void refuseOnPage(const std::string& message);

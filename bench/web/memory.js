@@ -17,10 +17,9 @@ const PROBE = process.env.DOZOVU_PROBE || path.resolve(__dirname, "../../build-w
 async function probePage(env, options) {
   const page = await lib.openPage(env, { ...options, open: false });
   const js = fs.readFileSync(path.join(PROBE, "dozovu.js"));
-  const wasm = fs.readFileSync(path.join(PROBE, "dozovu.wasm")).toString("base64");
+  const wasm = fs.readFileSync(path.join(PROBE, "dozovu.wasm"));
   await page.route("**/dozovu.js", (r) => r.fulfill({ body: js, contentType: "text/javascript" }));
-  await page.route("**/wasm.js", (r) => r.fulfill({ body: 'window.dozovuWasm = "' + wasm + '";',
-    contentType: "text/javascript" }));
+  await page.route("**/dozovu.wasm", (r) => r.fulfill({ body: wasm, contentType: "application/wasm" }));
   await page.goto(env.server.url);
   await page.waitForFunction(() => window.Module && window.Module.calledRun);
   return page;

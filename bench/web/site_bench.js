@@ -1,11 +1,15 @@
-// The browser edition's costs: the site's transferred size (gzip), the time
-// from navigation to the whole title screen in headless Chromium, and the
-// CPU all the browser's processes take while the page waits at the start
-// menu and at item 11 (an answer field, the countdown running), beside a
-// minimal page with a one-second clock (clock.html) measured the same way in
-// the same run, with the page's main-thread time and the animation frames
-// it asks for.
+// The browser edition's costs, beside a two-trial jsPsych page (the
+// lightest test page there is, bench/web/peer/) measured the same way in the
+// same run: what a visit transfers (the files the browser asks for, gzip
+// level 9) and the time from navigation to the first screen in headless
+// Chromium (20 fresh pages of each, taken in turns); then the CPU all the
+// browser's processes take while the page waits at the start menu and at
+// item 11 (an answer field, the countdown running), beside a minimal page
+// with a one-second clock (clock.html) measured the same way in the same
+// run, with the page's main-thread time and the animation frames it asks
+// for.
 //
+//   (cd bench/web/peer && npm ci)
 //   node bench/web/site_bench.js [seconds]   (site: build-web/site or $DOZOVU_SITE)
 //
 // Uses the browser tests' helpers (tests/web/lib.js and its playwright-core).
@@ -17,6 +21,8 @@ const zlib = require("node:zlib");
 const lib = require("../../tests/web/lib");
 
 const seconds = Number(process.argv[2] || 20);
+const PEER = path.join(__dirname, "peer");
+const LOADS = 20;
 
 function siteSizes(dir) {
   const rows = [];
@@ -32,6 +38,83 @@ function siteSizes(dir) {
   walk(dir);
   return rows;
 }
+
+// The first screen, in performance.now() since navigation start: when it is
+// in the document (the site: drawn on the grid's canvas), when, besides, the
+// fonts it is shown in are loaded, and the start of the frame that paints
+// it then.
+async function firstScreen(browser, url, site) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 640 } });
+  const page = await context.newPage();
+  const asked = [];
+  page.on("request", (r) => asked.push(r.url()));
+  await page.addInitScript((isSite) => {
+    const marks = (window.__marks = {});
+    const shown = () => {
+      if (marks.content === undefined || marks.shown !== undefined || document.fonts.status !== "loaded") return;
+      marks.shown = performance.now();
+      // The frame that paints it; then the marks go to the benchmark (a
+      // binding, so that nothing polls the page meanwhile).
+      requestAnimationFrame(() => {
+        marks.frame = performance.now();
+        window.__firstScreen(JSON.stringify(marks));
+      });
+    };
+    document.fonts.addEventListener("loadingdone", shown);
+    const seen = () => {
+      if (marks.content !== undefined) return;
+      marks.content = performance.now();
+      shown();
+    };
+    if (isSite) {
+      // The title's last row (the credit) drawn.
+      let real;
+      Object.defineProperty(window, "dozovuPage", {
+        configurable: true,
+        get() { return real; },
+        set(v) {
+          real = Object.freeze({ ...v, present: (...args) => {
+            v.present(...args);
+            const rows = window.dozovuGrid.read().rows;
+            if (rows[24] && rows[24].includes("DO-ZOVU")) seen();
+          } });
+        },
+      });
+    } else {
+      // The first trial's text in the document.
+      new MutationObserver((_, obs) => {
+        if (document.getElementById("jspsych-html-keyboard-response-stimulus")) { seen(); obs.disconnect(); }
+      }).observe(document, { subtree: true, childList: true });
+    }
+  }, site);
+  let report;
+  const reported = new Promise((resolve) => { report = resolve; });
+  await page.exposeFunction("__firstScreen", (marks) => report(marks));
+  await page.goto(url, { waitUntil: "commit" });
+  const marks = JSON.parse(await reported);
+  await context.close();
+  return { ...marks, asked };
+}
+
+// The gzip bytes of the files a visit asked for, from the folder served.
+function transferred(dir, base, urls) {
+  let total = 0;
+  const files = [];
+  for (const url of new Set(urls)) {
+    if (!url.startsWith(base)) continue;
+    const name = decodeURIComponent(new URL(url).pathname).replace(/^\//, "") || "index.html";
+    const file = path.join(dir, name.endsWith("/") ? name + "index.html" : name);
+    if (!fs.existsSync(file)) continue;
+    const gz = zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+    files.push(name + " " + gz);
+    total += gz;
+  }
+  return { total, files };
+}
+
+const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const range = (xs) => "median " + median(xs).toFixed(1) + " ms (min " + Math.min(...xs).toFixed(1) + ", max " +
+    Math.max(...xs).toFixed(1) + ")";
 
 // CPU (user + system) of the browser and all its child processes, in seconds.
 function treeCpu(rootPid) {
@@ -86,32 +169,41 @@ async function idle(page, client, browserPid, what) {
     total += r.bytes;
     gz += r.gzip;
   }
-  const page0 = rows.filter((r) => !r.file.startsWith("fonts/")).reduce((a, r) => a + r.gzip, 0);
-  console.log("site: " + total + " bytes, gzip " + gz + "; what a visit loads (all but fonts/): gzip " + page0);
+  console.log("site: " + total + " bytes, gzip " + gz);
+  if (!fs.existsSync(path.join(PEER, "node_modules", "jspsych"))) {
+    throw new Error("the peer page needs jsPsych: run `npm ci` in bench/web/peer first");
+  }
 
   const server = await lib.serve();
+  const peerServer = await lib.serve(PEER);
   const browser = await lib.launch();
-  const times = [];
-  for (let i = 0; i < 10; ++i) {
-    const page = await browser.newPage({ viewport: { width: 1000, height: 640 } });
-    await page.addInitScript(() => {
-      // The moment the title's last row (the credit) is drawn.
-      new MutationObserver((_, obs) => {
-        const rows = document.querySelectorAll("#screen .row");
-        if (rows.length === 25 && rows[24].textContent.includes("DO-ZOVU")) {
-          window.__title = performance.now();
-          obs.disconnect();
-        }
-      }).observe(document, { subtree: true, childList: true, characterData: true });
-    });
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.__title !== undefined);
-    times.push(await page.evaluate(() => window.__title));
-    await page.close();
+  const site = { content: [], shown: [], frame: [] };
+  const peer = { content: [], shown: [], frame: [] };
+  let siteAsked = [];
+  let peerAsked = [];
+  for (let i = 0; i < LOADS; ++i) {
+    const a = await firstScreen(browser, server.url, true);
+    const b = await firstScreen(browser, peerServer.url, false);
+    for (const k of Object.keys(site)) {
+      site[k].push(a[k]);
+      peer[k].push(b[k]);
+    }
+    siteAsked = a.asked;
+    peerAsked = b.asked;
   }
-  times.sort((a, b) => a - b);
-  console.log("navigation to the whole title screen: median " + times[5].toFixed(1) + " ms, min " +
-      times[0].toFixed(1) + ", max " + times[9].toFixed(1) + " (10 loads, performance.now() from navigation start)");
+  const siteBytes = transferred(lib.SITE, server.url, siteAsked);
+  const peerBytes = transferred(PEER, peerServer.url, peerAsked);
+  console.log("a visit to the site transfers (gzip): " + siteBytes.total + " bytes: " + siteBytes.files.join(", "));
+  console.log("a visit to the jsPsych page transfers (gzip): " + peerBytes.total + " bytes: " +
+      peerBytes.files.join(", "));
+  console.log("transfer, site over jsPsych page: " + (siteBytes.total / peerBytes.total).toFixed(2));
+  for (const [k, what] of [["content", "in the document"], ["shown", "with its fonts loaded"],
+    ["frame", "the frame that paints it"]]) {
+    console.log("first screen, " + what + ": site " + range(site[k]) + ", jsPsych page " + range(peer[k]) +
+        "; site over jsPsych page " + (median(site[k]) / median(peer[k])).toFixed(2));
+  }
+  console.log("(" + LOADS + " fresh pages each, in turns, performance.now() from navigation start)");
+  peerServer.close();
 
   // The floor: a minimal page with a one-second clock, before and after.
   const benchServer = await lib.serve(__dirname);

@@ -47,7 +47,13 @@ std::vector<std::string> usageItems(OptionGroup group) {
       continue;
     }
     openSet = row.oneOf;
-    items.push_back(row.leads ? text : "[" + text + "]");
+    items.push_back(row.leads ? text : row.required ? "(" + text + ")" : "[" + text + "]");
+    // The server appends to the file the test's --record names.
+    if (group == OptionGroup::kServe && row.leads) {
+      for (const OptionRow& record : rows) {
+        if (record.id == OptionId::kRecord) items.push_back(form(record));
+      }
+    }
   }
   return items;
 }
@@ -85,11 +91,15 @@ std::string optionLines() {
     if (row.value != nullptr) out += std::string(" ") + row.value;
     return out;
   };
-  for (const OptionRow& row : optionRows()) width = std::max(width, left(row).size() + 1);
+  for (const OptionRow& row : optionRows()) width = std::max(width, left(row).size() + 2);
   std::string out;
   for (const OptionRow& row : optionRows()) {
     std::string l = left(row);
-    out += "  " + l + std::string(width - l.size(), ' ') + row.help + "\n";
+    // A help text's further lines stand under its first.
+    std::string help = row.help;
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, std::string(2 + width, ' '));
+    out.append("  ").append(l).append(width - l.size(), ' ').append(help).append("\n");
   }
   return out;
 }
@@ -117,7 +127,8 @@ std::string statusLines() {
 
 std::string usageLine() {
   return "Pouziti: dozovu " + joined(usageItems(OptionGroup::kTest)) + " | dozovu " +
-         joined(usageItems(OptionGroup::kReport));
+         joined(usageItems(OptionGroup::kReport)) + " | dozovu " +
+         joined(usageItems(OptionGroup::kServe));
 }
 
 std::string helpText() {
@@ -127,7 +138,8 @@ std::string helpText() {
          "\n" +
          indent + usageOf(OptionGroup::kAlone, indent.size()) + "\n" + under +
          usageOf(OptionGroup::kTest, under.size()) + "\n" + under +
-         usageOf(OptionGroup::kReport, under.size()) +
+         usageOf(OptionGroup::kReport, under.size()) + "\n" + under +
+         usageOf(OptionGroup::kServe, under.size()) +
          "\n"
          "\n" +
          optionLines() +

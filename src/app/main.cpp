@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "app/help_text.h"
+#include "app/helper_exec.h"
 #include "app/options.h"
 #include "app/recorded_run.h"
-#include "app/report_command.h"
 #include "console/program_end.h"
 #include "console/terminal/resources.h"
 #include "console/terminal/terminal_platform.h"
@@ -55,7 +55,12 @@ int main(int argc, char** argv) {
     case Options::Mode::kVersion:
       return printOrFail(std::string("dozovu ") + DOZOVU_VERSION + "\n");
     case Options::Mode::kReport:
-      return dozovu::app::runReportCommand(options.report);
+      // The report reads records with a library the test never needs: it is
+      // a program of its own, which checks the command line again.
+      return dozovu::app::execHelper("dozovu-report", argv);
+    case Options::Mode::kServe:
+      // The server links the HTTP library, which the test's start never pays for.
+      return dozovu::app::execHelper("dozovu-serve", argv);
     case Options::Mode::kTest:
       break;
   }

@@ -17,6 +17,7 @@ using enum OptionId;
 constexpr auto kAlone = OptionGroup::kAlone;
 constexpr auto kTest = OptionGroup::kTest;
 constexpr auto kReportGroup = OptionGroup::kReport;
+constexpr auto kServeGroup = OptionGroup::kServe;
 constexpr std::nullopt_t kNone = std::nullopt;
 
 // clang-format off
@@ -30,9 +31,9 @@ constexpr OptionRow kOptionRows[] = {
      "zaznam behu pripojeny na konec SOUBORu (JSON Lines)"},
     {kCandidate, "candidate", 0,    "ID",        kTest,        kRecord, false, 0,
      "ID uchazece v zaznamu (kod, ne jmeno)"},
-    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 3,
+    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 4,
      "Ctrl+C a Ctrl+Z z klavesnice nic nedelaji"},
-    {kRehearsal, "rehearsal", 0,    nullptr,     kTest,        kNone,   false, 3,
+    {kRehearsal, "rehearsal", 0,    nullptr,     kTest,        kNone,   false, 4,
      "nacvik: cely test s hodinami 60x rychlejsimi"},
     {kReport,    "report",    0,    "SOUBOR...", kReportGroup, kNone,   true,  0,
      "prehled zaznamu (- je standardni vstup)"},
@@ -48,6 +49,17 @@ constexpr OptionRow kOptionRows[] = {
      "spravne odpovedi ve skupinach kazdeho behu"},
     {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
      "sesit pro tabulkove programy"},
+    {kServe,     "serve",     0,    "[ADRESA:]PORT", kServeGroup, kNone, true, 0,
+     "server pro tridu: stranka testu, odkazy uchazecu,\n"
+     "zaznam vsech behu, zivy prehled (adresa 127.0.0.1,\n"
+     "neni-li uvedena); konec: Ctrl+C"},
+    {kCandidates, "candidates", 0,  "SEZNAM",    kServeGroup,  kServe,  false, 3,
+     "soubor s jednim ID uchazece na radek: kazdy\n"
+     "dostane vlastni odkaz (vypsane na standardni vystup)", true},
+    {kOpen,      "open",      0,    nullptr,     kServeGroup,  kServe,  false, 3,
+     "misto seznamu kdokoli s libovolnym ?candidate=", true},
+    {kSite,      "site",      0,    "SLOZKA",    kServeGroup,  kServe,  false, 0,
+     "stranka webove verze (vychozi: nainstalovana)"},
 };
 // clang-format on
 
@@ -208,10 +220,42 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kXlsx:
         r.xlsx = value;
         break;
+      case kServe:
+        o.serve.listen = value;
+        break;
+      case kCandidates:
+        o.serve.candidates = value;
+        break;
+      case kOpen:
+        o.serve.open = true;
+        break;
+      case kSite:
+        o.serve.site = value;
+        break;
       case kHelp:
       case kVersion:
         return unknown(given);
     }
+  }
+  auto was = [&](OptionId id) { return seen[static_cast<std::size_t>(id)]; };
+  if (was(kServe)) {
+    if (report) return fail("--serve a --report nelze spojit");
+    if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
+    if (o.rehearsal) return fail("--rehearsal a --serve nelze spojit");
+    for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
+      if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --report");
+    }
+    if (!record) return fail("--serve potrebuje --record SOUBOR");
+    if (was(kCandidates) == was(kOpen))
+      return fail(was(kOpen) ? "--candidates a --open nelze spojit"
+                             : "--serve potrebuje --candidates SEZNAM (odkaz pro kazdeho "
+                               "uchazece) nebo --open (kdokoli s libovolnym ID)");
+    o.serve.record = *record;
+    o.mode = Options::Mode::kServe;
+    return parsed;
+  }
+  for (OptionId id : {kCandidates, kOpen, kSite}) {
+    if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --serve");
   }
   if (record && report) return fail("--record a --report nelze spojit");
   for (const OptionRow& row : kOptionRows) {

@@ -6,6 +6,7 @@
 //   dozovu [--record FILE [--candidate ID]] [--proctored | --rehearsal]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
 //          [--xlsx OUT]
+//   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
 // "--". Without any of the test's and report's options, the only
@@ -15,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "report/report.h"
+#include "report/report_request.h"
 
 namespace dozovu::app {
 
@@ -33,11 +34,16 @@ enum class OptionId {
   kItems,
   kGroups,
   kXlsx,
+  kServe,
+  kCandidates,
+  kOpen,
+  kSite,
 };
 
-// What an option belongs to: given alone (-h, -V), to the test, or to the
-// report; the test's and the report's do not go together.
-enum class OptionGroup { kAlone, kTest, kReport };
+// What an option belongs to: given alone (-h, -V), to the test, to the
+// report or to the class server; the groups do not go together (but the
+// server appends to the file the test's --record names).
+enum class OptionGroup { kAlone, kTest, kReport, kServe };
 
 // One option. The usage shows a row in brackets after the row it `needs`
 // (or, if that one `leads` its line, after it on the line), and the rows
@@ -51,7 +57,8 @@ struct OptionRow {
   std::optional<OptionId> needs;  // given only together with this one
   bool leads;                     // it makes its line: never optional there (--report)
   int oneOf;                      // not 0: at most one of the rows with this number
-  const char* help;               // what --help says of it (Czech, ASCII)
+  const char* help;               // what --help says of it (Czech, ASCII; '\n' breaks it)
+  bool required = false;          // its oneOf set must be given: in parentheses, not brackets
 };
 
 // Every option, in the order --help lists them.
@@ -66,14 +73,24 @@ using ReportOptions = report::ReportRequest;
 inline constexpr int kRehearsalSpeed = 60;
 inline constexpr const char* kRehearsalMark = " NACVIK: cas bezi 60x rychleji ";
 
+// The class server's options (src/serve/ reads the files they name).
+struct ServeOptions {
+  std::string listen;  // [ADDR:]PORT
+  std::string record;
+  std::optional<std::string> candidates;  // the list of personal links
+  bool open = false;                      // any ?candidate= instead
+  std::optional<std::string> site;
+};
+
 struct Options {
-  enum class Mode { kTest, kHelp, kVersion, kReport };
+  enum class Mode { kTest, kHelp, kVersion, kReport, kServe };
   Mode mode = Mode::kTest;
   std::optional<std::string> record;  // keep the run's record in this file
   std::optional<std::string> candidate;
   bool proctored = false;  // Ctrl+C and Ctrl+Z do nothing from the keyboard
   bool rehearsal = false;  // the program's whole clock sixty times as fast
   ReportOptions report;    // with kReport
+  ServeOptions serve;      // with kServe
 };
 
 struct ParsedOptions {

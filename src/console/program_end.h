@@ -37,7 +37,7 @@ inline constexpr ExitStatusRow kExitStatuses[] = {
     {kExitOk, false, "radny konec"},
     {kExitFailed, false,
      "neni k dispozici terminal (nebo byl ztracen), neni dost pameti,\n"
-     "prehled nelze precist nebo vypsat"},
+     "prehled nelze precist nebo vypsat, server nemuze naslouchat"},
     {kExitUsage, false, "chybne argumenty, soubor zaznamu nebo ID uchazece"},
     {kExitErrorStop, false, "vnitrni chyba programu (Error 5 at pgm-ctr)"},
     {kExitRecordFault, false, "zaznam behu nesel zapsat cely"},

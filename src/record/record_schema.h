@@ -14,6 +14,7 @@
 // tables), the pause cause `stopped`, `rehearsal` and `station` on every
 // start line, and `received` on lines a class server stored.
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -31,54 +32,119 @@ inline constexpr std::string_view kPause = "pause";
 inline constexpr std::string_view kEnd = "end";
 }  // namespace kind
 
+// Every field of every kind, one table for the writer and the report: the
+// names below and the report's list of what it reads come from it.
+enum class Field : std::uint8_t {
+  // Every line, first and in this order (the report reads a line's run from
+  // its front): record, run, seq.
+  kRecord,
+  kRun,
+  kSeq,  // format 2
+  // start
+  kFormat,
+  kVersion,
+  kCandidate,  // string or null
+  kStarted,    // UTC, ISO 8601, "...Z"
+  kLocal,      // format 2: local time with its UTC offset
+  kHost,       // format 2: string or null
+  kStation,    // format 3: a browser's station, or null
+  kRehearsal,  // format 3: true for --rehearsal
+  kColumns,
+  kRows,
+  kTerm,      // string or null (null in a browser)
+  kViewport,  // browser: {"width": px, "height": px}
+  // countdown, item, pause: seconds since the start line
+  kAt,
+  // item
+  kItem,     // 1..80
+  kGroup,    // 1..8
+  kTyped,    // a typed item: the text the field showed
+  kKeyed,    // format 3, a typed item: what was keyed, marks included
+  kPicks,    // a choice item: [{entry, text}], 1 or 2
+  kCorrect,  // format 3: absent on the page's lines
+  kSeconds,  // item: pauses not counted; pause: its length
+  // pause
+  kCause,
+  // end
+  kHow,
+  kScore,          // null when the test never began
+  kPercentage,     // null with the score
+  kBand,           // 1..8, only finished or time-out
+  kRating,         // the band's text, likewise
+  kAnswered,       // format 2: items judged
+  kPauses,         // format 2: how many
+  kPausedSeconds,  // format 2: their total
+  kTestSeconds,    // countdown to end, no pauses
+  kEnded,          // format 2: UTC, ISO 8601, "...Z"
+  // format 3, any line a class server stored (the only change it makes to
+  // a line): its receipt time, UTC, ISO 8601, "...Z"
+  kReceived,
+  kTopLevel,  // the fields above are a line's own
+  // Inside the viewport and the picks.
+  kWidth = kTopLevel,
+  kHeight,
+  kEntry,
+  kText,
+  kCount,
+};
+inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
+inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
+    {"record",   "run",      "seq",     "format",        "version",     "candidate",  "started",
+     "local",    "host",     "station", "rehearsal",     "columns",     "rows",       "term",
+     "viewport", "at",       "item",    "group",         "typed",       "keyed",      "picks",
+     "correct",  "seconds",  "cause",   "how",           "score",       "percentage", "band",
+     "rating",   "answered", "pauses",  "pausedSeconds", "testSeconds", "ended",      "received",
+     "width",    "height",   "entry",   "text"};
+constexpr std::string_view nameOf(Field f) {
+  return kFieldNames[static_cast<std::size_t>(f)];
+}
+// The names stand where their fields do.
+static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kRehearsal) == "rehearsal" &&
+              nameOf(Field::kAt) == "at" && nameOf(Field::kKeyed) == "keyed" &&
+              nameOf(Field::kEnded) == "ended" && nameOf(Field::kReceived) == "received" &&
+              nameOf(Field::kWidth) == "width" && nameOf(Field::kText) == "text");
+
 namespace field {
-// Every line.
-inline constexpr const char* kRecord = "record";
-inline constexpr const char* kRun = "run";
-inline constexpr const char* kSeq = "seq";  // format 2
-// format 3, added by a class server to each line it stores (and the only
-// change it makes to a line): its receipt time, UTC, ISO 8601, "...Z"
-inline constexpr const char* kReceived = "received";
-// start
-inline constexpr const char* kFormat = "format";
-inline constexpr const char* kVersion = "version";
-inline constexpr const char* kCandidate = "candidate";  // string or null
-inline constexpr const char* kStarted = "started";      // UTC, ISO 8601, "...Z"
-inline constexpr const char* kLocal = "local";          // format 2: local time with its UTC offset
-inline constexpr const char* kHost = "host";            // format 2: string or null
-inline constexpr const char* kStation = "station";      // format 3: a browser's station, or null
-inline constexpr const char* kRehearsal = "rehearsal";  // format 3: true for --rehearsal
-inline constexpr const char* kColumns = "columns";
-inline constexpr const char* kRows = "rows";
-inline constexpr const char* kTerm = "term";          // string or null (null in a browser)
-inline constexpr const char* kViewport = "viewport";  // browser: {"width": px, "height": px}
-inline constexpr const char* kWidth = "width";
-inline constexpr const char* kHeight = "height";
-// countdown, item, pause: seconds since the start line
-inline constexpr const char* kAt = "at";
-// item
-inline constexpr const char* kItem = "item";    // 1..80
-inline constexpr const char* kGroup = "group";  // 1..8
-inline constexpr const char* kTyped = "typed";  // a typed item: the text the field showed
-inline constexpr const char* kKeyed = "keyed";  // format 3: what was keyed, marks included
-inline constexpr const char* kPicks = "picks";  // a choice item: [{entry, text}], 1 or 2
-inline constexpr const char* kEntry = "entry";
-inline constexpr const char* kText = "text";
-inline constexpr const char* kCorrect = "correct";  // format 3: absent on the page's lines
-inline constexpr const char* kSeconds = "seconds";  // item: pauses not counted; pause: its length
-// pause
-inline constexpr const char* kCause = "cause";
-// end
-inline constexpr const char* kHow = "how";
-inline constexpr const char* kScore = "score";                  // null when the test never began
-inline constexpr const char* kPercentage = "percentage";        // null with the score
-inline constexpr const char* kBand = "band";                    // 1..8, only finished or time-out
-inline constexpr const char* kRating = "rating";                // the band's text, likewise
-inline constexpr const char* kAnswered = "answered";            // format 2: items judged
-inline constexpr const char* kPauses = "pauses";                // format 2: how many
-inline constexpr const char* kPausedSeconds = "pausedSeconds";  // format 2: their total
-inline constexpr const char* kTestSeconds = "testSeconds";      // countdown to end, no pauses
-inline constexpr const char* kEnded = "ended";                  // format 2: UTC, ISO 8601, "...Z"
+// The names as the JSON library takes them (the table's literals end in NUL).
+inline constexpr const char* kRecord = nameOf(Field::kRecord).data();
+inline constexpr const char* kRun = nameOf(Field::kRun).data();
+inline constexpr const char* kSeq = nameOf(Field::kSeq).data();
+inline constexpr const char* kFormat = nameOf(Field::kFormat).data();
+inline constexpr const char* kVersion = nameOf(Field::kVersion).data();
+inline constexpr const char* kCandidate = nameOf(Field::kCandidate).data();
+inline constexpr const char* kStarted = nameOf(Field::kStarted).data();
+inline constexpr const char* kLocal = nameOf(Field::kLocal).data();
+inline constexpr const char* kHost = nameOf(Field::kHost).data();
+inline constexpr const char* kStation = nameOf(Field::kStation).data();
+inline constexpr const char* kRehearsal = nameOf(Field::kRehearsal).data();
+inline constexpr const char* kColumns = nameOf(Field::kColumns).data();
+inline constexpr const char* kRows = nameOf(Field::kRows).data();
+inline constexpr const char* kTerm = nameOf(Field::kTerm).data();
+inline constexpr const char* kViewport = nameOf(Field::kViewport).data();
+inline constexpr const char* kWidth = nameOf(Field::kWidth).data();
+inline constexpr const char* kHeight = nameOf(Field::kHeight).data();
+inline constexpr const char* kAt = nameOf(Field::kAt).data();
+inline constexpr const char* kItem = nameOf(Field::kItem).data();
+inline constexpr const char* kGroup = nameOf(Field::kGroup).data();
+inline constexpr const char* kTyped = nameOf(Field::kTyped).data();
+inline constexpr const char* kKeyed = nameOf(Field::kKeyed).data();
+inline constexpr const char* kPicks = nameOf(Field::kPicks).data();
+inline constexpr const char* kEntry = nameOf(Field::kEntry).data();
+inline constexpr const char* kText = nameOf(Field::kText).data();
+inline constexpr const char* kCorrect = nameOf(Field::kCorrect).data();
+inline constexpr const char* kSeconds = nameOf(Field::kSeconds).data();
+inline constexpr const char* kCause = nameOf(Field::kCause).data();
+inline constexpr const char* kHow = nameOf(Field::kHow).data();
+inline constexpr const char* kScore = nameOf(Field::kScore).data();
+inline constexpr const char* kPercentage = nameOf(Field::kPercentage).data();
+inline constexpr const char* kBand = nameOf(Field::kBand).data();
+inline constexpr const char* kRating = nameOf(Field::kRating).data();
+inline constexpr const char* kAnswered = nameOf(Field::kAnswered).data();
+inline constexpr const char* kPauses = nameOf(Field::kPauses).data();
+inline constexpr const char* kPausedSeconds = nameOf(Field::kPausedSeconds).data();
+inline constexpr const char* kTestSeconds = nameOf(Field::kTestSeconds).data();
+inline constexpr const char* kEnded = nameOf(Field::kEnded).data();
+inline constexpr const char* kReceived = nameOf(Field::kReceived).data();
 }  // namespace field
 
 // What held the run still. `stopped` (format 3): the process was not
@@ -89,8 +155,8 @@ inline constexpr std::array<std::string_view, 5> kCauseNames = {"pause-key", "su
 
 // How a run ended.
 enum class Ending {
-  kFinished,      // the rating screen was shown after the last item
-  kTimeOut,       // the rating screen was shown after the countdown ran out
+  kFinished,      // the score was shown after the last item
+  kTimeOut,       // the time-out notice was shown after the countdown ran out
   kQuit,          // the start menu's second entry
   kBreak,         // Ctrl+C or SIGINT
   kErrorStop,     // "Error 5 at pgm-ctr"

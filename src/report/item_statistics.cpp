@@ -121,7 +121,10 @@ void ItemStatistics::choose(RunStore& store, const RunSummary* only) {
 }
 
 void ItemStatistics::addSeconds(int item, double seconds) {
-  auto bin = static_cast<int>(std::lround(seconds * 10));
+  addTenths(item, static_cast<int>(std::lround(seconds * 10)));
+}
+
+void ItemStatistics::addTenths(int item, int bin) {
   if (item < 1 || item > 80 || bin < 0 || bin >= kBins) return;  // checked when read
   ++seconds_->of(item)[bin];
 }

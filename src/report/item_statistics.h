@@ -71,8 +71,10 @@ class ItemStatistics {
   // Marks the runs used (RunSummary::inStatistics); with `only`, just that
   // run is looked at. After the first pass.
   void choose(RunStore& store, const RunSummary* only = nullptr);
-  // The seconds of an item line of a run in use (a second pass).
+  // The seconds of an item line of a run in use.
   void addSeconds(int item, double seconds);
+  // The same, rounded to tenths of a second already.
+  void addTenths(int item, int tenths);
   Statistics figures(const RunStore& store) const;
 
   // Why a run is left out; empty when it is used.

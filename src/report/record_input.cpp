@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "record/record_text.h"
+#include "report/line_json.h"
 #include "report/record_line.h"
 
 namespace dozovu::report {
@@ -35,7 +36,8 @@ bool writeAll(int fd, const char* from, std::size_t n) {
   return true;
 }
 
-// An unnamed file for a copy: gone when closed, whatever happens.
+}  // namespace
+
 int temporaryFile(std::string& why) {
   const char* dir = std::getenv("TMPDIR");
   std::string folder = dir != nullptr && dir[0] == '/' ? dir : "/tmp";
@@ -51,8 +53,6 @@ int temporaryFile(std::string& why) {
   ::unlink(pattern.c_str());
   return fd;
 }
-
-}  // namespace
 
 InputFile::~InputFile() {
   if (owned_ && fd_ >= 0) ::close(fd_);
@@ -89,6 +89,7 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::string&
   in->seekable_ = S_ISREG(st.st_mode) && ::lseek(in->fd_, 0, SEEK_CUR) == 0;
   in->device_ = st.st_dev;
   in->inode_ = st.st_ino;
+  in->size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
   return in;
 }
 
@@ -112,6 +113,8 @@ bool InputFile::makeRereadable(std::string& why) {
     ::close(copy);
     return false;
   }
+  struct stat st {};
+  size_ = ::fstat(copy, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   if (owned_) ::close(fd_);
   fd_ = copy;
   owned_ = true;
@@ -129,7 +132,16 @@ bool InputFile::begin(std::string& why) {
   return false;
 }
 
-LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes]) {}
+// The chunk and the carried line have the parser's padding after them:
+// lines are parsed where they lie.
+LineReader::LineReader(int fd) : fd_(fd), buffer_(new char[kChunkBytes + kLinePadding]) {}
+
+std::string_view LineReader::carried() {
+  std::size_t n = carry_.size();
+  carry_.append(kLinePadding, ' ');
+  carryOut_ = true;
+  return std::string_view(carry_).substr(0, n);
+}
 
 void LineReader::skipLinesWithout(std::string_view needle) {
   needle_ = needle.find('\n') == std::string_view::npos ? std::string(needle) : std::string();
@@ -221,8 +233,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
         }
         if (carry_.empty()) return finished({from, length}, start);
         carry_.append(from, length);
-        carryOut_ = true;
-        return finished(carry_, start);
+        return finished(carried(), start);
       }
       // The line goes on in the next chunk: keep it, unless it is already
       // too long to be a record's.
@@ -245,10 +256,7 @@ LineReader::Result LineReader::next(std::string_view& line) {
         ++lineNumber_;
         return Result::kOverlong;
       }
-      if (!carry_.empty()) {
-        carryOut_ = true;
-        return finished(carry_, carryStart_);
-      }
+      if (!carry_.empty()) return finished(carried(), carryStart_);
       return Result::kEnd;
     }
     if (!fill()) return Result::kError;

@@ -16,6 +16,10 @@ namespace dozovu::report {
 // kernel three to five times as long to copy out of the page cache.
 inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
+// An unnamed file for a copy or a view's rows: gone when closed, whatever
+// happens ($TMPDIR or /tmp). -1 with the reason in `why`.
+int temporaryFile(std::string& why);
+
 // One input, open for reading.
 class InputFile {
  public:
@@ -34,6 +38,8 @@ class InputFile {
   bool seekable() const { return seekable_; }
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
+  // Its size when opened (regular files; 0 for others).
+  std::uint64_t size() const { return size_; }
 
   // Makes the input readable twice: a pipe, a FIFO or a terminal is copied
   // to a temporary file (unnamed, in $TMPDIR or /tmp) and read from there.
@@ -52,9 +58,11 @@ class InputFile {
   bool read_ = false;
   dev_t device_ = 0;
   ino_t inode_ = 0;
+  std::uint64_t size_ = 0;
 };
 
-// The lines of one input, without their line ends (LF, or CR LF).
+// The lines of one input, without their line ends (LF, or CR LF), each
+// with kLinePadding readable bytes after it.
 class LineReader {
  public:
   enum class Result {
@@ -76,9 +84,12 @@ class LineReader {
   // file when lines were skipped unread).
   std::uint64_t lineNumber();
   int error() const { return error_; }
+  // How many bytes of the input have been read.
+  std::uint64_t offset() const { return base_ + end_; }
 
  private:
   bool fill();
+  std::string_view carried();
 
   int fd_;
   std::unique_ptr<char[]> buffer_;

@@ -2,7 +2,8 @@
 // One line of a record, read and checked against the schema
 // (record/record_schema.h): the kind, the run, its fields, and each value
 // within the range a run can produce. A line that is not is damaged: named,
-// with the reason, and skipped.
+// with the reason, and skipped. The JSON is read by line_json.h; the
+// checks of what it says are here.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,14 +12,14 @@
 #include <string_view>
 
 #include "record/record_schema.h"
+#include "report/line_fields.h"
+#include "report/line_json.h"
 #include "report/timestamp.h"
 
 namespace dozovu::report {
 
 // A real line is a few hundred bytes; a longer one is skipped unread.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
-// A line object, its picks array and a pick: no record nests deeper.
-inline constexpr int kMaxDepth = 3;
 // More lines than any run writes (80 items and its pauses).
 inline constexpr std::uint32_t kMaxSeq = 100000;
 // Run ids are UUIDs; anything much longer is not one of ours.
@@ -95,62 +96,19 @@ struct RecordLine {
   Timestamp ended;
 };
 
-struct LineProblem {
-  std::string why;    // Czech, for the message
-  bool torn = false;  // the line stops short: a write cut off
-};
-
-// Reads `text` (one line, without its line end) into `line`. False with the
+// Reads one line (without its line end) into a RecordLine. False with the
 // reason in `problem` when it is damaged. Nothing is thrown for any input.
 class LineParser {
  public:
-  LineParser();
-  ~LineParser();
-  LineParser(const LineParser&) = delete;
-  LineParser& operator=(const LineParser&) = delete;
-
+  // `text` anywhere: copied to where the parser may read past its end.
   bool parse(std::string_view text, RecordLine& line, LineProblem& problem);
-
-  struct Fields;  // the parser's view of one line (record_line.cpp)
+  // `text` followed by kLinePadding readable bytes: read where it is.
+  bool parsePadded(std::string_view text, RecordLine& line, LineProblem& problem);
 
  private:
-  std::unique_ptr<Fields> fields_;
+  LineJson json_;
+  LineFields fields_;
+  std::string copy_;
 };
-
-// What the front of a line in the writer's key order tells without parsing
-// it: `{"record":"KIND","run":"` (a format 1 start line has `"format":N,`
-// between), then the run id. False for any other line. The id is looked at
-// only as far as a question needs: a line --run skips costs a few bytes.
-struct RawHead {
-  std::string_view kind;
-  std::string_view tail;  // the line from the run id's first byte on
-
-  enum class Match { kYes, kNo, kUnknown };
-  // Whether the run id begins with `prefix`; unknown when an escape comes
-  // first (or the line stops), so that only a parse can tell.
-  Match runBegins(std::string_view prefix) const;
-  // Whether the run id is `id`, likewise.
-  Match runIs(std::string_view id) const;
-  // The whole run id; none when it holds an escape.
-  std::optional<std::string_view> run() const;
-};
-bool readRawHead(std::string_view text, RawHead& head);
-
-// Each `"run":"ID"` in a line (ID without escapes), for naming the run of a
-// damaged line. Calls `found` for each; stops when it returns false.
-template <typename Found>
-void forEachRawRunId(std::string_view text, Found found) {
-  constexpr std::string_view kKey = R"("run":")";
-  std::size_t at = 0;
-  while ((at = text.find(kKey, at)) != std::string_view::npos) {
-    at += kKey.size();
-    std::size_t end = text.find_first_of("\"\\", at);
-    if (end == std::string_view::npos) return;
-    if (text[end] == '"' && end > at && end - at <= kMaxRunIdBytes &&
-        !found(text.substr(at, end - at)))
-      return;
-    at = end;
-  }
-}
 
 }  // namespace dozovu::report

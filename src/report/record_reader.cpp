@@ -1,6 +1,9 @@
 #include "report/record_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 
@@ -9,9 +12,54 @@
 
 namespace dozovu::report {
 
+namespace {
+
+std::int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Progress shows after a second, then at most four times a second.
+constexpr std::int64_t kFirstProgressMs = 1000;
+constexpr std::int64_t kProgressStepMs = 250;
+
+}  // namespace
+
+Messages::Messages(std::FILE* err)
+    : Messages(err, fileno(err) >= 0 && ::isatty(fileno(err)) == 1, nowMs) {}
+
+Messages::Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs)
+    : err_(err), terminal_(terminal), clockMs_(std::move(clockMs)) {
+  start_ = clockMs_();
+}
+
 void Messages::say(const std::string& text) {
+  clearProgress();
   // Nothing better can be done when standard error itself fails.
   std::fprintf(err_, "dozovu: %s\n", text.c_str());
+}
+
+void Messages::progress(std::uint64_t done, std::uint64_t total) {
+  if (!terminal_) return;
+  std::int64_t now = clockMs_();
+  if (now - start_ < kFirstProgressMs || (shown_ && now - lastShown_ < kProgressStepMs)) return;
+  lastShown_ = now;
+  std::uint64_t mib = done >> 20;
+  std::string text = "dozovu: precteno " + integerText(static_cast<std::int64_t>(mib)) + " MiB";
+  if (total > 0 && done <= total) {
+    text += " z " + integerText(static_cast<std::int64_t>(total >> 20)) + " MiB (" +
+            integerText(static_cast<std::int64_t>(done * 100 / total)) + " %)";
+  }
+  std::fprintf(err_, "\r%s\033[K", text.c_str());
+  std::fflush(err_);
+  shown_ = true;
+}
+
+void Messages::clearProgress() {
+  if (!shown_) return;
+  std::fputs("\r\033[K", err_);
+  shown_ = false;
 }
 
 void Messages::damaged(const std::string& text) {
@@ -19,6 +67,7 @@ void Messages::damaged(const std::string& text) {
 }
 
 void Messages::finish() {
+  clearProgress();
   if (finished_) return;
   finished_ = true;
   if (damaged_ > kNamedDamaged)
@@ -35,9 +84,36 @@ bool AllRuns::damaged(const std::string&, const std::vector<std::string_view>& r
   return true;
 }
 
+namespace {
+
+// A line without its trailing blanks; empty for a blank line.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (text.find_first_not_of(" \t") == std::string_view::npos) return {};
+  return text;
+}
+
+std::string where(const InputFile& input, std::uint64_t number) {
+  return input.shown() + ", radek " + integerText(static_cast<std::int64_t>(number));
+}
+
+}  // namespace
+
+bool worthThreads(const std::vector<std::unique_ptr<InputFile>>& inputs) {
+  std::uint64_t total = 0;
+  for (const auto& input : inputs) {
+    if (!input->seekable()) return true;
+    total += input->size();
+  }
+  return total > kThreadedBytes;
+}
+
 bool RecordReader::pass(LineSink& sink, bool first) {
   bool whole = true;
   if (!first) store_.clearLedgers();
+  std::uint64_t total = 0;
+  for (const auto& input : inputs_) total = input->seekable() ? total + input->size() : 0;
+  std::uint64_t before = 0;  // the bytes of the inputs read already
   for (auto& input : inputs_) {
     std::string why;
     if (!input->begin(why)) {
@@ -45,78 +121,160 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       whole = false;
       continue;
     }
-    LineReader reader(input->fd());
-    if (input->seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
-    std::string_view text;
-    for (;;) {
-      LineReader::Result got = reader.next(text);
-      if (got == LineReader::Result::kEnd) break;
-      if (got == LineReader::Result::kError) {
-        messages_.say(input->shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
-        whole = false;
-        break;
-      }
-      auto where = [&] {
-        return input->shown() + ", radek " +
-               integerText(static_cast<std::int64_t>(reader.lineNumber()));
-      };
-      if (got == LineReader::Result::kOverlong) {
-        if (first) {
-          ++damaged_;
-          messages_.damaged(where() + ": radek je delsi nez 1 MiB, preskocen.");
-        }
-        continue;
-      }
-      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-      if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
-
-      RawHead head;
-      bool known = readRawHead(text, head);
-      if (!sink.wants(known ? &head : nullptr, text)) {
-        ++passed_;
-        continue;
-      }
-      if (!parser_.parse(text, line_, problem_)) {
-        if (!first) continue;
-        ++damaged_;
-        std::vector<std::string_view> runs;
-        forEachRawRunId(text, [&](std::string_view id) {
-          if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
-          return runs.size() < 8;
-        });
-        std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
-        std::string message = where() + ": " + problem_.why + named + ", preskocen.";
-        if (sink.damaged(message, runs)) messages_.damaged(message);
-        continue;
-      }
-      if (!sink.accepts(line_)) {
-        ++passed_;
-        continue;
-      }
-      RunSummary& run = store_.runFor(line_.run);
-      switch (run.ledger.take(line_, std::hash<std::string_view>{}(text))) {
-        case LineLedger::Taken::kRepeat:
-          if (first) ++repeats_;
-          continue;
-        case LineLedger::Taken::kConflict:
-          if (first && !run.conflict) {
-            messages_.say(where() + ": beh " + runShown(run.id) +
-                          " tu ma jiny radek nez na stejnem miste drive (stejne poradi, druhy"
-                          " zacatek, konec nebo odpoved); plati prvni precteny.");
-          }
-          run.conflict = true;
-          continue;
-        case LineLedger::Taken::kNew:
-          break;
-      }
-      if (first) {
-        store_.absorb(run, line_);
-        ++read_;
-      }
-      sink.take(run, line_);
-    }
+    offset_ = 0;
+    bool batched = sink.readsEveryLine() && worthThreads(inputs_);
+    bool read = batched ? readInBatches(sink, first, *input, before, total)
+                        : readSerially(sink, first, *input, before, total);
+    whole = whole && read;
+    before += offset_;
   }
   return whole;
+}
+
+namespace {
+
+// Each line of `reader` to `each(overlong, text)`, with the progress said on
+// the way (the line's number only when asked: a search that skips lines
+// counts them then); false when a read failed.
+template <typename Each>
+bool eachLine(LineReader& reader, Messages& messages, std::uint64_t before, std::uint64_t total,
+              Each each) {
+  std::string_view text;
+  for (std::uint32_t count = 1;; ++count) {
+    if (count % 4096 == 0) messages.progress(before + reader.offset(), total);
+    LineReader::Result got = reader.next(text);
+    if (got == LineReader::Result::kEnd) return true;
+    if (got == LineReader::Result::kError) break;
+    if (got == LineReader::Result::kOverlong) {
+      each(true, std::string_view());
+    } else if (!(text = trimmed(text)).empty()) {
+      each(false, text);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                                std::uint64_t total) {
+  LineReader reader(input.fd());
+  if (input.seekable()) reader.skipLinesWithout(sink.onlyLinesWith());
+  bool whole = eachLine(reader, messages_, before, total, [&](bool tooLong, std::string_view text) {
+    if (tooLong) {
+      overlong(first, input, reader.lineNumber());
+      return;
+    }
+    RawHead head;
+    bool known = readRawHead(text, head);
+    if (!sink.wants(known ? &head : nullptr, text)) {
+      ++passed_;
+      return;
+    }
+    bool parsed = parser_.parsePadded(text, line_, problem_);
+    // The number again: counting skipped lines is done
+    // only when asked.
+    settle(sink, first, input, text, reader.lineNumber(), parsed, line_, problem_);
+  });
+  if (!whole)
+    messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+  offset_ = reader.offset();
+  return whole;
+}
+
+bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                                 std::uint64_t total) {
+  if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
+  BatchParser& parser = *batches_;
+  LineReader reader(input.fd());
+  auto settleOldest = [&] {
+    std::unique_ptr<LineBatch> b = parser.next();
+    for (std::size_t i = 0; i < b->entries.size(); ++i) {
+      const LineBatch::Entry& e = b->entries[i];
+      if (e.overlong) {
+        overlong(first, input, e.number);
+      } else {
+        Hashes hashes{e.hash, e.runHash};
+        settle(sink, first, input, b->text(e), e.number, e.parsed, b->lines[i], b->problems[i],
+               &hashes);
+      }
+    }
+    parser.recycle(std::move(b));
+  };
+  std::unique_ptr<LineBatch> batch = parser.empty();
+  bool whole = eachLine(reader, messages_, before, total, [&](bool tooLong, std::string_view text) {
+    if (tooLong) {
+      batch->addOverlong(reader.lineNumber());
+    } else {
+      batch->add(text, reader.lineNumber());
+    }
+    if (!batch->full()) return;
+    if (parser.busy()) settleOldest();
+    parser.submit(std::move(batch));
+    batch = parser.empty();
+  });
+  if (!batch->entries.empty()) {
+    if (parser.busy()) settleOldest();
+    parser.submit(std::move(batch));
+  } else {
+    parser.recycle(std::move(batch));
+  }
+  while (parser.any()) settleOldest();
+  if (!whole)
+    messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
+  offset_ = reader.offset();
+  return whole;
+}
+
+void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t number) {
+  if (!first) return;
+  ++damaged_;
+  messages_.damaged(where(input, number) + ": radek je delsi nez 1 MiB, preskocen.");
+}
+
+void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+                          std::uint64_t number, bool parsed, const RecordLine& line,
+                          const LineProblem& problem, const Hashes* hashes) {
+  if (!parsed) {
+    if (!first) return;
+    ++damaged_;
+    std::vector<std::string_view> runs;
+    forEachRawRunId(text, [&](std::string_view id) {
+      if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
+      return runs.size() < 8;
+    });
+    std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
+    std::string message = where(input, number) + ": " + problem.why + named + ", preskocen.";
+    if (sink.damaged(message, runs)) messages_.damaged(message);
+    return;
+  }
+  if (!sink.accepts(line)) {
+    ++passed_;
+    return;
+  }
+  RunSummary& run =
+      hashes != nullptr ? store_.runFor(line.run, hashes->run) : store_.runFor(line.run);
+  switch (run.ledger.take(line,
+                          hashes != nullptr ? hashes->text : std::hash<std::string_view>{}(text))) {
+    case LineLedger::Taken::kRepeat:
+      if (first) ++repeats_;
+      return;
+    case LineLedger::Taken::kConflict:
+      if (first && !run.conflict) {
+        messages_.say(where(input, number) + ": beh " + runShown(run.id) +
+                      " tu ma jiny radek nez na stejnem miste drive (stejne poradi, druhy"
+                      " zacatek, konec nebo odpoved); plati prvni precteny.");
+      }
+      run.conflict = true;
+      return;
+    case LineLedger::Taken::kNew:
+      break;
+  }
+  if (first) {
+    store_.absorb(run, line);
+    ++read_;
+  }
+  sink.take(run, line);
 }
 
 }  // namespace dozovu::report

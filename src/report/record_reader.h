@@ -4,11 +4,14 @@
 // record said on standard error, one line each.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/line_batches.h"
+#include "report/raw_head.h"
 #include "report/record_input.h"
 #include "report/record_line.h"
 #include "report/run_store.h"
@@ -16,22 +19,36 @@
 namespace dozovu::report {
 
 // Lines on standard error, "dozovu: " before each. Damaged lines are named
-// up to a hundred; the rest are counted at the end.
+// up to a hundred; the rest are counted at the end. On a terminal, a report
+// that reads for longer than a second shows how far it has read, on one
+// line rewritten a few times a second and cleared at the end (and before
+// any message); a file or a pipe gets none of it.
 class Messages {
  public:
   static constexpr int kNamedDamaged = 100;
 
-  explicit Messages(std::FILE* err) : err_(err) {}
+  explicit Messages(std::FILE* err);
+  // The same with what a terminal and the clock (milliseconds) are given.
+  Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs);
   // `text` is clean for the terminal already.
   void say(const std::string& text);
   void damaged(const std::string& text);
-  // The count of damaged lines not named, if any.
+  // How far the inputs have been read: `done` bytes of `total` (0: not
+  // known, standard input).
+  void progress(std::uint64_t done, std::uint64_t total);
+  // The count of damaged lines not named, if any; the progress cleared.
   void finish();
 
  private:
+  void clearProgress();
   std::FILE* err_;
   int damaged_ = 0;
   bool finished_ = false;
+  bool terminal_ = false;
+  std::function<std::int64_t()> clockMs_;
+  bool shown_ = false;      // a progress line is on the terminal
+  std::int64_t start_ = 0;  // ms, monotonic
+  std::int64_t lastShown_ = 0;
 };
 
 // A run id for messages.
@@ -45,6 +62,9 @@ class LineSink {
   LineSink& operator=(const LineSink&) = delete;
   virtual ~LineSink() = default;
 
+  // Whether every line is wanted (onlyLinesWith empty, wants always true):
+  // the lines are then parsed on several threads.
+  virtual bool readsEveryLine() const { return false; }
   // Lines that hold neither this text nor a backslash cannot be of use, and
   // are skipped unread (none when empty): a run id or a candidate id that
   // is all a sink looks for.
@@ -65,11 +85,18 @@ class LineSink {
 class AllRuns : public LineSink {
  public:
   explicit AllRuns(RunStore& store) : store_(store) {}
+  bool readsEveryLine() const final { return true; }
   bool damaged(const std::string& message, const std::vector<std::string_view>& runs) override;
 
  protected:
   RunStore& store_;
 };
+
+// Inputs large enough (or of a size not known: standard input) that a
+// pass parses their lines on threads, and the answers' rows are formatted
+// on threads; below it threads would cost more than they save.
+inline constexpr std::uint64_t kThreadedBytes = std::uint64_t{8} << 20;
+bool worthThreads(const std::vector<std::unique_ptr<InputFile>>& inputs);
 
 class RecordReader {
  public:
@@ -91,16 +118,35 @@ class RecordReader {
   std::uint64_t linesPassed() const { return passed_; }    // left unread or passed by
 
  private:
+  // The part of a pass that goes in order, for one line read (parsed into
+  // `line`, or damaged for `problem`'s reason).
+  // `hashes`: the text's and the run id's, when known already.
+  struct Hashes {
+    std::uint64_t text = 0;
+    std::uint64_t run = 0;
+  };
+  void settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+              std::uint64_t number, bool parsed, const RecordLine& line, const LineProblem& problem,
+              const Hashes* hashes = nullptr);
+  void overlong(bool first, const InputFile& input, std::uint64_t number);
+  // One input's lines, parsed in order here, or on other threads.
+  bool readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                    std::uint64_t total);
+  bool readInBatches(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
+                     std::uint64_t total);
+
   std::vector<std::unique_ptr<InputFile>>& inputs_;
   RunStore& store_;
   Messages& messages_;
   LineParser parser_;
+  std::unique_ptr<BatchParser> batches_;  // made for the first pass that reads every line
   RecordLine line_;
   LineProblem problem_;
   std::uint64_t read_ = 0;
   std::uint64_t damaged_ = 0;
   std::uint64_t repeats_ = 0;
   std::uint64_t passed_ = 0;
+  std::uint64_t offset_ = 0;  // how far the input last read was read
 };
 
 }  // namespace dozovu::report

@@ -11,7 +11,8 @@ namespace dozovu::report {
 void Output::write(std::string_view text) {
   if (text.empty()) return;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+  // One thread writes a report's output: no lock a write.
+  if (fwrite_unlocked(text.data(), 1, text.size(), file_) != text.size())
     throw OutputFailed{errno != 0 ? errno : EIO};
 }
 
@@ -56,39 +57,69 @@ Cell timeCell(const Timestamp& t) {
   return c;
 }
 
-CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) line_ += ',';
-    appendCsvField(line_, columns[i].name);
+namespace {
+
+// Printable ASCII without a comma or a quote: the cell as it is.
+bool plainCsv(std::string_view text) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7F || c == ',' || c == '"') return false;
   }
-  line_ += "\r\n";
-  out_.write(line_);
+  return true;
 }
 
-void CsvWriter::row(const std::vector<Cell>& cells) {
-  line_.clear();
+}  // namespace
+
+void CsvRows::header(std::string& out, const std::vector<Column>& columns) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) out += ',';
+    appendCsvField(out, columns[i].name);
+  }
+  out += "\r\n";
+}
+
+void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) line_ += ',';
+    if (i > 0) out += ',';
     const Cell& c = cells[i];
     switch (c.type) {
       case Cell::Type::kEmpty:
         break;
       case Cell::Type::kText:
-        appendCsvField(line_, cellText(c.text));
+        if (plainCsv(c.text)) {
+          out.append(c.text);  // most cells: printable ASCII, nothing to quote
+        } else {
+          appendCsvField(out, cellText(c.text));
+        }
         break;
       case Cell::Type::kInteger:
       case Cell::Type::kBool:
-        line_ += integerText(c.integer);
+        out += integerText(c.integer);
         break;
       case Cell::Type::kNumber:
-        line_ += shortestText(c.number);
+        out += shortestText(c.number);
         break;
       case Cell::Type::kTime:
-        line_ += c.time.isoText();
+        // A run's rows repeat its start: written once.
+        if (!(c.time == lastTime_) || lastTimeText_.empty()) {
+          lastTime_ = c.time;
+          lastTimeText_ = c.time.isoText();
+        }
+        out += lastTimeText_;
         break;
     }
   }
-  line_ += "\r\n";
+  out += "\r\n";
+}
+
+CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
+  CsvRows::header(line_, columns);
+  out_.write(line_);
+}
+
+void CsvWriter::row(const std::vector<Cell>& cells) {
+  line_.clear();
+  rows_.append(line_, cells);
   out_.write(line_);
 }
 

@@ -53,8 +53,20 @@ struct Column {
   const char* numberFormat = "";  // in a workbook, for numbers and times
 };
 
-// CSV (RFC 4180: comma, CR LF, UTF-8 without a byte order mark): one header
-// line of the columns' names, then the rows as they come.
+// CSV rows (RFC 4180: comma, CR LF, UTF-8 without a byte order mark)
+// appended to a text.
+class CsvRows {
+ public:
+  static void header(std::string& out, const std::vector<Column>& columns);
+  void append(std::string& out, const std::vector<Cell>& cells);
+
+ private:
+  Timestamp lastTime_;
+  std::string lastTimeText_;
+};
+
+// CSV on an output: one header line of the columns' names, then the rows
+// as they come.
 class CsvWriter {
  public:
   CsvWriter(Output& out, const std::vector<Column>& columns);
@@ -63,6 +75,7 @@ class CsvWriter {
  private:
   Output& out_;
   std::string line_;
+  CsvRows rows_;
 };
 
 // A table for people: each column as wide as its widest cell, text to the

@@ -1,7 +1,10 @@
 #pragma once
-// The tables of a report: each as text for people (Czech labels), as CSV and
-// as a workbook sheet (the same columns, typed). The columns are described
-// in both manual pages.
+// The tables of a report, each described once (report_tables.h): the runs,
+// every answer, the groups of each run, for CSV and a workbook sheet (the
+// same typed cells) and as text for people (Czech labels); one run in full
+// and the item statistics. The columns are described in both manual pages.
+// The views' texts live in report_views.cpp, run_view.cpp (one run) and
+// statistics_view.cpp.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "report/item_statistics.h"
 #include "report/record_line.h"
 #include "report/report_output.h"
+#include "report/report_tables.h"
 #include "report/run_store.h"
 
 namespace dozovu::report {
@@ -18,35 +22,47 @@ namespace dozovu::report {
 std::string endLabel(const RunSummary& run);
 // When the run started, for people: its local time (format 2), else UTC.
 std::string startText(const RunSummary& run);
+// The candidate id, or nothing.
+std::string candidateText(const RunSummary& run);
 // An answer for people: picks as "2 RYCHLY" (" + " between two), a typed
 // answer in quotes.
 std::string answerText(const RecordLine& item);
 
 // The runs, one row each.
-std::vector<Column> runColumns(bool workbook);
-std::vector<Cell> runCells(const RunStore& store, const RunSummary& run, bool workbook);
+struct RunRow {
+  const RunStore& store;
+  const RunSummary& run;
+};
+const Table<RunRow>& runTable();
+const std::vector<TextColumn<RunSummary>>& runText();
 void printRunTable(const std::vector<const RunSummary*>& runs, Output& out);
 
-// Every answer of every run, one row per run and item, in the record's
-// order. The text form is printed as the rows come: the widths of its run
-// columns are known from the first pass.
-std::vector<Column> answerColumns(bool workbook);
-std::vector<Cell> answerCells(const RunSummary& run, const RecordLine& item, bool workbook);
+// Every answer of every run, one row per run and item. The text form is
+// printed as the rows come: the widths of its run columns are known from
+// every run.
+struct AnswerRow {
+  const RunSummary& run;
+  const RecordLine& item;
+};
+const Table<AnswerRow>& answerTable();
 class AnswerText {
  public:
   AnswerText(Output& out, const std::vector<const RunSummary*>& runs);
   void row(const RunSummary& run, const RecordLine& item);
 
  private:
-  std::string padded(const std::string& text, std::size_t width, bool right) const;
+  void write(const std::vector<std::string>& cells);
   Output& out_;
-  std::size_t candidateWidth_ = 7;
-  std::size_t startWidth_ = 7;
+  std::vector<std::size_t> widths_;
+  std::vector<std::string> cells_;
 };
 
 // The groups of each run: right answers and items answered.
-std::vector<Column> groupColumns();
-std::vector<Cell> groupCells(const RunSummary& run, int group);
+struct GroupRow {
+  const RunSummary& run;
+  int group;
+};
+const Table<GroupRow>& groupTable();
 void printGroupTable(const std::vector<const RunSummary*>& runs, Output& out);
 
 // One run in full, for people: how it went, its items with the right
@@ -58,7 +74,8 @@ struct RunLines {
 };
 void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out);
 
-// The item statistics.
+// The item statistics: the same rows for CSV and a sheet; for people, the
+// test's, the groups' and the items' tables and the scores.
 std::vector<Column> statisticsColumns();
 std::vector<std::vector<Cell>> statisticsRows(const Statistics& s);
 void printStatistics(const Statistics& s, Output& out);

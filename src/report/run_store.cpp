@@ -121,19 +121,39 @@ std::uint32_t RunStore::intern(std::string_view text) {
   return index;
 }
 
+std::uint32_t* RunStore::slotFor(std::string_view id, std::size_t hash) {
+  std::size_t mask = byId_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    std::uint32_t& slot = byId_[at];
+    if (slot == 0 || runs_[slot - 1].id == id) return &slot;
+  }
+}
+
 RunSummary& RunStore::runFor(std::string_view id) {
-  auto it = byId_.find(id);
-  if (it != byId_.end()) return runs_[it->second];
+  return runFor(id, std::hash<std::string_view>{}(id));
+}
+
+RunSummary& RunStore::runFor(std::string_view id, std::size_t hash) {
+  if (byId_.empty()) byId_.assign(1024, 0);
+  std::uint32_t* slot = slotFor(id, hash);
+  if (*slot != 0) return runs_[*slot - 1];
   RunSummary& run = runs_.emplace_back();
   run.id = keep(id);
   run.order = static_cast<std::uint32_t>(runs_.size() - 1);
-  byId_.emplace(run.id, run.order);
+  *slot = run.order + 1;
+  if (runs_.size() * 2 > byId_.size()) {
+    // At most half full: the slots again, twice as many.
+    byId_.assign(byId_.size() * 2, 0);
+    for (const RunSummary& r : runs_)
+      *slotFor(r.id, std::hash<std::string_view>{}(r.id)) = r.order + 1;
+  }
   return run;
 }
 
 RunSummary* RunStore::find(std::string_view id) {
-  auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : &runs_[it->second];
+  if (byId_.empty()) return nullptr;
+  std::uint32_t slot = *slotFor(id, std::hash<std::string_view>{}(id));
+  return slot == 0 ? nullptr : &runs_[slot - 1];
 }
 
 void RunStore::absorb(RunSummary& run, const RecordLine& line) {
@@ -173,7 +193,6 @@ void RunStore::absorb(RunSummary& run, const RecordLine& line) {
       run.how = line.how;
       run.hasScore = line.hasScore;
       run.score = static_cast<std::uint8_t>(line.score);
-      run.percentage = line.percentage;
       run.hasBand = line.hasBand;
       run.band = static_cast<std::uint8_t>(line.band);
       run.rating = line.hasRating ? intern(line.rating) : 0;

@@ -94,8 +94,7 @@ struct RunSummary {
   std::uint8_t answered = 0;
   std::uint32_t rating = 0;  // interned
   std::uint32_t pauses = 0;
-  double percentage = 0;
-  double pausedSeconds = 0;
+  double pausedSeconds = 0;  // (the percentage is the score's: checked when read)
   double testSeconds = 0;
   Timestamp ended;
   std::uint32_t endSeq = 0;  // format 2: the end line's number, the run's last
@@ -141,6 +140,8 @@ class RunStore {
   RunStore& operator=(const RunStore&) = delete;
 
   RunSummary& runFor(std::string_view id);
+  // The same, `hash` being std::hash of `id` (found on another thread).
+  RunSummary& runFor(std::string_view id, std::size_t hash);
   RunSummary* find(std::string_view id);
   // Puts what `line` says into its run's summary (a line new to its run).
   void absorb(RunSummary& run, const RecordLine& line);
@@ -162,7 +163,11 @@ class RunStore {
   std::uint32_t intern(std::string_view text);
 
   std::deque<RunSummary> runs_;
-  std::unordered_map<std::string_view, std::uint32_t> byId_;
+  // The runs by id: open addressing over a power of two of slots, each a
+  // run's order + 1 (0: free); 8 bytes a run where a hash map's nodes take
+  // about 56.
+  std::vector<std::uint32_t> byId_;
+  std::uint32_t* slotFor(std::string_view id, std::size_t hash);
   std::deque<std::string> texts_{std::string()};  // never moved: textIndex_ views them
   std::unordered_map<std::string_view, std::uint32_t> textIndex_;
   // Run ids and candidates, back to back in blocks that never move.

@@ -129,7 +129,8 @@ std::vector<std::string> wordsOf(const std::string& text) {
 }
 
 // --help's option lines ("  -h, --help   ...", "  --run ID   ..."): the
-// names, then a value's name in capitals if it takes one.
+// names, then a value's name in capitals if it takes one (an optional part
+// of it in brackets: "[ADRESA:]PORT").
 Names helpOptions(const std::string& help) {
   Names out;
   for (const std::string& l : linesOf(help)) {
@@ -144,7 +145,7 @@ Names helpOptions(const std::string& help) {
     }
     const bool value =
         i < words.size() && words[i].size() > 1 &&
-        words[i].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ.") == std::string::npos;
+        words[i].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ.[]:") == std::string::npos;
     for (const std::string& n : names) out[n] = value;
   }
   return out;
@@ -161,7 +162,7 @@ std::set<std::string> helpUsageNames(const std::string& help) {
     if (!in) continue;
     std::string bare = l;
     for (char& c : bare) {
-      if (c == '[' || c == ']' || c == '|') c = ' ';
+      if (c == '[' || c == ']' || c == '(' || c == ')' || c == '|') c = ' ';
     }
     for (const std::string& w : wordsOf(bare)) {
       if (w[0] == '-') out.insert(w);

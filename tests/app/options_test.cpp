@@ -166,6 +166,8 @@ TEST(OptionsTest, Rehearsal) {
       {{"--rehearsal", "--proctored"}, "--proctored a --rehearsal nelze spojit"},
       {{"--proctored", "--record", "f", "--rehearsal"}, "--proctored a --rehearsal nelze spojit"},
       {{"--rehearsal", "--report", "f"}, "--rehearsal jen pri testu"},
+      {{"--serve", "8080", "--record", "f", "--open", "--rehearsal"},
+       "--rehearsal a --serve nelze spojit"},
       {{"--rehearsal=1"}, "--rehearsal nema hodnotu"},
   };
   for (const Case& c : refused) {
@@ -238,6 +240,58 @@ TEST(OptionsTest, CandidateIds) {
     } else {
       EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
+  }
+}
+
+// The class server's command line (dozovu-serve reads the same table).
+TEST(OptionsTest, ServeCommandLines) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* listen;  // null: an error
+    const char* record;
+    const char* candidates;  // null: none
+    bool open;
+    const char* site;   // null: none
+    const char* error;  // part of the message; null: no error
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"--serve", "8000", "--record", "r", "--candidates", "c.txt"}, "8000", "r", "c.txt", false, nullptr, nullptr},
+      {{"--record=r", "--open", "--serve=0.0.0.0:80", "--site", "s"}, "0.0.0.0:80", "r", nullptr, true, "s", nullptr},
+      {{"--serve", "8000", "--record", "r"}, nullptr, nullptr, nullptr, false, nullptr, "--candidates SEZNAM"},
+      {{"--serve", "8000", "--record", "r", "--open", "--candidates", "c"}, nullptr, nullptr, nullptr, false, nullptr, "nelze spojit"},
+      {{"--serve", "8000", "--open"}, nullptr, nullptr, nullptr, false, nullptr, "--serve potrebuje --record"},
+      {{"--serve", "8000", "--record", "r", "--open", "--report", "f"}, nullptr, nullptr, nullptr, false, nullptr, "nelze spojit"},
+      {{"--serve", "8000", "--record", "r", "--open", "--candidate", "A"}, nullptr, nullptr, nullptr, false, nullptr, "jen pri testu"},
+      {{"--serve", "8000", "--record", "r", "--open", "--proctored"}, nullptr, nullptr, nullptr, false, nullptr, "jen pri testu"},
+      {{"--serve", "8000", "--record", "r", "--open", "--csv"}, nullptr, nullptr, nullptr, false, nullptr, "--csv jen spolu s --report"},
+      {{"--serve", "8000", "--record", "r", "--open", "--open"}, nullptr, nullptr, nullptr, false, nullptr, "dvakrat"},
+      {{"--serve", "--record", "r", "--open"}, nullptr, nullptr, nullptr, false, nullptr, "--serve chybi hodnota"},
+      {{"--open", "--record", "r"}, nullptr, nullptr, nullptr, false, nullptr, "--open jen spolu s --serve"},
+      {{"--site", "s"}, nullptr, nullptr, nullptr, false, nullptr, "--site jen spolu s --serve"},
+      {{"--record", "r", "--candidates", "c"}, nullptr, nullptr, nullptr, false, nullptr, "--candidates jen spolu s --serve"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    ParsedOptions p = parse(c.args);
+    if (c.error != nullptr) {
+      EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+      continue;
+    }
+    ASSERT_EQ(p.error, "");
+    EXPECT_EQ(p.options.mode, Mode::kServe);
+    EXPECT_EQ(p.options.serve.listen, c.listen);
+    EXPECT_EQ(p.options.serve.record, c.record);
+    EXPECT_EQ(p.options.serve.candidates.has_value(), c.candidates != nullptr);
+    if (c.candidates != nullptr) {
+      EXPECT_EQ(*p.options.serve.candidates, c.candidates);
+    }
+    EXPECT_EQ(p.options.serve.open, c.open);
+    EXPECT_EQ(p.options.serve.site.has_value(), c.site != nullptr);
+    EXPECT_FALSE(p.options.record.has_value()) << "no test run's record";
   }
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installation: `cmake --install` into a fresh prefix puts the program at
-# bin/dozovu and beside it exactly its data: the gzipped manual pages
-# (English and Czech), the desktop entry, the icon, the copyright and the
-# changelog. The installed program runs, and the installed manuals open with
-# man without a warning.
+# bin/dozovu, its report at libexec/dozovu/dozovu-report, and beside them
+# exactly their data: the gzipped manual pages (English and Czech), the
+# desktop entry, the icon, the copyright and the changelog. The installed
+# program runs, finds its report, and the installed manuals open with man
+# without a warning.
 source "$(dirname "$0")/base.sh"
 
 e2e_need cmake
@@ -15,6 +16,8 @@ prefix="$E2E_WORK/prefix"
 cmake --install "$build" --prefix "$prefix" >"$E2E_WORK/install.log" 2>&1 ||
   e2e_fail "cmake --install failed: $(cat "$E2E_WORK/install.log")"
 expected='./bin/dozovu
+./libexec/dozovu/dozovu-report
+./libexec/dozovu/dozovu-serve
 ./share/applications/dozovu.desktop
 ./share/doc/dozovu/changelog.gz
 ./share/doc/dozovu/copyright
@@ -26,6 +29,10 @@ found="$(cd "$prefix" && find . ! -type d | LC_ALL=C sort)"
 bin="$prefix/bin/dozovu"
 [ -x "$bin" ] || e2e_fail "bin/dozovu is not executable"
 [ "$("$bin" --version </dev/null)" = "dozovu $E2E_VERSION" ] || e2e_fail "the installed program says '$("$bin" --version)'"
+# The installed program's report, found from where the program lies.
+printf '%s\n' '{"record":"start","run":"r1","seq":1,"format":2,"version":"1.0.0","candidate":"K-1","started":"2026-12-24T10:00:00Z","local":"2026-12-24T11:00:00+01:00","host":null,"columns":80,"rows":25,"term":null}' >"$E2E_WORK/one.jsonl"
+report="$("$bin" --report "$E2E_WORK/one.jsonl" --csv </dev/null 2>&1)" || e2e_fail "the installed report failed: $report"
+grep -q '^r1,K-1,' <<<"$report" || e2e_fail "the installed report printed: $report"
 for f in share/applications/dozovu.desktop share/doc/dozovu/copyright share/icons/hicolor/scalable/apps/dozovu.svg; do
   [ ! -x "$prefix/$f" ] || e2e_fail "$f is executable"
 done
@@ -53,4 +60,4 @@ if command -v man >/dev/null 2>&1 && command -v groff >/dev/null 2>&1; then
   done
   how="opened with man"
 fi
-echo "install: bin/dozovu (--version $E2E_VERSION) and its six data files; manuals $how"
+echo "install: bin/dozovu (--version $E2E_VERSION), libexec/dozovu/dozovu-report (a report run through the program) and their six data files; manuals $how"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package: cpack builds it from the build tree into a scratch
 # directory, under a umask that would close directories to users; it holds
-# the game in /usr/games and its data under /usr/share and nothing else,
-# with the usual modes, names its version and section, depends on the
-# libraries the program links; every date in it is the source's (the last
+# the game in /usr/games, its report in /usr/libexec/dozovu and their data
+# under /usr/share and nothing else, with the usual modes, names its version
+# and section, depends on the libraries the programs link (the report's
+# simdjson among them); every date in it is the source's (the last
 # commit's time, or the changelog's date without git); the program has no
 # .comment section; unpacked, it runs; lintian finds nothing to warn about.
 # (It is not installed here.)
@@ -29,12 +30,15 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends="$(field Depends)"
 grep -q '\blibc6\b' <<<"$depends" || e2e_fail "Depends lacks libc6: $depends"
 grep -q 'xlsxwriter' <<<"$depends" && e2e_fail "Depends names the workbook library, which only --xlsx loads: $depends"
+grep -q '\blibsimdjson14\b' <<<"$depends" || e2e_fail "Depends lacks the report's libsimdjson14: $depends"
 [ "$(field Recommends)" = libxlsxwriter4 ] || e2e_fail "Recommends is '$(field Recommends)', not libxlsxwriter4"
 
 contents="$(dpkg-deb -c "$deb")"
 list="$(awk '{ print $NF }' <<<"$contents")"
 files="$(grep -v '/$' <<<"$list" | LC_ALL=C sort)"
 expected='./usr/games/dozovu
+./usr/libexec/dozovu/dozovu-report
+./usr/libexec/dozovu/dozovu-serve
 ./usr/share/applications/dozovu.desktop
 ./usr/share/doc/dozovu/changelog.gz
 ./usr/share/doc/dozovu/copyright
@@ -42,8 +46,10 @@ expected='./usr/games/dozovu
 ./usr/share/man/cs/man6/dozovu.6.gz
 ./usr/share/man/man6/dozovu.6.gz'
 [ "$files" = "$expected" ] || e2e_fail "the package's files differ from the list: $(diff <(echo "$expected") <(echo "$files"))"
-grep -q '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" || e2e_fail "./usr/games/dozovu is not an executable owned by root"
-strays="$(grep -v '^-rwxr-xr-x root/root .* \./usr/games/dozovu$' <<<"$contents" |
+programs='^-rwxr-xr-x root/root .* \./usr/(games/dozovu|libexec/dozovu/dozovu-(report|serve))$'
+[ "$(grep -cE "$programs" <<<"$contents")" = 3 ] ||
+  e2e_fail "./usr/games/dozovu, its report and its class server are not executables owned by root"
+strays="$(grep -vE "$programs" <<<"$contents" |
   grep -Ev '^(drwxr-xr-x|-rw-r--r--) root/root ')" || true
 [ -z "$strays" ] || e2e_fail "entries with other modes or owners: $strays"
 
@@ -80,9 +86,11 @@ done
 
 root="$E2E_WORK/unpacked"
 dpkg-deb -x "$deb" "$root"
-if readelf -S --wide "$root/usr/games/dozovu" | grep -qF ' .comment '; then
-  e2e_fail "the packaged program keeps its .comment section"
-fi
+for program in usr/games/dozovu usr/libexec/dozovu/dozovu-report usr/libexec/dozovu/dozovu-serve; do
+  if readelf -S --wide "$root/$program" | grep -qF ' .comment '; then
+    e2e_fail "the packaged $program keeps its .comment section"
+  fi
+done
 # Every shared library the program loads comes from a package it depends on.
 checked=()
 while read -r soname _ path _; do
@@ -94,10 +102,17 @@ while read -r soname _ path _; do
   [ -n "$owner" ] || continue   # a library no package owns: nothing to depend on
   grep -q "\b$owner\b" <<<"$depends" || e2e_fail "the program loads $soname of $owner, which Depends lacks: $depends"
   checked+=("$soname:$owner")
-done < <(ldd "$root/usr/games/dozovu" | awk '$2 == "=>" { print $1, $2, $3 }')
+done < <(ldd "$root/usr/games/dozovu" "$root/usr/libexec/dozovu/dozovu-report" | awk '$2 == "=>" { print $1, $2, $3 }')
 [ ${#checked[@]} -gt 0 ] || e2e_fail "no shared library of the program was traced to a package"
 [ "$("$root/usr/games/dozovu" --version </dev/null)" = "dozovu $E2E_VERSION" ] ||
   e2e_fail "the unpacked program says '$("$root/usr/games/dozovu" --version)'"
+# The unpacked program finds its report beside it, under libexec.
+printf '%s\n' '{"record":"start","run":"r1","seq":1,"format":2,"version":"1.0.0","candidate":"K-1","started":"2026-12-24T10:00:00Z","local":"2026-12-24T11:00:00+01:00","host":null,"columns":80,"rows":25,"term":null}' >"$E2E_WORK/one.jsonl"
+report="$("$root/usr/games/dozovu" --report "$E2E_WORK/one.jsonl" --csv </dev/null 2>&1)" ||
+  e2e_fail "the unpacked report failed: $report"
+grep -q '^r1,K-1,' <<<"$report" || e2e_fail "the unpacked report printed: $report"
+# The test's program itself never loads the report's library.
+ldd "$root/usr/games/dozovu" | grep -q 'libsimdjson' && e2e_fail "the test's program loads simdjson"
 # Linked statically, the program holds curses itself (and, but for the
 # sanitizer builds, the C++ runtime); built as a distribution does, it
 # depends on the system's.
@@ -110,10 +125,15 @@ else
     grep -q "\b$lib\b" <<<"$depends" || e2e_fail "the shared build's Depends lacks $lib: $depends"
   done
 fi
+# --serve finds its helper beside the unpacked program (the site is missing here).
+"$root/usr/games/dozovu" --serve 0 --record "$E2E_WORK/r.jsonl" --open --site "$E2E_WORK/none" \
+  </dev/null >/dev/null 2>"$E2E_WORK/serve.err" && e2e_fail "--serve without a site started"
+grep -q 'stranka testu' "$E2E_WORK/serve.err" ||
+  e2e_fail "the unpacked program's --serve: $(cat "$E2E_WORK/serve.err")"
 gzip -dc "$root/usr/share/doc/dozovu/changelog.gz" | head -1 | grep -q "^dozovu ($E2E_VERSION) " ||
   e2e_fail "the changelog's latest entry is not version $E2E_VERSION"
 
-summary="package: $(basename "$deb"), the game in /usr/games and its data, dated $stamp, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
+summary="package: $(basename "$deb"), the game in /usr/games, its report in /usr/libexec/dozovu and their data, dated $stamp, Depends: $depends (covers ${checked[*]}); the unpacked program runs"
 command -v lintian >/dev/null 2>&1 || { echo "$summary; SKIP: no lintian"; exit 77; }
 # A static build embeds curses on purpose; nothing else may be reported.
 suppress=()

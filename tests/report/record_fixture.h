@@ -1,12 +1,14 @@
 #pragma once
 // Small records for the report's tests: format 2 lines written as the writer
-// writes them, and files in a temporary folder.
+// writes them, files in a temporary folder, standard input from a pipe.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -125,6 +127,41 @@ class Run2 {
   int answered_ = 0;
   int pauses_ = 0;
   double paused_ = 0;
+};
+
+// Standard input, for as long as it lives, a pipe that a thread fills with
+// `text`: an input whose size is not known.
+class StdinFrom {
+ public:
+  explicit StdinFrom(const std::string& text) : text_(text) {
+    int ends[2];
+    if (pipe(ends) != 0) return;
+    saved_ = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    writer_ = std::thread([this, out = ends[1]] {
+      for (std::size_t at = 0; at < text_.size();) {
+        ssize_t n = write(out, text_.data() + at, text_.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      close(out);
+    });
+  }
+  ~StdinFrom() {
+    if (writer_.joinable()) writer_.join();
+    if (saved_ >= 0) {
+      dup2(saved_, STDIN_FILENO);
+      close(saved_);
+    }
+  }
+  StdinFrom(const StdinFrom&) = delete;
+  StdinFrom& operator=(const StdinFrom&) = delete;
+
+ private:
+  std::string text_;
+  int saved_ = -1;
+  std::thread writer_;
 };
 
 }  // namespace dozovu::report::fixture

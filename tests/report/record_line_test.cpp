@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "report/raw_head.h"
+
 namespace dozovu::report {
 namespace {
 
@@ -134,6 +136,15 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
       {"a huge nest", std::string(100000, '[') + std::string(100000, ']'), "neni objekt JSON",
        false},
       {"a huge object nest", objects, "vnoreni", false},
+      {"a viewport not JSON",
+       with(kStart, "\"term\":\"xterm\"", "\"term\":\"xterm\",\"viewport\":x"), "neni platny JSON",
+       false},
+      {"a viewport cut off",
+       with(kStart, "\"term\":\"xterm\"}", "\"term\":\"xterm\",\"viewport\":"), "useknuty", true},
+      {"a broken literal", with(kItem, "\"correct\":true", "\"correct\":tru"), "neni platny JSON",
+       false},
+      {"a lone surrogate", with(kItem, "\"spesne\"", "\"\\ud800\""), "neni platny JSON", false},
+      {"a byte not UTF-8", with(kItem, "\"spesne\"", "\"sp\xffsne\""), "neni platny JSON", false},
       // Cut short: a disk that filled up.
       {"torn in a string", kItem.substr(0, 40), "useknuty", true},
       {"torn after a comma", kItem.substr(0, kItem.find(",\"seq\"") + 1), "useknuty", true},
@@ -153,6 +164,8 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
       {"seq huge", with(kItem, "\"seq\":3", "\"seq\":100001"), "\"seq\" ma hodnotu mimo", false},
       {"seq a fraction", with(kItem, "\"seq\":3", "\"seq\":3.5"), "\"seq\" ma hodnotu mimo", false},
       {"seq text", with(kItem, "\"seq\":3", "\"seq\":\"3\""), "\"seq\" ma spatnou", false},
+      {"seq beyond 64 bits", with(kItem, "\"seq\":3", "\"seq\":123456789012345678901234567890"),
+       "\"seq\" ma hodnotu mimo", false},
       // Start lines.
       {"format 4", with(kStart, "\"format\":2", "\"format\":4"), "neznamy format 4", false},
       {"format 0", with(kStart, "\"format\":2", "\"format\":0"), "\"format\" ma hodnotu mimo",
@@ -245,6 +258,33 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
   // The parser is whole again after each damaged line.
   LineProblem problem;
   EXPECT_TRUE(parser.parse(kItem, line, problem)) << problem.why;
+}
+
+// Every line cut short and every line with a byte changed: damaged or
+// read, never anything thrown, and the parser whole after each.
+TEST(RecordLineTest, NoChangedLineEndsTheParser) {
+  LineParser parser;
+  RecordLine line;
+  LineProblem problem;
+  const std::string bytes = "{}[]\",:\\0-.eEtfnux \x7f\xc3\xff";
+  const std::string browser = with(kStart, "\"term\":\"xterm\"",
+                                   "\"term\":null,\"viewport\":{\"width\":1280,\"height\":800}");
+  for (const std::string& good : {kStart, browser, kItem, kEnd}) {
+    for (std::size_t n = 0; n < good.size(); ++n) {
+      SCOPED_TRACE(good.substr(0, n));
+      EXPECT_NO_THROW(parser.parse(good.substr(0, n), line, problem));
+      EXPECT_FALSE(parser.parse(good.substr(0, n), line, problem));
+    }
+    for (std::size_t at = 0; at < good.size(); ++at) {
+      for (char b : bytes) {
+        std::string changed = good;
+        changed[at] = b;
+        SCOPED_TRACE(changed);
+        EXPECT_NO_THROW(parser.parse(changed, line, problem));
+      }
+    }
+    EXPECT_TRUE(parser.parse(good, line, problem)) << problem.why;
+  }
 }
 
 TEST(RecordLineTest, TheFrontOfAWritersLineNamesItsRun) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "record_fixture.h"
 
@@ -226,6 +229,132 @@ TEST_F(RecordReaderTest, ManyDamagedLinesAreCountedNotAllNamed) {
   std::size_t lines = 0;
   for (char ch : r.said) lines += ch == '\n';
   EXPECT_EQ(lines, static_cast<std::size_t>(Messages::kNamedDamaged + 1));
+}
+
+}  // namespace
+}  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// A large input, or one of unknown size, is parsed on threads in batches:
+// what it gives (runs, counts, every message and its order) is what a
+// file read line by line gives. Standard input (a pipe: its size unknown)
+// against the same lines in a small file.
+TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
+  std::string text;
+  for (int r = 0; r < 150; ++r) {
+    Run2 run("run-" + std::to_string(r));
+    std::vector<std::string> lines = {run.start("C-" + std::to_string(r)), run.countdown()};
+    for (int i = 1; i <= 30; ++i) lines.push_back(run.item(i, (i + r) % 3 != 0));
+    lines.push_back(run.end());
+    if (r % 7 == 0) lines[5] = lines[5].substr(0, 40);  // torn
+    if (r % 11 == 0) lines.push_back(lines[3]);         // repeated
+    if (r % 13 == 0) lines.insert(lines.begin() + 4, "{\"record\":\"item\",\"x\":[[[[1]]]]}");
+    if (r == 40) lines.push_back(std::string((std::size_t{1} << 20) + 10, 'x'));  // overlong
+    for (const std::string& l : lines) text += l + "\n";
+  }
+  auto reportOn = [&](std::vector<std::unique_ptr<InputFile>>& inputs, std::string& said) {
+    auto store = std::make_unique<RunStore>();
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    std::string counts;
+    {
+      Messages messages(err);
+      RecordReader reader(inputs, *store, messages);
+      AllRuns sink(*store);
+      EXPECT_TRUE(reader.pass(sink, true));
+      store->settle();
+      counts = std::to_string(reader.linesRead()) + " " + std::to_string(reader.linesDamaged()) +
+               " " + std::to_string(reader.repeats());
+      messages.finish();
+    }
+    std::fclose(err);
+    said.assign(buffer, size);
+    std::free(buffer);
+    for (const RunSummary& run : store->runs()) {
+      counts += " " + std::string(run.id) + (run.complete() ? "+" : "-") +
+                std::to_string(run.itemLines) + "/" + std::to_string(run.rightLines);
+    }
+    return counts;
+  };
+
+  std::vector<std::unique_ptr<InputFile>> inputs;
+  std::string why;
+  inputs.push_back(InputFile::open(file("small.jsonl", text), why));
+  ASSERT_NE(inputs.back(), nullptr) << why;
+  std::string saidAlone;
+  std::string alone = reportOn(inputs, saidAlone);
+
+  inputs.clear();
+  std::string saidPiped;
+  std::string piped;
+  {
+    fixture::StdinFrom pipe(text);
+    inputs.push_back(InputFile::open("-", why));
+    piped = reportOn(inputs, saidPiped);
+  }
+
+  EXPECT_EQ(piped, alone);
+  std::string shown = "zaznam '" + dir_ + "/small.jsonl'";
+  for (std::size_t at = 0; (at = saidAlone.find(shown, at)) != std::string::npos;)
+    saidAlone.replace(at, shown.size(), "standardni vstup");
+  EXPECT_EQ(saidPiped, saidAlone);
+  EXPECT_NE(saidPiped.find("radek je delsi nez 1 MiB"), std::string::npos) << saidPiped;
+  EXPECT_NE(saidPiped.find("useknuty"), std::string::npos) << saidPiped;
+}
+
+}  // namespace
+}  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// Progress on a terminal: nothing in the first second, then one line
+// rewritten at most four times a second, cleared before a message and at
+// the end; nothing at all where standard error is no terminal.
+TEST(MessagesTest, ProgressOnlyOnATerminalAfterASecondAndCleared) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    const char* said;
+  };
+  const std::string clear = "\r\033[K";
+  const std::string first = "\rdozovu: precteno 1 MiB z 4 MiB (25 %)\033[K";
+  const std::string later = "\rdozovu: precteno 3 MiB z 4 MiB (75 %)\033[K";
+  const std::string unknown = "\rdozovu: precteno 3 MiB\033[K";
+  const std::string onTerminal = first + later + clear + "dozovu: zprava\n" + unknown + clear;
+  const Case cases[] = {
+      {"a terminal", true, onTerminal.c_str()},
+      {"a file or a pipe", false, "dozovu: zprava\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t now = 5000;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* err = open_memstream(&buffer, &size);
+    {
+      Messages m(err, c.terminal, [&] { return now; });
+      constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+      now += 999;
+      m.progress(kMiB, 4 * kMiB);  // within the first second: nothing
+      now += 1;
+      m.progress(kMiB, 4 * kMiB);
+      now += 249;
+      m.progress(2 * kMiB, 4 * kMiB);  // too soon after
+      now += 1;
+      m.progress(3 * kMiB, 4 * kMiB);
+      m.say("zprava");
+      now += 1000;
+      m.progress(3 * kMiB, 0);  // standard input: no total
+      m.finish();
+    }
+    std::fclose(err);
+    EXPECT_EQ(std::string(buffer, size), c.said);
+    std::free(buffer);
+  }
 }
 
 }  // namespace

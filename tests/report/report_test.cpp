@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "app/recorded_run.h"
 #include "console/headless_platform.h"
@@ -205,43 +207,8 @@ TEST_F(ReportTest, JoinedAndRepeatedFilesGiveTheSameRows) {
   }
 }
 
-TEST_F(ReportTest, OneRunByItsIdOrItsCandidate) {
-  Run2 a("ab12cd34-1"), b("ab99ef00-2"), c("ab12-3"), d("ff00-4"), e("ee00-5");
-  std::vector<std::string> lines = {a.start("Jana"),  a.item(1, true),  a.end(),
-                                    b.start("Petr"),  b.item(1, false), b.end(),
-                                    c.start("Jana"),  c.end("quit"),    d.start("Ji\\u0159\\u00ed"),
-                                    d.item(11, true), d.end(),          e.start("ab"),
-                                    e.end("quit")};
-  Run2 g(R"(\u0067g00-6)");  // "gg00-6", its id written with an escape
-  lines.insert(lines.end(), {g.start("G"), g.item(1, true), g.end()});
-  std::string path = file("runs.jsonl", joined(lines));
-  struct Case {
-    const char* arg;
-    int status;
-    const char* out;  // part of it
-    const char* err;  // part of it; "" for none
-  };
-  const Case cases[] = {
-      {"ab12cd34-1", 0, "Beh ab12cd34-1\n", ""},
-      {"ab12c", 0, "Beh ab12cd34-1\n", ""},  // a prefix of one run id
-      {"ab9", 0, "Beh ab99ef00-2\n", ""},
-      {"ab12-3", 0, "Beh ab12-3\n", ""},    // the id itself, though a prefix of another
-      {"Petr", 0, "Beh ab99ef00-2\n", ""},  // a candidate id
-      {"Jiří", 0, "Beh ff00-4\n", ""},      // matched once read: written escaped
-      {"ab", 0, "Beh ee00-5\n", ""},        // several runs begin so, one candidate is so
-      {"gg0", 0, "Beh gg00-6\n", ""},       // its id matched once read: written escaped
-      {"ab1", 1, "", "beh 'ab1' neni jednoznacny: tak zacina 2 behu:\ndozovu:   ab12-3\n"},
-      {"Jana", 1, "", "uchazec 'Jana' ma 2 behu; vyberte jeden jeho ID:\n"},
-      {"zz", 1, "", "beh ani uchazec 'zz' v zaznamu neni.\n"},
-      {"ab12cd34-10", 1, "", "v zaznamu neni"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.arg);
-    ReportRequest r = request({path});
-    r.run = k.arg;
-    expectPrinted(reportOf(r), k.status, k.out, k.err);
-  }
-}
+// One run by its id or its candidate: whole outputs in report_golden_test.cpp
+// (the record tests/report/golden/one_run.jsonl).
 
 TEST_F(ReportTest, TheItemsOfOneRunAsCsvAndForPeople) {
   std::vector<std::string> lines = {
@@ -337,7 +304,9 @@ TEST_F(ReportTest, HugeButFiniteTimesArePrintedWhole) {
   EXPECT_EQ(csvRows(p.out).at(0)["paused_seconds"], "1.7976931348623157e+308");
 }
 
-TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
+// One pass: a run's answers come once its start line is known, so those
+// that precede it come when it is read.
+TEST_F(ReportTest, EveryAnswerOfEveryRunOnceItsStartIsKnown) {
   Run2 a("aaaa"), b("bbbb");
   std::string aStart = a.start("Ann");
   std::string a1 = a.item(1, true);
@@ -354,15 +323,15 @@ TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
   ASSERT_EQ(p.status, 0) << p.err;
   auto rows = csvRows(p.out);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0]["run"], "aaaa");
-  EXPECT_EQ(rows[0]["candidate"], "Ann");
-  EXPECT_EQ(rows[0]["started"], "2026-12-24T10:00:00Z");
-  EXPECT_EQ(rows[0]["item"], "1");
-  EXPECT_EQ(rows[1]["run"], "bbbb");
-  EXPECT_EQ(rows[1]["candidate"], "Ben");
-  EXPECT_EQ(rows[1]["started"], "2026-12-25T09:00:00Z");
-  EXPECT_EQ(rows[1]["correct"], "0");
-  EXPECT_EQ(rows[1]["at"], "30");
+  EXPECT_EQ(rows[0]["run"], "bbbb");
+  EXPECT_EQ(rows[0]["candidate"], "Ben");
+  EXPECT_EQ(rows[0]["started"], "2026-12-25T09:00:00Z");
+  EXPECT_EQ(rows[0]["correct"], "0");
+  EXPECT_EQ(rows[0]["at"], "30");
+  EXPECT_EQ(rows[1]["run"], "aaaa");
+  EXPECT_EQ(rows[1]["candidate"], "Ann");
+  EXPECT_EQ(rows[1]["started"], "2026-12-24T10:00:00Z");
+  EXPECT_EQ(rows[1]["item"], "1");
   EXPECT_EQ(rows[2]["run"], "aaaa");
   EXPECT_EQ(rows[2]["item"], "2");
   EXPECT_NE(p.err.find("preskoceno opakovanych radku: 1 "), std::string::npos) << p.err;
@@ -374,12 +343,26 @@ TEST_F(ReportTest, EveryAnswerOfEveryRunInTheRecordsOrder) {
       p.out,
       "Beh       Uchazec  Zacatek              Otazka  Skupina  Vysledek   Cas (s)  Od startu "
       "(s)  Odpoved\n"
-      "aaaa      Ann      2026-12-24 11:00:00       1        1  spravne      3.000         "
-      "20.000  3 w3\n"
       "bbbb      Ben      2026-12-25 10:00:00       1        1  spatne       2.000         "
       "30.000  1 w1\n"
+      "aaaa      Ann      2026-12-24 11:00:00       1        1  spravne      3.000         "
+      "20.000  3 w3\n"
       "aaaa      Ann      2026-12-24 11:00:00       2        1  spravne      3.000         "
       "20.000  1 w1\n");
+
+  // Answers of a run whose start line never comes: after every other, with
+  // no start.
+  Run2 c("cccc");
+  r = request({file("startless.jsonl", joined({c.item(1, true), bStart, b1}))});
+  r.answers = true;
+  r.csv = true;
+  p = reportOf(r);
+  ASSERT_EQ(p.status, 0) << p.err;
+  rows = csvRows(p.out);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0]["run"], "bbbb");
+  EXPECT_EQ(rows[1]["run"], "cccc");
+  EXPECT_EQ(rows[1]["started"], "");
 }
 
 TEST_F(ReportTest, ExitStatusesAndMessages) {
@@ -558,6 +541,46 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
     EXPECT_EQ(rows[i]["right"], scores[i]);
     EXPECT_EQ(rows[i]["answered"], "80");
   }
+}
+
+}  // namespace
+}  // namespace dozovu::report
+
+namespace dozovu::report {
+namespace {
+
+// Standard input (its size unknown) is read on threads, and its answers as
+// CSV are formatted on threads: the same rows, in the same order, as the
+// same lines in a small file read on one.
+TEST_F(ReportTest, AnswersFormattedOnThreadsComeInTheSameOrder) {
+  std::vector<std::string> lines;
+  for (int r = 0; r < 120; ++r) {
+    Run2 run("run-" + std::to_string(r));
+    std::vector<std::string> mine = {
+        run.start("C-" + std::to_string(r), "2026-12-24T10:00:00Z", "2026-12-24T11:00:00+01:00")};
+    for (int i = 1; i <= 40; ++i) mine.push_back(run.item(i, (i + r) % 3 != 0, i, 10 + i));
+    mine.push_back(run.end());
+    // Some runs' start lines come at the end, one run has none.
+    if (r % 9 == 0) std::rotate(mine.begin(), mine.begin() + 1, mine.end());
+    if (r == 50) mine.erase(mine.begin());
+    lines.insert(lines.end(), mine.begin(), mine.end());
+  }
+  std::string text = joined(lines);
+  ReportRequest r = request({file("runs.jsonl", text)});
+  r.answers = true;
+  r.csv = true;
+  fixture::Printed alone = reportOf(r);
+  ASSERT_EQ(alone.status, 0) << alone.err;
+
+  r.files = {"-"};
+  fixture::Printed piped;
+  {
+    fixture::StdinFrom pipe(text);
+    piped = reportOf(r);
+  }
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, alone.out);
+  EXPECT_EQ(csvRows(piped.out).size(), 119u * 40 + 40);
 }
 
 }  // namespace

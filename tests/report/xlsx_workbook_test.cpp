@@ -99,33 +99,67 @@ TEST_F(WorkbookTest, WhereAWorkbookMayNotGo) {
   EXPECT_EQ(contents(path), before);
 }
 
-TEST_F(WorkbookTest, AFullDiskIsAFailureAndTheOldWorkbookStays) {
-  std::string path = record(40);
-  std::string out = file("out.xlsx", "the workbook of yesterday");
+// What the report printed and said, and its status, run in a child process
+// whose files may grow to 64 KiB (its temporary files too).
+struct Limited {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+Limited underFileLimit(const ReportRequest& r, const std::string& scratch) {
+  Limited got;
+  std::string outPath = scratch + "-out.txt";  // beside the scratch folder, as unique
+  std::string errPath = scratch + "-err.txt";
   pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
-    // Files may grow to 64 KiB here, the workbook's temporary files too.
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{65536, 65536};
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::FILE* err = std::fopen((dir_ + "/../report-err.txt").c_str(), "w");
-    ReportRequest r;
-    r.files = {path};
-    r.xlsx = out;
-    int status = runReport(r, stdout, err != nullptr ? err : stderr);
+    std::FILE* out = std::fopen(outPath.c_str(), "w");
+    std::FILE* err = std::fopen(errPath.c_str(), "w");
+    int status = runReport(r, out != nullptr ? out : stdout, err != nullptr ? err : stderr);
+    if (out != nullptr) std::fclose(out);
     if (err != nullptr) std::fclose(err);
     _exit(status);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  std::string said = contents(dir_ + "/../report-err.txt");
-  std::filesystem::remove(dir_ + "/../report-err.txt");
-  EXPECT_NE(said.find("dozovu: sesit '" + out + "' nelze zapsat: "), std::string::npos) << said;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+    got.status = WEXITSTATUS(status);
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  got.out = read(outPath);
+  got.err = read(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return got;
+}
+
+TEST_F(WorkbookTest, AFullDiskIsAFailureAndTheOldWorkbookStays) {
+  std::string path = record(40);
+  std::string out = file("out.xlsx", "the workbook of yesterday");
+  ReportRequest r;
+  r.files = {path};
+  r.xlsx = out;
+  Limited got = underFileLimit(r, dir_);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_NE(got.err.find("dozovu: sesit '" + out + "' nelze zapsat: "), std::string::npos)
+      << got.err;
   EXPECT_EQ(contents(out), "the workbook of yesterday");
   EXPECT_EQ(names(), (std::vector<std::string>{"out.xlsx", "runs.jsonl"})) << "no temporary left";
+}
+
+// The answers as text wait in a temporary file for every run's widths: a
+// full disk there is said as such, and nothing half printed.
+TEST_F(WorkbookTest, AFullDiskUnderTheAnswersIsAFailure) {
+  ReportRequest r;
+  r.files = {record(40)};
+  r.answers = true;
+  Limited got = underFileLimit(r, dir_);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "dozovu: docasny soubor prehledu nelze zapsat: File too large.\n");
+  EXPECT_EQ(got.out, "");
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ test("item 11: a text box driven by the program; Backspace clears the whole answ
   await lib.until(page, () => window.__sent.includes(8), null, "Backspace to the program");
   await observe(page, { type: "typed", text: "" });
   assert.strictEqual(await box.textContent(), "");
-  const description = await box.evaluate((b) => document.getElementById(b.getAttribute("aria-describedby")).textContent);
+  const description = await box.evaluate((b) => b.getAttribute("aria-describedby").split(" ")
+    .map((id) => document.getElementById(id).textContent).join(" "));
   assert.match(description, /3 , 5 , 7 ,/);
   await page.context().close();
 });
@@ -154,12 +155,19 @@ test("a pause: a line beside the grid and the title say so; the instructions nam
   await observe(page, ITEM1);
   assert.strictEqual(await page.textContent("#line-text"), "", "an item has no line");
   await page.context().close();
-  // On a touch screen the on-screen key is named first.
-  const phone = await lib.openPage(env, { viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
-  await lib.waitFor(phone, (s) => s.text.includes("DO - ZOVU"), "title");
-  await observe(phone, { type: "screen", name: "instructions" });
-  assert.match(await phone.textContent("#line-text"), /tlacitko Pauza pod obrazovkou/);
-  await phone.context().close();
+  // On a touch screen the on-screen key is named first, where it is: beside
+  // the grid on a phone on its side, below it on a tablet held upright.
+  const TOUCH = [
+    { viewport: { width: 844, height: 390 }, where: /tlacitko Pauza vedle obrazovky/ },
+    { viewport: { width: 820, height: 1180 }, where: /tlacitko Pauza pod obrazovkou/ },
+  ];
+  for (const t of TOUCH) {
+    const phone = await lib.openPage(env, { viewport: t.viewport, hasTouch: true, isMobile: true });
+    await lib.waitFor(phone, (s) => s.text.includes("DO - ZOVU"), "title");
+    await observe(phone, { type: "screen", name: "instructions" });
+    assert.match(await phone.textContent("#line-text"), t.where, JSON.stringify(t.viewport));
+    await phone.context().close();
+  }
 });
 
 test("the grid is hidden from assistive technology; names only where the role allows one", async () => {

@@ -22,7 +22,7 @@ async function toItem11(page) {
     await lib.sendKeys(page, right.steps[i].keys);
     await lib.waitScreen(page, right.steps[i], "step " + i);
   }
-  if (!(await page.evaluate(() => dozovuSite.coarse))) {
+  if (!(await page.evaluate(() => dozovuFit.coarse()))) {
     await page.evaluate(() => dozovuPage.observe(JSON.stringify({ type: "field", text: "" })));
   }
   await lib.until(page, () => ["answer", "sr-answer"].includes(document.activeElement.id), null, "the answer box");

@@ -70,20 +70,12 @@ function launch() {
   });
 }
 
-// The screen as the page shows it.
+// The screen as the page has drawn it: each row's text and attributes, the
+// cursor and the program's end, as the headless backend's tool gives them.
 function readScreen(page) {
   return page.evaluate(() => {
-    const el = document.getElementById("screen");
-    if (!el) return { text: "", rows: [], attrs: [], width: 0, cursor: "", ended: null };  // still loading
-    const rows = [...el.querySelectorAll(".row")];
-    return {
-      text: el.innerText,
-      rows: rows.map((r) => r.textContent),
-      attrs: rows.map((r) => r.dataset.attr || ""),
-      width: Number(el.dataset.width || 0),
-      cursor: el.dataset.cursor || "",
-      ended: el.dataset.ended === undefined ? null : Number(el.dataset.ended),
-    };
+    if (!window.dozovuGrid) return { text: "", rows: [], attrs: [], width: 0, cursor: "", ended: null };  // loading
+    return window.dozovuGrid.read();
   });
 }
 
@@ -226,12 +218,11 @@ async function spyEvents(page) {
       get() { return real; },
       set(v) {
         const next = v.nextEvent;
-        v.nextEvent = () => {
+        real = Object.freeze({ ...v, nextEvent: () => {
           const e = next();
           if (e >= 0) window.__sent.push(e);
           return e;
-        };
-        real = v;
+        } });
       },
     });
   });
@@ -278,6 +269,6 @@ function leave(page) {
   });
 }
 
-module.exports = { SITE, POLICY, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
+module.exports = { SITE, POLICY, COUNTDOWN, serve, launch, useBrowser, openPage, holdClock, spyEvents, sentEvents,
   countdownOf, until, playSteps, readScreen, waitScreen, waitFor, rowAt, sendKeys,
   headlessScreens, sameScreen, outputDir, leave };

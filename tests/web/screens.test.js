@@ -117,14 +117,24 @@ test("a pause outlasts a hidden tab, and Ctrl+C is the browser's copy, not a key
 
 test("?mono: the headless backend's monochrome screens, drawn in two looks", async () => {
   const mono = lib.headlessScreens("mono");
-  const page = await lib.openPage(env, { query: "?mono" });
+  const page = await lib.openPage(env, { query: "?mono", open: false });
+  // Every colour the page paints the grid with.
+  await page.addInitScript(() => {
+    window.__colours = new Set();
+    const proto = CanvasRenderingContext2D.prototype;
+    const fill = Object.getOwnPropertyDescriptor(proto, "fillStyle");
+    Object.defineProperty(proto, "fillStyle", {
+      get() { return fill.get.call(this); },
+      set(v) { window.__colours.add(String(v)); fill.set.call(this, v); },
+    });
+  });
+  await page.goto(env.server.url + "?mono");
   for (let i = 0; i < mono.steps.length; ++i) {
     await lib.sendKeys(page, mono.steps[i].keys);
     await lib.waitScreen(page, mono.steps[i], "mono step " + i);
   }
-  const classes = await page.evaluate(() =>
-    [...new Set([...document.querySelectorAll("#screen span")].map((s) => s.className))]);
-  assert.ok(classes.every((c) => c === "m0" || c === "m1"), "classes: " + classes);
+  const colours = await page.evaluate(() => [...window.__colours].sort());
+  assert.deepStrictEqual(colours, ["#000000", "#aaaaaa"], "grey on black and black on grey only");
   await page.context().close();
 });
 

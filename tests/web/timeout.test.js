@@ -72,7 +72,7 @@ test("forty minutes run out", async () => {
       "the rating said");
   assert.match(await page.textContent("#announce"), /Spravnych odpovedi: 0 z 80, to je 0 %\./);
   // The test's end is recorded: leaving asks no more.
-  await lib.until(page, () => dozovuSite.observed, null, "observed");
+  await lib.until(page, () => dozovuPage.observed(), null, "observed");
   const left = await new Promise((resolve) => {
     page.once("dialog", async (d) => { await d.dismiss(); resolve("asked"); });
     page.once("close", () => resolve("closed"));

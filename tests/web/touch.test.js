@@ -76,10 +76,17 @@ test("upright: a notice in place of the grid, the program held, no layout wider 
   await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title once it fits");
   assert.ok(await page.isVisible("#display") && !(await page.isVisible("#small")));
   await allInView(page, "turned on its side");
-  const spacing = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("display")).letterSpacing));
-  assert.ok(Math.abs(spacing) < 0.5, "the cells measured once shown: letter spacing " + spacing);
-  const size = await page.evaluate(() => parseFloat(getComputedStyle(document.getElementById("display")).fontSize));
-  assert.ok(size >= 9.9, "legible: font size " + size);
+  // Laid out once shown: the canvas's pixels are the device's under it, the
+  // grid fills it, its font legible and its rows at least 14 pixels high.
+  const g = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    return { ...dozovuGrid.geometry(), back: [canvas.width, canvas.height], box: [box.width, box.height], dpr: devicePixelRatio };
+  });
+  assert.deepStrictEqual(g.back, [Math.round(g.box[0] * g.dpr), Math.round(g.box[1] * g.dpr)], JSON.stringify(g));
+  assert.ok(80 * g.cell <= g.back[0] && 80 * g.cell > g.back[0] - 8 * g.dpr, "the grid's width: " + JSON.stringify(g));
+  assert.ok(g.size / g.scale >= 9.9, "legible: font size " + g.size / g.scale);
+  assert.ok(g.row / g.scale >= 14, "rows at least 14 pixels high: " + g.row / g.scale);
   assert.deepStrictEqual(page.errors, []);
   await page.context().close();
 });

@@ -4,6 +4,7 @@
 
 #include "run/countdown.h"
 #include "testkit/harness.h"
+#include "widgets/widget_observer.h"
 
 namespace dozovu::testkit {
 namespace {
@@ -131,6 +132,41 @@ TEST(ChoiceListTest, ProverbListCorners) {
   EXPECT_EQ(h.ch(11, 58), 187);
   EXPECT_EQ(h.ch(22, 19), 200);
   EXPECT_EQ(h.ch(22, 58), 188);
+}
+
+// Where a mirror of the screen finds the list it is told of: the page turns
+// a tap at a cell into the entry under it, so the place must be the one
+// drawn, the selection the one highlighted.
+TEST(ChoiceListTest, TellsWhereTheListIsDrawn) {
+  struct Heard : WidgetObserver {
+    std::vector<int> place;  // left, top, width, count, selected
+    void listOpened(int left, int top, int width, const std::vector<std::string>& entries,
+                    int selected) override {
+      place = {left, top, width, static_cast<int>(entries.size()), selected};
+    }
+  };
+  struct Case {
+    int left, top, width, carried;
+  };
+  const Case kCases[] = {{20, 12, 5, 0}, {2, 2, 5, 3}, {72, 17, 5, 9}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.left * 100 + c.top);
+    Harness h;
+    Heard heard;
+    h.ctx.widgets = &heard;
+    h.state.selection = c.carried;
+    h.platform.keys("\r");
+    ChoiceList(h.ctx).choose(c.left, c.top, c.width, kFive);
+    ASSERT_EQ(heard.place.size(), 5u);
+    EXPECT_EQ(heard.place[0], c.left);
+    EXPECT_EQ(heard.place[1], c.top);
+    EXPECT_EQ(heard.place[2], c.width);
+    EXPECT_EQ(heard.place[3], 5);
+    const int selected = heard.place[4];
+    EXPECT_EQ(highlighted(h, c.left, c.top, 5), selected) << "the entry told is the one drawn";
+    EXPECT_EQ(h.ch(c.top - 1, c.left - 1), 201) << "the frame's corner just outside entry 1";
+    EXPECT_EQ(h.ch(c.top + 4, c.left + c.width), 186) << "the right side beside entry 5";
+  }
 }
 
 TEST(ChoiceListTest, ClockRunsWhileTheListWaits) {

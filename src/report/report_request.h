@@ -1,0 +1,33 @@
+#pragma once
+// What `dozovu --report FILE...` is asked for, the rules of which flags go
+// together, and its exit statuses: all the program itself needs of the
+// report before it hands the command line to dozovu-report.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/program_end.h"
+
+namespace dozovu::report {
+
+// Exit statuses of a report, from the program's one table (program_end.h).
+inline constexpr int kReportOk = kExitOk;          // something read and printed
+inline constexpr int kReportFailed = kExitFailed;  // an input unreadable, nothing readable, the
+                                                   // run not found or not one, no output written
+inline constexpr int kReportUsage = kExitUsage;    // flags that do not go together, a bad path
+
+struct ReportRequest {
+  std::vector<std::string> files;  // "-" = standard input
+  std::optional<std::string> run;  // a prefix of one run id, or a candidate id
+  bool csv = false;
+  bool answers = false;  // every answer of every run
+  bool items = false;    // the item statistics
+  bool groups = false;   // the groups of each run (or of the one run)
+  std::optional<std::string> xlsx;
+};
+
+// Why the request's flags do not go together (one sentence, Czech, without
+// the program's name); empty when they do.
+std::string reportRequestProblem(const ReportRequest& request);
+
+}  // namespace dozovu::report
