@@ -38,9 +38,9 @@ TEST(PageEventsTest, EachNumberIsAKeyOrAnEventOrNothing) {
       // is what no character's number is.
       {kTyped * 0x11B, InputEvent::of(Key::typedAs('e', U'\u011b'))},  // ě
       {kTyped * 0x16E, InputEvent::of(Key::typedAs('U', U'\u016e'))},  // Ů
-      {kTyped * 0xE9, InputEvent::of(Key::character(130))},  // é, the screen's own
-      {kTyped * 0x142, std::nullopt},                         // ł
-      {kTyped * 0x20AC, std::nullopt},                        // €
+      {kTyped * 0xE9, InputEvent::of(Key::character(130))},            // é, the screen's own
+      {kTyped * 0x142, std::nullopt},                                  // ł
+      {kTyped * 0x20AC, std::nullopt},                                 // €
       {kTyped * 0x110000, std::nullopt},
       {kTyped * 0x7F, std::nullopt},
       // Nothing the program knows: no key, beyond the keys, no break from a
