@@ -324,6 +324,21 @@ window.dozovuGrid = (function () {
     if (status !== null) canvas.dataset.ended = String(status);
   }
 
+  // The visit was refused: nothing of the program's screen stays, and
+  // nothing more is drawn.
+  function withdraw() {
+    ended = true;
+    stopBlink();
+    cursor = null;
+    cursorEl.classList.remove("on");
+    model.fill(0);
+    presented = false;
+    if (ctx) {
+      ctx.fillStyle = PALETTE[0];
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+    }
+  }
+
   // The screen as drawn: the text and attributes of each row, the cursor
   // and the program's end (for the tests, as the headless backend's).
   function read() {
@@ -361,7 +376,7 @@ window.dozovuGrid = (function () {
   }
 
   return Object.freeze({
-    init, setGlyphs, present, layout, observe, finish, read, cellAt, placeRing,
+    init, setGlyphs, present, layout, observe, finish, withdraw, read, cellAt, placeRing,
     byteOf: (ch) => byteOf.get(ch),
     cursor: () => cursor,
     geometry: () => geometry,

@@ -95,6 +95,20 @@ window.dozovuPage = (function () {
     note.setAttribute("role", "alert");
     note.classList.add("failed");
     document.getElementById("app").hidden = true;
+    painted();
+  }
+
+  // A message instead of the test (the record's settings refused the
+  // visit): the grid, whatever it showed, goes, and nothing more reaches
+  // the program, which ends at its next look.
+  let withdrawn = false;
+  function withdraw() {
+    if (withdrawn) return;
+    withdrawn = true;
+    setRunning(false);
+    dozovuEvents.end();
+    dozovuGrid.withdraw();
+    document.getElementById("app").hidden = true;
   }
 
   const mono = new URLSearchParams(location.search).has("mono");
@@ -127,9 +141,15 @@ window.dozovuPage = (function () {
   function compileServed() {
     return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
       if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
-      const copy = response.clone();
-      return WebAssembly.compileStreaming(response).catch(() =>
-        copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+      const bytes = () => response.arrayBuffer().then((b) => WebAssembly.compile(b));
+      const type = (response.headers.get("content-type") || "").split(";")[0].trim().toLowerCase();
+      if (type !== "application/wasm") return bytes();
+      // No copy of the body (a tee costs the stream its fast path): a
+      // refusal that leaves the body unread still falls back to it.
+      return WebAssembly.compileStreaming(response).catch((e) => {
+        if (response.bodyUsed) throw e;
+        return bytes();
+      });
     });
   }
   function compileFromScript() {
@@ -144,18 +164,33 @@ window.dozovuPage = (function () {
   compiled.catch(() => {});  // said where it is used
 
   // The module's loader (dozovu.js, loaded with the page) is handed the
-  // compiled wasm; it fetches nothing itself. The program starts at once and
-  // waits (ready() below) for the page to be wired and the record's settings
-  // to be read (record.js), which are asked for as soon as the document is
-  // parsed.
+  // compiled wasm; it fetches nothing itself. The program starts once the
+  // page is wired (wired() below) and shows its title and menu at once; the
+  // record's settings (record.js, asked for at once) are read after the
+  // first screen is painted, off its way, and waited for only where the run
+  // would begin (ready()). A refusal withdraws the grid and shows its
+  // message instead (withdraw()), the program hearing of it at its next
+  // look at the events (settled()).
   let wired;
   const pageWired = new Promise((resolve) => { wired = resolve; });
   const parsed = new Promise((resolve) => {
     if (document.readyState !== "loading") resolve();
     else document.addEventListener("readystatechange", resolve, { once: true });
   });
-  const settings = parsed.then(() => dozovuRecord.ready());
-  settings.catch(() => {});  // the program hears of it
+  // The first screen painted: the frame after its first present. (Or a
+  // start that failed, or no screen a while after the document: the
+  // settings are read all the same, for the records of earlier visits.)
+  let painted;
+  const firstPainted = new Promise((resolve) => { painted = resolve; });
+  parsed.then(() => setTimeout(painted, 2000));
+  let verdict = null;  // the settings read: true, or false for a refusal
+  const settings = Promise.all([parsed, firstPainted]).then(() => dozovuRecord.ready())
+    .catch(() => false)
+    .then((ok) => {
+      verdict = ok === true;
+      dozovuEvents.nudge();  // the program looks at once
+      return verdict;
+    });
   window.Module = {
     onAbort: (what) => failed(String(what || "")),
     instantiateWasm(imports, receive) {
@@ -181,6 +216,7 @@ window.dozovuPage = (function () {
     dozovuInput.init();
     dozovuTap.init();
     dozovuA11y.init();
+    firstPainted.then(() => dozovuA11y.painted());
     window.addEventListener("error", (e) => {
       if (!started && e.message) failed(String(e.message));
     });
@@ -199,9 +235,11 @@ window.dozovuPage = (function () {
     setGlyphs: (table) => dozovuGrid.setGlyphs(table),
     monochrome: () => mono,
     present(cells, width, row, column, visible) {
+      if (withdrawn) return;
       if (!started) {
         started = true;
         document.documentElement.classList.add("running");
+        requestAnimationFrame(() => setTimeout(painted, 0));
       }
       dozovuGrid.present(cells, width, row, column, visible);
     },
@@ -212,7 +250,7 @@ window.dozovuPage = (function () {
       } catch (e) {
         return;
       }
-      if (!event || typeof event.type !== "string") return;
+      if (!event || typeof event.type !== "string" || withdrawn) return;
       observed = true;
       if (event.type === "test") setRunning(event.running === true);
       dozovuGrid.observe(event);
@@ -222,12 +260,20 @@ window.dozovuPage = (function () {
     },
     bell: tone,
     finish(status) {
-      end(status);
+      if (!withdrawn) end(status);
     },
-    // Resolves once the page is wired and has read the site's settings and
-    // what earlier visits left: true, or false when it shows a message
-    // instead of the test (record.js).
-    ready: () => Promise.all([settings, pageWired]).then(([ok]) => ok),
+    // Resolves once the page is wired: the program may start.
+    wired: () => pageWired,
+    // Resolves once the page has read the site's settings and what earlier
+    // visits left: true, or false when it shows a message instead of the
+    // test (record.js). settled() tells the same without waiting: null
+    // until then.
+    ready: () => settings,
+    settled: () => verdict,
+    // The message instead of the test: the grid goes (record.js).
+    withdraw,
+    // The first screen has been painted.
+    painted: () => firstPainted,
     // For the page's own scripts and the tests.
     eventOfKey: (e) => dozovuInput.eventOfKey(e),
     inputStats: () => ({ ...dozovuEvents.stats(), cut: dozovuInput.cut() }),
