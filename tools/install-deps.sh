@@ -50,11 +50,11 @@ group_packages() {
     echo dpkg-dev file fakeroot lintian debootstrap gzip git diffoscope-minimal
     # The package ships the browser edition's site for the class server:
     # its build builds the web preset too.
-    echo emscripten python3-fonttools fonts-dejavu-core
+    echo emscripten python3-fonttools python3-rjsmin fonts-dejavu-core
     ;;
   web)
     group_packages program
-    echo emscripten chromium python3-fonttools fonts-dejavu-core
+    echo emscripten chromium python3-fonttools python3-rjsmin fonts-dejavu-core
     # node and npm may come from outside Debian; Debian's npm would conflict
     # with them, so they are asked for only when missing.
     command -v node >/dev/null 2>&1 || echo nodejs

@@ -76,24 +76,8 @@ window.dozovuA11y = (function () {
     if (lineText.textContent !== words) lineText.textContent = words;
   }
 
-  // Focus moves once the first screen is painted (painted()): a focus
-  // lays the page out at once, and the first layout of the mirror's text
-  // would hold up the first screen. Until then the last one asked for waits.
-  let focusFree = false;
-  let focusWanted = null;
   function focus(el) {
-    if (!focusFree) {
-      focusWanted = el;
-      return;
-    }
     if (document.activeElement !== el) el.focus({ preventScroll: true });
-  }
-  function painted() {
-    if (focusFree) return;
-    focusFree = true;
-    const el = focusWanted;
-    focusWanted = null;
-    if (el && !el.hidden && el.isConnected) focus(el);
   }
 
   // The key that leaves a screen without a list or a field.
@@ -282,5 +266,5 @@ window.dozovuA11y = (function () {
     });
   }
 
-  return Object.freeze({ init, observe, announce, readTime, finished, painted });
+  return Object.freeze({ init, observe, announce, readTime, finished });
 })();

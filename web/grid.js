@@ -298,6 +298,14 @@ window.dozovuGrid = (function () {
     canvas.style.height = g.cssHeight + "px";
     ctx = canvas.getContext("2d", { alpha: false });
     ctx.textBaseline = "alphabetic";
+    if (!presented) {
+      // Nothing to show yet: the background and the font now, while the
+      // program loads, so that the canvas's store is made out of the first
+      // screen's way.
+      ctx.fillStyle = forced ? forced.bg : PALETTE[0];
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.font = geometry.font;
+    }
     redrawAll();
     placeCursor();
     placeRing(ringAroundList);

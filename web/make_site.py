@@ -9,13 +9,16 @@ bytes to the loader (wasm.js, for the page opened from disk, where nothing
 may be fetched), and a default site.json. The page works opened from disk
 and under a policy of default-src 'self'; script-src 'self'
 'wasm-unsafe-eval'. One file for the page's sources saves a visit a round
-trip each."""
+trip each; it goes out without their comments and blanks (rjsmin), which
+halves what a visit transfers of it and what the browser parses before the
+first screen."""
 import argparse
 import base64
 import json
 import os
 import shutil
 
+import rjsmin
 from fontTools import subset
 
 PAGE_FILES = ("index.html", "style.css")
@@ -106,7 +109,7 @@ def main():
             with open(os.path.join(args.source, name), encoding="utf-8") as f:
                 text = f.read()
         sections.append("// ---- " + name + "\n" + text)
-    write(args.out, "site.js", "\n".join(sections))
+    write(args.out, "site.js", rjsmin.jsmin("\n".join(sections)) + "\n")
     # What an earlier build left as files of their own.
     for name in PAGE_SCRIPTS:
         stale = os.path.join(args.out, name)

@@ -77,6 +77,24 @@ window.dozovuPage = (function () {
     dozovuA11y.finished(status);
   }
 
+  // What the program says besides the grid (observe), for every part of the
+  // page that follows it.
+  const heldBack = [];
+  function hear(text) {
+    let event;
+    try {
+      event = JSON.parse(text);
+    } catch (e) {
+      return;
+    }
+    if (!event || typeof event.type !== "string" || withdrawn) return;
+    if (event.type === "test") setRunning(event.running === true);
+    dozovuGrid.observe(event);
+    dozovuTap.observe(event);
+    dozovuA11y.observe(event);
+    dozovuRecord.observe(event);
+  }
+
   // Words for a start that failed, in the note that stands in for the page.
   function failed(why) {
     if (started) {
@@ -181,8 +199,13 @@ window.dozovuPage = (function () {
   // start that failed, or no screen a while after the document: the
   // settings are read all the same, for the records of earlier visits.)
   let painted;
+  let paintedYet = false;
   const firstPainted = new Promise((resolve) => { painted = resolve; });
   parsed.then(() => setTimeout(painted, 2000));
+  firstPainted.then(() => {
+    paintedYet = true;
+    for (const event of heldBack.splice(0)) hear(event);
+  });
   let verdict = null;  // the settings read: true, or false for a refusal
   const settings = Promise.all([parsed, firstPainted]).then(() => dozovuRecord.ready())
     .catch(() => false)
@@ -216,7 +239,6 @@ window.dozovuPage = (function () {
     dozovuInput.init();
     dozovuTap.init();
     dozovuA11y.init();
-    firstPainted.then(() => dozovuA11y.painted());
     window.addEventListener("error", (e) => {
       if (!started && e.message) failed(String(e.message));
     });
@@ -244,19 +266,12 @@ window.dozovuPage = (function () {
       dozovuGrid.present(cells, width, row, column, visible);
     },
     observe(text) {
-      let event;
-      try {
-        event = JSON.parse(text);
-      } catch (e) {
-        return;
-      }
-      if (!event || typeof event.type !== "string" || withdrawn) return;
+      if (withdrawn) return;
       observed = true;
-      if (event.type === "test") setRunning(event.running === true);
-      dozovuGrid.observe(event);
-      dozovuTap.observe(event);
-      dozovuA11y.observe(event);
-      dozovuRecord.observe(event);
+      // Until the first screen is painted, what the program says waits: the
+      // mirror's text and its first layout come after it, not in its way.
+      if (paintedYet) hear(text);
+      else heldBack.push(text);
     },
     bell: tone,
     finish(status) {
@@ -272,8 +287,7 @@ window.dozovuPage = (function () {
     settled: () => verdict,
     // The message instead of the test: the grid goes (record.js).
     withdraw,
-    // The first screen has been painted.
-    painted: () => firstPainted,
+
     // For the page's own scripts and the tests.
     eventOfKey: (e) => dozovuInput.eventOfKey(e),
     inputStats: () => ({ ...dozovuEvents.stats(), cut: dozovuInput.cut() }),
