@@ -25,6 +25,11 @@ inline constexpr std::string_view kCountdown = "countdown";  // format 2
 inline constexpr std::string_view kItem = "item";
 inline constexpr std::string_view kPause = "pause";
 inline constexpr std::string_view kEnd = "end";
+// format 3: written by the report's --merge after the lines of a run that
+// lost a damaged line (torn, say) and is not whole by its numbering, so
+// that the merged record still holds it incomplete: `record` and `run`
+// only, no `seq` (it is no line of the run's own)
+inline constexpr std::string_view kLost = "lost";
 }  // namespace kind
 
 // Every field of every kind, one table for the writer and the report: the
@@ -43,6 +48,7 @@ enum class Field : std::uint8_t {
   kLocal,      // format 2: local time with its UTC offset
   kHost,       // format 2: string or null
   kStation,    // a browser's station, if named
+  kRehearsal,  // format 3: true for a rehearsal (--rehearsal)
   kColumns,
   kRows,
   kTerm,      // string or null (null in a browser)
@@ -79,19 +85,19 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",      "run",      "seq",     "format",   "version", "candidate",
-     "started",     "local",    "host",    "station",  "columns", "rows",
-     "term",        "viewport", "at",      "item",     "group",   "typed",
-     "picks",       "correct",  "seconds", "cause",    "how",     "score",
-     "percentage",  "band",     "rating",  "answered", "pauses",  "pausedSeconds",
-     "testSeconds", "ended",    "width",   "height",   "entry",   "text"};
+    {"record",   "run",    "seq",           "format",      "version",    "candidate", "started",
+     "local",    "host",   "station",       "rehearsal",   "columns",    "rows",      "term",
+     "viewport", "at",     "item",          "group",       "typed",      "picks",     "correct",
+     "seconds",  "cause",  "how",           "score",       "percentage", "band",      "rating",
+     "answered", "pauses", "pausedSeconds", "testSeconds", "ended",      "width",     "height",
+     "entry",    "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }
 // The names stand where their fields do.
-static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kAt) == "at" &&
-              nameOf(Field::kEnded) == "ended" && nameOf(Field::kWidth) == "width" &&
-              nameOf(Field::kText) == "text");
+static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kRehearsal) == "rehearsal" &&
+              nameOf(Field::kAt) == "at" && nameOf(Field::kEnded) == "ended" &&
+              nameOf(Field::kWidth) == "width" && nameOf(Field::kText) == "text");
 
 namespace field {
 // The names as the JSON library takes them (the table's literals end in NUL).

@@ -84,6 +84,8 @@ class LineReader {
   // file when lines were skipped unread).
   std::uint64_t lineNumber();
   int error() const { return error_; }
+  // Where the line last returned begins in the input (its first byte).
+  std::uint64_t lineStart() const { return lineStart_; }
   // How many bytes of the input have been read.
   std::uint64_t offset() const { return base_ + end_; }
 

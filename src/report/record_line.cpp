@@ -124,6 +124,12 @@ void checkStart(Checker& c, RecordLine& line) {
   line.columns = c.integer(F::kColumns, 0, 100000);
   line.rows = c.integer(F::kRows, 0, 100000);
   line.hasTerm = c.textOrNull(F::kTerm, line.term);
+  line.rehearsal = false;
+  if (c.has(F::kRehearsal)) {
+    const Value& r = c.present(F::kRehearsal);
+    if (r.type != Value::kBool) Checker::wrong(F::kRehearsal);
+    line.rehearsal = r.b;
+  }
   line.hasViewport = false;
   if (c.has(F::kViewport)) {
     if (c.present(F::kViewport).type != Value::kObject) Checker::wrong(F::kViewport);
@@ -249,6 +255,10 @@ bool LineParser::parsePadded(std::string_view text, RecordLine& line, LineProble
     } else if (kindName == record::kind::kEnd) {
       line.kind = Kind::kEnd;
       checkEnd(c, line);
+    } else if (kindName == record::kind::kLost) {
+      // A note beside the run's lines, not one of them.
+      line.kind = Kind::kLost;
+      if (line.hasSeq) Checker::wrong(F::kSeq);
     } else {
       throw Damaged{"neznamy druh zaznamu"};
     }

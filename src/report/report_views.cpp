@@ -4,6 +4,7 @@
 
 #include "items/rating.h"
 #include "record/record_text.h"
+#include "report/norms.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
 
@@ -22,6 +23,9 @@ bool scored(const RunSummary& run) {
 }
 bool banded(const RunSummary& run) {
   return run.ratedShown() && run.hasBand;
+}
+std::optional<NormFigures> normsOf(const RunRow& r) {
+  return r.norms != nullptr ? r.norms->ofRun(r.run) : std::nullopt;
 }
 
 // The columns every table of a run's rows begins with: its id, its
@@ -134,6 +138,28 @@ const Table<RunRow>& runTable() {
        [](const R& r, Cell& c) {
          if (r.run.ratedShown() && r.run.rating != 0) setText(c, r.store.text(r.run.rating));
        }},
+      {{"pr", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setNumber(c, f->pr);
+       }},
+      {{"z", 7, "0.00"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->z) setNumber(c, *f->z);
+       }},
+      {{"t", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->t) setNumber(c, *f->t);
+       }},
+      {{"stanine", 8},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setInt(c, f->stanine);
+       }},
       {{"answered", 9}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.answeredShown()); }},
       {{"right", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.rightLines); }},
       {{"pauses", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.pausesShown()); }},
@@ -157,31 +183,70 @@ const Table<RunRow>& runTable() {
          setTime(c,
                  r.run.hasLocal ? r.run.ended.shiftedTo(r.run.local.offsetMinutes) : r.run.ended);
        }},
+      // Its number among its candidate's runs by start, when they are more.
+      {{"take", 5},
+       kInBoth,
+       [](const R& r, Cell& c) {
+         if (r.run.take > 0) setInt(c, r.run.take);
+       }},
   };
   return kTable;
 }
 
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out) {
-  printText(out, runText(), runs);
+void printRunTable(const RunStore& store, const std::vector<const RunSummary*>& runs, Output& out,
+                   const Norms* norms, bool takes) {
+  std::vector<RunRow> rows;
+  rows.reserve(runs.size());
+  for (const RunSummary* run : runs) rows.push_back({store, *run, norms});
+  auto shown =
+      static_cast<std::uint8_t>((norms != nullptr ? kWithNorms : 0) | (takes ? kWithTakes : 0));
+  printText(out, runText(), rows, shown);
 }
 
-const std::vector<TextColumn<RunSummary>>& runText() {
-  using R = RunSummary;
-  static const std::vector<TextColumn<RunSummary>> kText = {
-      {"Beh", false, [](const R& r) { return shortId(r.id); }},
-      {"Zacatek", false, [](const R& r) { return startText(r); }},
-      {"Uchazec", false,
-       [](const R& r) { return r.hasCandidate ? std::string(r.candidate) : std::string(); }},
-      {"Body", true, [](const R& r) { return scored(r) ? integerText(r.score) : ""; }},
-      {"%", true, [](const R& r) { return scored(r) ? shortestText(percentage(r.score)) : ""; }},
-      {"Pasmo", true, [](const R& r) { return banded(r) ? integerText(r.band) : ""; }},
-      {"Odpovedi", true, [](const R& r) { return integerText(r.answeredShown()); }},
-      {"Prestavky", true, [](const R& r) { return integerText(r.pausesShown()); }},
+const std::vector<TextColumn<RunRow>>& runText() {
+  using R = RunRow;
+  static const std::vector<TextColumn<RunRow>> kText = {
+      {"Beh", false, [](const R& r) { return shortId(r.run.id); }},
+      {"Zacatek", false, [](const R& r) { return startText(r.run); }},
+      {"Uchazec", false, [](const R& r) { return candidateText(r.run); }},
+      {"Pokus", true, [](const R& r) { return r.run.take > 0 ? integerText(r.run.take) : ""; },
+       kWithTakes},
+      {"Body", true, [](const R& r) { return scored(r.run) ? integerText(r.run.score) : ""; }},
+      {"%", true,
+       [](const R& r) { return scored(r.run) ? shortestText(percentage(r.run.score)) : ""; }},
+      {"Pasmo", true, [](const R& r) { return banded(r.run) ? integerText(r.run.band) : ""; }},
+      {"PR", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? fixedText(f->pr, 1) : "";
+       },
+       kWithNorms},
+      {"z", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->z ? fixedText(*f->z, 2) : "";
+       },
+       kWithNorms},
+      {"T", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->t ? fixedText(*f->t, 1) : "";
+       },
+       kWithNorms},
+      {"Stanin", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? integerText(f->stanine) : "";
+       },
+       kWithNorms},
+      {"Odpovedi", true, [](const R& r) { return integerText(r.run.answeredShown()); }},
+      {"Prestavky", true, [](const R& r) { return integerText(r.run.pausesShown()); }},
       {"Cas", true,
        [](const R& r) {
-         return r.hasEnd && r.how != record::Ending::kQuit ? clockText(r.testSeconds) : "";
+         return r.run.hasEnd && r.run.how != record::Ending::kQuit ? clockText(r.run.testSeconds)
+                                                                   : "";
        }},
-      {"Konec", false, [](const R& r) { return endLabel(r); }},
+      {"Konec", false, [](const R& r) { return endLabel(r.run); }},
   };
   return kText;
 }

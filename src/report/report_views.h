@@ -28,14 +28,21 @@ std::string candidateText(const RunSummary& run);
 // answer in quotes.
 std::string answerText(const RecordLine& item);
 
-// The runs, one row each.
+class Norms;
+
+// The runs, one row each; with the norms when the report is asked for them
+// (their columns then shown: kWithNorms).
 struct RunRow {
   const RunStore& store;
   const RunSummary& run;
+  const Norms* norms = nullptr;
 };
 const Table<RunRow>& runTable();
-const std::vector<TextColumn<RunSummary>>& runText();
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out);
+const std::vector<TextColumn<RunRow>>& runText();
+// The text table; its take column when `takes` (a candidate with more than
+// one run among them).
+void printRunTable(const RunStore& store, const std::vector<const RunSummary*>& runs, Output& out,
+                   const Norms* norms = nullptr, bool takes = false);
 
 // Every answer of every run, one row per run and item. The text form is
 // printed as the rows come: the widths of its run columns are known from
@@ -72,7 +79,9 @@ struct RunLines {
   std::vector<RecordLine> pauses;
   std::optional<double> countdownAt;
 };
-void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out);
+// `more`: further lines of how it went (the norms), each with its newline.
+void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out,
+              const std::string& more = {});
 
 // The item statistics: the same rows for CSV and a sheet; for people, the
 // test's, the groups' and the items' tables and the scores.
