@@ -104,6 +104,8 @@ const char* kStyle =
     ".rating { margin: 0 0 2mm; }\n"
     ".list th, .list td { border-bottom: 0.3mm solid #999; }\n"
     ".list thead th { border-bottom: 0.5mm solid #000; }\n"
+    ".class { font-size: 9pt; }\n"
+    ".class th, .class td { padding: 0.8mm 1.6mm; white-space: nowrap; }\n"
     ".note { font-size: 9pt; color: #333; margin-top: 6mm; }\n"
     ".warn { font-weight: bold; }\n"
     "svg text { font-size: 8pt; fill: #000; }\n"
@@ -248,7 +250,7 @@ std::string classSheetHtml(const RunStore& store, const std::vector<const RunSum
   b += "<p>Behu: " + integerText(static_cast<std::int64_t>(runs.size())) + ". Casy v zone " +
        html(tableZone().nameAt(now)) + ".</p>\n";
   b += chart(runs);
-  b += "<table class=\"list\">\n<thead><tr><th>Uchazec</th>";
+  b += "<table class=\"list class\">\n<thead><tr><th>Uchazec</th>";
   if (takes) b += "<th class=\"n\">Pokus</th>";
   b += "<th>Datum</th><th class=\"n\">Doba</th><th class=\"n\">Prestavky</th>"
        "<th class=\"n\">Body</th><th class=\"n\">%</th><th class=\"n\">Pasmo</th>";
