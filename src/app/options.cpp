@@ -68,7 +68,7 @@ constexpr OptionRow kOptionRows[] = {
      "jeden cisty zaznam: kazdy radek jednou, behy\n"
      "podle zacatku, poskozene radky vynechany"},
     {kForce,     "force",     0,    nullptr,     kReportGroup, kMerge,  false, 0,
-     "--merge smi prepsat existujici VYSTUP"},
+     "s --merge smi byt existujici VYSTUP prepsan"},
     {kErase,     "erase",     0,    "ID",        kReportGroup, kMerge,  false, 0,
      "vynechat vsechny behy uchazece ID (lze opakovat)", false, true},
     {kServe,     "serve",     0,    "[ADRESA:]PORT", kServeGroup, kNone, true, 0,

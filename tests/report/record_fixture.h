@@ -69,7 +69,8 @@ class Run2 {
     std::string c = candidate.empty() ? "null" : "\"" + candidate + "\"";
     return head("start") + R"(,"format":2,"version":"1.0.0","candidate":)" + c + R"(,"started":")" +
            started + R"(","local":")" + local + R"(","host":")" + host_ + "\"" +
-           (rehearsal_ ? R"(,"rehearsal":true)" : "") + R"(,"columns":80,"rows":25,"term":"xterm"})";
+           (rehearsal_ ? R"(,"rehearsal":true)" : "") +
+           R"(,"columns":80,"rows":25,"term":"xterm"})";
   }
   std::string countdown(double at = 12.5) { return head("countdown") + ",\"at\":" + num(at) + "}"; }
   // Item n, right or not, with a real right answer from the item tables

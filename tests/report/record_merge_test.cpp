@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -71,10 +71,10 @@ class RecordMergeTest : public fixture::RecordFiles {
                                    t.item(1, true), t.item(2, true)};
     std::string tornT = tl[3].substr(0, 50);
     std::string tornW = wl[2].substr(0, 40);
-    a_ = {r2l[0], r2l[1], r1l[0], r1l[1], r1l[2], wl[0], wl[1], tornW, r2l[2], tl[0],
-          tl[1],  tl[2],  r2l[3], kOld[0], kOld[1], tornT};
-    b_ = {r1l[1], r1l[2], r1l[3], wl[0], "not a record", wl[1], wl[2], wl[3],
-          wl[4],  r1l[4], kOld[0], kOld[1], kOld[2], r2l[1]};
+    a_ = {r2l[0], r2l[1], r1l[0], r1l[1], r1l[2], wl[0],   wl[1],   tornW,
+          r2l[2], tl[0],  tl[1],  tl[2],  r2l[3], kOld[0], kOld[1], tornT};
+    b_ = {r1l[1], r1l[2], r1l[3], wl[0],   "not a record", wl[1],   wl[2],
+          wl[3],  wl[4],  r1l[4], kOld[0], kOld[1],        kOld[2], r2l[1]};
     // In the order of their start, each run's lines by seq.
     for (const std::vector<std::string>* run :
          std::initializer_list<const std::vector<std::string>*>{&kOld, &wl, &r1l, &r2l})
@@ -140,9 +140,8 @@ TEST_F(RecordMergeTest, ALostRunIsWholeAgainBesideACopyThatHasItsLines) {
   ASSERT_EQ(reportOf(merge({a})).status, 0);
   // The run t whole in another copy: whole by its numbering, no lost line.
   Run2 t("t-torn");
-  std::string whole = file("t.jsonl", joined({t.start("K-3", "2026-12-24T11:00:00Z"),
-                                              t.countdown(), t.item(1, true), t.item(2, true),
-                                              t.end()}));
+  std::string whole = file("t.jsonl", joined({t.start("K-3", "2026-12-24T11:00:00Z"), t.countdown(),
+                                              t.item(1, true), t.item(2, true), t.end()}));
   std::string merged = out;
   out = dir_ + "/whole.jsonl";
   fixture::Printed p = reportOf(merge({merged, whole}));
@@ -166,9 +165,9 @@ TEST_F(RecordMergeTest, ErasedCandidatesLeaveNoLine) {
     EXPECT_EQ(text.find(gone), std::string::npos) << gone;
   for (const char* kept : {"r2-late", "w-whole", "t-torn"})
     EXPECT_NE(text.find(kept), std::string::npos) << kept;
-  for (const char* said : {"vymazan uchazec 'K-1': behu 1, radku 5.",
-                           "vymazan uchazec 'K-9': behu 1, radku 3.",
-                           "uchazec 'nobody' v zaznamu neni; nic nevymazano."}) {
+  for (const char* said :
+       {"vymazan uchazec 'K-1': behu 1, radku 5.", "vymazan uchazec 'K-9': behu 1, radku 3.",
+        "uchazec 'nobody' v zaznamu neni; nic nevymazano."}) {
     EXPECT_NE(p.err.find(said), std::string::npos) << said << "\n" << p.err;
   }
   // A run whose start line is lost cannot be told to be anyone's: said.
@@ -261,7 +260,8 @@ TEST_F(RecordMergeTest, AFileAnotherProcessWritesIsRefused) {
     if (c.writeOut) file("merged.jsonl", "kept\n");
     // Another open file description: its lock holds against ours as another
     // process's would.
-    int other = ::open(c.writeOut ? out.c_str() : a.c_str(), c.lockInput ? O_RDONLY : O_WRONLY | O_APPEND);
+    int other =
+        ::open(c.writeOut ? out.c_str() : a.c_str(), c.lockInput ? O_RDONLY : O_WRONLY | O_APPEND);
     ASSERT_GE(other, 0);
     if (c.lockInput) ASSERT_EQ(::flock(other, LOCK_EX), 0);
     ReportRequest r = merge({a, b});

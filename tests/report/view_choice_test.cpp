@@ -65,7 +65,9 @@ class ViewChoiceTest : public fixture::RecordFiles {
   void SetUp() override {
     RecordFiles::SetUp();
     std::vector<std::string> l;
-    auto add = [&](const std::vector<std::string>& lines) { l.insert(l.end(), lines.begin(), lines.end()); };
+    auto add = [&](const std::vector<std::string>& lines) {
+      l.insert(l.end(), lines.begin(), lines.end());
+    };
     Run2 a2("a2"), a1("a1"), b1("b1"), b2("b2"), c1("c1"), c2("c2"), d1("d1"), e("e");
     add(finished(a2.on("pc-2"), "K-1", "2026-12-10T08:00:00Z", 3));
     add(finished(a1, "K-1", "2026-12-01T08:00:00Z", 2));
@@ -111,8 +113,7 @@ TEST_F(ViewChoiceTest, EachFilterAndTogether) {
        nullptr},
       {"since a time, a blank for the T", "2026-12-09 23:30", none, none, none, false,
        "a2 b1 b2 c1 c2 d1", nullptr},
-      {"since a second", "2026-12-09T23:30:01", none, none, none, false, "a2 b2 c1 c2 d1",
-       nullptr},
+      {"since a second", "2026-12-09T23:30:01", none, none, none, false, "a2 b2 c1 c2 d1", nullptr},
       {"a machine", none, none, "pc-2", none, false, "a2 b2",
        "Vyber behu: pocitac 'pc-2'. Vybrano 2 z 8 behu.\n\n"},
       {"a machine no run has", none, none, "pc-9", none, false, "", nullptr},
