@@ -8,6 +8,11 @@
 // kind), `run` (the run's random id) and, from format 2 on, `seq` (the
 // line's number within its run, from 1), so that a line seen twice is known
 // by (run, seq). Format 1 lines have no `seq` and repeat only when equal.
+//
+// Format 3 adds `keyed` on typed items' lines, leaves `correct` out of the
+// lines the page writes (the report judges every answer from the item
+// tables), the pause cause `stopped`, `rehearsal` and `station` on every
+// start line, and `received` on lines a class server stored.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,8 +20,8 @@
 
 namespace dozovu::record {
 
-// The format the writer produces; the report reads 1 and 2.
-inline constexpr int kFormatVersion = 2;
+// The format the writer produces; the report reads 1 to 3.
+inline constexpr int kFormatVersion = 3;
 inline constexpr int kOldestFormat = 1;
 
 namespace kind {
@@ -47,8 +52,8 @@ enum class Field : std::uint8_t {
   kStarted,    // UTC, ISO 8601, "...Z"
   kLocal,      // format 2: local time with its UTC offset
   kHost,       // format 2: string or null
-  kStation,    // a browser's station, if named
-  kRehearsal,  // format 3: true for a rehearsal (--rehearsal)
+  kStation,    // format 3: a browser's station, or null
+  kRehearsal,  // format 3: true for --rehearsal
   kColumns,
   kRows,
   kTerm,      // string or null (null in a browser)
@@ -56,11 +61,12 @@ enum class Field : std::uint8_t {
   // countdown, item, pause: seconds since the start line
   kAt,
   // item
-  kItem,   // 1..80
-  kGroup,  // 1..8
-  kTyped,  // a typed item: the text as typed
-  kPicks,  // a choice item: [{entry, text}], 1 or 2
-  kCorrect,
+  kItem,     // 1..80
+  kGroup,    // 1..8
+  kTyped,    // a typed item: the text the field showed
+  kKeyed,    // format 3, a typed item: what was keyed, marks included
+  kPicks,    // a choice item: [{entry, text}], 1 or 2
+  kCorrect,  // format 3: absent on the page's lines
   kSeconds,  // item: pauses not counted; pause: its length
   // pause
   kCause,
@@ -75,7 +81,10 @@ enum class Field : std::uint8_t {
   kPausedSeconds,  // format 2: their total
   kTestSeconds,    // countdown to end, no pauses
   kEnded,          // format 2: UTC, ISO 8601, "...Z"
-  kTopLevel,       // the fields above are a line's own
+  // format 3, any line a class server stored (the only change it makes to
+  // a line): its receipt time, UTC, ISO 8601, "...Z"
+  kReceived,
+  kTopLevel,  // the fields above are a line's own
   // Inside the viewport and the picks.
   kWidth = kTopLevel,
   kHeight,
@@ -85,18 +94,19 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",   "run",    "seq",           "format",      "version",    "candidate", "started",
-     "local",    "host",   "station",       "rehearsal",   "columns",    "rows",      "term",
-     "viewport", "at",     "item",          "group",       "typed",      "picks",     "correct",
-     "seconds",  "cause",  "how",           "score",       "percentage", "band",      "rating",
-     "answered", "pauses", "pausedSeconds", "testSeconds", "ended",      "width",     "height",
-     "entry",    "text"};
+    {"record",   "run",      "seq",     "format",        "version",     "candidate",  "started",
+     "local",    "host",     "station", "rehearsal",     "columns",     "rows",       "term",
+     "viewport", "at",       "item",    "group",         "typed",       "keyed",      "picks",
+     "correct",  "seconds",  "cause",   "how",           "score",       "percentage", "band",
+     "rating",   "answered", "pauses",  "pausedSeconds", "testSeconds", "ended",      "received",
+     "width",    "height",   "entry",   "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }
 // The names stand where their fields do.
 static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kRehearsal) == "rehearsal" &&
-              nameOf(Field::kAt) == "at" && nameOf(Field::kEnded) == "ended" &&
+              nameOf(Field::kAt) == "at" && nameOf(Field::kKeyed) == "keyed" &&
+              nameOf(Field::kEnded) == "ended" && nameOf(Field::kReceived) == "received" &&
               nameOf(Field::kWidth) == "width" && nameOf(Field::kText) == "text");
 
 namespace field {
@@ -111,6 +121,7 @@ inline constexpr const char* kStarted = nameOf(Field::kStarted).data();
 inline constexpr const char* kLocal = nameOf(Field::kLocal).data();
 inline constexpr const char* kHost = nameOf(Field::kHost).data();
 inline constexpr const char* kStation = nameOf(Field::kStation).data();
+inline constexpr const char* kRehearsal = nameOf(Field::kRehearsal).data();
 inline constexpr const char* kColumns = nameOf(Field::kColumns).data();
 inline constexpr const char* kRows = nameOf(Field::kRows).data();
 inline constexpr const char* kTerm = nameOf(Field::kTerm).data();
@@ -121,6 +132,7 @@ inline constexpr const char* kAt = nameOf(Field::kAt).data();
 inline constexpr const char* kItem = nameOf(Field::kItem).data();
 inline constexpr const char* kGroup = nameOf(Field::kGroup).data();
 inline constexpr const char* kTyped = nameOf(Field::kTyped).data();
+inline constexpr const char* kKeyed = nameOf(Field::kKeyed).data();
 inline constexpr const char* kPicks = nameOf(Field::kPicks).data();
 inline constexpr const char* kEntry = nameOf(Field::kEntry).data();
 inline constexpr const char* kText = nameOf(Field::kText).data();
@@ -137,17 +149,19 @@ inline constexpr const char* kPauses = nameOf(Field::kPauses).data();
 inline constexpr const char* kPausedSeconds = nameOf(Field::kPausedSeconds).data();
 inline constexpr const char* kTestSeconds = nameOf(Field::kTestSeconds).data();
 inline constexpr const char* kEnded = nameOf(Field::kEnded).data();
+inline constexpr const char* kReceived = nameOf(Field::kReceived).data();
 }  // namespace field
 
-// What held the run still.
-enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden };
-inline constexpr std::array<std::string_view, 4> kCauseNames = {"pause-key", "suspend", "too-small",
-                                                                "hidden"};
+// What held the run still. `stopped` (format 3): the process was not
+// running (SIGSTOP, say) and the countdown did not count that time.
+enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden, kStopped };
+inline constexpr std::array<std::string_view, 5> kCauseNames = {"pause-key", "suspend", "too-small",
+                                                                "hidden", "stopped"};
 
 // How a run ended.
 enum class Ending {
-  kFinished,      // the rating screen was shown after the last item
-  kTimeOut,       // the rating screen was shown after the countdown ran out
+  kFinished,      // the score was shown after the last item
+  kTimeOut,       // the time-out notice was shown after the countdown ran out
   kQuit,          // the start menu's second entry
   kBreak,         // Ctrl+C or SIGINT
   kErrorStop,     // "Error 5 at pgm-ctr"
