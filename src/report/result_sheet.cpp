@@ -57,11 +57,17 @@ std::string bandText(int band) {
   return text;
 }
 
-// The start in the zone of the tables, to the minute, and the zone named.
+// The start in the zone of the tables, to the minute.
+std::string startMinute(const RunSummary& run) {
+  return run.hasStart ? tableZone().of(run.started).plainText().substr(0, 16) : "";
+}
+
+// The same with the zone named, and its offset then.
 std::string dateText(const RunSummary& run) {
   if (!run.hasStart) return "neznamy";
-  std::int64_t at = run.started.utcSeconds();
-  return tableZone().at(at).plainText().substr(0, 16) + " (" + tableZone().nameAt(at) + ")";
+  const TableZone& zone = tableZone();
+  std::string offset = zone.utc() ? "" : ", UTC" + zone.of(run.started).offsetText();
+  return startMinute(run) + " (" + zone.name() + offset + ")";
 }
 
 bool timed(const RunSummary& run) {
@@ -245,10 +251,8 @@ std::string classSheetHtml(const RunStore& store, const std::vector<const RunSum
   std::string b = "<section>\n<h1>Vysledky testu: prehled</h1>\n";
   for (const std::string& line : view.headerLines())
     b += "<p class=\"note\">" + html(line) + "</p>\n";
-  std::int64_t now =
-      runs.empty() || !runs.front()->hasStart ? 0 : runs.front()->started.utcSeconds();
-  b += "<p>Behu: " + integerText(static_cast<std::int64_t>(runs.size())) + ". Casy v zone " +
-       html(tableZone().nameAt(now)) + ".</p>\n";
+  b += "<p>Behu: " + integerText(static_cast<std::int64_t>(runs.size())) + ". Casy v pasmu " +
+       html(tableZone().name()) + ".</p>\n";
   b += chart(runs);
   b += "<table class=\"list class\">\n<thead><tr><th>Uchazec</th>";
   if (takes) b += "<th class=\"n\">Pokus</th>";
@@ -260,9 +264,7 @@ std::string classSheetHtml(const RunStore& store, const std::vector<const RunSum
   for (const RunSummary* run : runs) {
     b += "<tr><td>" + (run->hasCandidate ? html(run->candidate) : std::string("-")) + "</td>";
     if (takes) b += "<td class=\"n\">" + (run->take > 0 ? integerText(run->take) : "") + "</td>";
-    std::string date =
-        run->hasStart ? tableZone().at(run->started.utcSeconds()).plainText().substr(0, 16) : "";
-    b += "<td>" + date + "</td>";
+    b += "<td>" + startMinute(*run) + "</td>";
     b += "<td class=\"n\">" + (timed(*run) ? clockText(run->testSeconds) : "") + "</td>";
     b += "<td class=\"n\">" + integerText(run->pausesShown()) + "</td>";
     bool scored = run->scoreShown();

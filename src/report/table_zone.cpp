@@ -1,28 +1,38 @@
 #include "report/table_zone.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <memory>
 
 namespace dozovu::report {
-namespace {
 
-struct std::tm localAt(std::int64_t utcSeconds) {
-  std::time_t t = static_cast<std::time_t>(utcSeconds);
-  struct std::tm tm {};
-  if (localtime_r(&t, &tm) == nullptr) gmtime_r(&t, &tm);
-  return tm;
+TableZone::TableZone(bool utc) : utc_(utc) {
+  if (utc_) {
+    name_ = "UTC";
+    return;
+  }
+  tzset();
+  std::string standard = tzname[0] != nullptr ? tzname[0] : "";
+  std::string summer = tzname[1] != nullptr ? tzname[1] : "";
+  name_ = summer.empty() || summer == standard ? standard : standard + "/" + summer;
+  if (name_.empty()) name_ = "mistni cas";
 }
 
-}  // namespace
-
-Timestamp TableZone::at(std::int64_t utcSeconds) const {
-  struct std::tm tm = localAt(utcSeconds);
-  auto minutes = static_cast<int>(tm.tm_gmtoff / 60);
-  return Timestamp::utcAt(utcSeconds).shiftedTo(minutes);
+Timestamp TableZone::of(const Timestamp& t) const {
+  std::int64_t at = t.utcSeconds();
+  if (utc_) return Timestamp::utcAt(at);
+  auto seconds = static_cast<std::time_t>(at);
+  std::tm tm{};
+  if (localtime_r(&seconds, &tm) == nullptr) return Timestamp::utcAt(at);
+  // The wall clock to the second, even where the zone's offset has seconds.
+  Timestamp local{at + tm.tm_gmtoff, static_cast<int>(tm.tm_gmtoff / 60), false};
+  return local;
 }
 
 std::int64_t TableZone::instantOf(std::int64_t wall) const {
+  if (utc_) return wall;
   Timestamp::Civil c = Timestamp{wall, 0, true}.civil();
-  struct std::tm tm {};
+  std::tm tm{};
   tm.tm_year = c.year - 1900;
   tm.tm_mon = c.month - 1;
   tm.tm_mday = c.day;
@@ -35,22 +45,17 @@ std::int64_t TableZone::instantOf(std::int64_t wall) const {
   return t == static_cast<std::time_t>(-1) ? wall : static_cast<std::int64_t>(t);
 }
 
-std::string TableZone::nameAt(std::int64_t utcSeconds) const {
-  struct std::tm tm = localAt(utcSeconds);
-  Timestamp local = at(utcSeconds);
-  if (tm.tm_gmtoff == 0 && (tm.tm_zone == nullptr || std::string(tm.tm_zone) == "UTC" ||
-                            std::string(tm.tm_zone) == "GMT"))
-    return "UTC";
-  std::string offset = "UTC" + local.offsetText();
-  std::string abbreviation = tm.tm_zone != nullptr ? tm.tm_zone : "";
-  // Zones without an abbreviation name themselves by their offset ("+03").
-  bool named = !abbreviation.empty() && abbreviation[0] != '+' && abbreviation[0] != '-';
-  return named ? abbreviation + ", " + offset : offset;
-}
-
 const TableZone& tableZone() {
-  static const TableZone kZone;
-  return kZone;
+  // Made afresh should TZ change (a test does; a report never).
+  static std::string tz;
+  static std::unique_ptr<TableZone> zone;
+  const char* now = std::getenv("TZ");
+  std::string current = now != nullptr ? now : "\x01unset";
+  if (!zone || current != tz) {
+    tz = current;
+    zone = std::make_unique<TableZone>(false);
+  }
+  return *zone;
 }
 
 }  // namespace dozovu::report

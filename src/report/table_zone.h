@@ -1,8 +1,9 @@
 #pragma once
-// The zone the report's tables show times in: this machine's, by the C
-// library's rules (TZ, else /etc/localtime). Whatever turns a time into a
-// wall clock for people (a sheet's date), or a wall clock into a time (the
-// filters' dates), asks here, so that they all mean the same zone.
+// The one zone the report's views for people show every time in, so that
+// runs from machines of different zones can be compared: the zone of the
+// machine the report runs on (its TZ). The CSV and the workbook keep each
+// run's own local time and offset beside UTC instead. The filters' dates
+// are wall-clock times of the same zone.
 #include <cstdint>
 #include <string>
 
@@ -12,18 +13,24 @@ namespace dozovu::report {
 
 class TableZone {
  public:
-  // The instant `utcSeconds` on the zone's wall clock, with its offset.
-  Timestamp at(std::int64_t utcSeconds) const;
-  // The instant at which the zone's wall clock shows `wall` (seconds since
-  // 1970-01-01T00:00:00 of the wall clock). A time the clocks skip counts as
-  // the C library's mktime takes it, one the clocks show twice as one of
-  // the two.
+  explicit TableZone(bool utc);
+  bool utc() const { return utc_; }
+  // The instant `t` on this zone's wall clock (with the offset it had then).
+  Timestamp of(const Timestamp& t) const;
+  // For a header: "UTC", or the zone's names ("CET/CEST").
+  const std::string& name() const { return name_; }
+  // The instant (UTC seconds) at which this zone's wall clock shows `wall`
+  // (seconds since 1970-01-01T00:00:00 of the wall clock). A time the
+  // clocks skip counts as the C library's mktime takes it, one they show
+  // twice as one of the two.
   std::int64_t instantOf(std::int64_t wall) const;
-  // The zone for people at an instant: its abbreviation and offset,
-  // "CET, UTC+01:00", or "UTC".
-  std::string nameAt(std::int64_t utcSeconds) const;
+
+ private:
+  bool utc_;
+  std::string name_;
 };
 
+// The zone of the views for people of this report.
 const TableZone& tableZone();
 
 }  // namespace dozovu::report

@@ -39,14 +39,12 @@ ViewChoice::ViewChoice(const ReportRequest& request, const Norms* norms)
     if (std::optional<FilterTime> t = parseFilterTime(*request.since)) {
       since_ = zone.instantOf(t->wall());
       sinceText_ = shownTime(*t);
-      zoneText_ = zone.nameAt(*since_);
     }
   }
   if (request.until) {
     if (std::optional<FilterTime> t = parseFilterTime(*request.until)) {
       until_ = zone.instantOf(t->wall() + t->lastsSeconds);
       untilText_ = shownTime(*t) + (t->lastsSeconds == 86400 ? " (cely den)" : "");
-      if (!zoneText_) zoneText_ = zone.nameAt(*until_ - 1);
     }
   }
 }
@@ -107,7 +105,7 @@ std::vector<std::string> ViewChoice::headerLines() const {
     std::string when;
     if (sinceText_) when += "od " + *sinceText_;
     if (untilText_) when += (when.empty() ? "do " : " do ") + *untilText_;
-    if (!when.empty()) parts.push_back("zacatek " + when + " (cas " + zoneText_.value_or("") + ")");
+    if (!when.empty()) parts.push_back("zacatek " + when + " (cas " + tableZone().name() + ")");
     if (host_) parts.push_back("pocitac '" + record::printable(*host_) + "'");
     if (prefix_) parts.push_back("ID uchazece zacina '" + record::printable(*prefix_) + "'");
     if (first_) parts.push_back("jen prvni uplny beh kazdeho uchazece");

@@ -45,7 +45,7 @@ class ViewChoice {
  private:
   std::optional<std::int64_t> since_;  // UTC seconds: started at or after
   std::optional<std::int64_t> until_;  // UTC seconds: started before
-  std::optional<std::string> sinceText_, untilText_, zoneText_;
+  std::optional<std::string> sinceText_, untilText_;
   std::optional<std::string> host_;
   std::optional<std::string> prefix_;
   bool first_ = false;

@@ -104,7 +104,7 @@ TEST_F(ResultSheetTest, OneCandidatesSheetShowsEveryFigure) {
   for (const char* shown : {
            "<tr><th>Uchazec</th><td>K-1</td></tr>",
            // 10:00 UTC in the zone of the tables, named.
-           "<tr><th>Datum</th><td>2026-12-24 11:00 (CET, UTC+01:00)</td></tr>",
+           "<tr><th>Datum</th><td>2026-12-24 11:00 (CET/CEST, UTC+01:00)</td></tr>",
            "<tr><th>Doba testu</th><td>20:00 (min:s)</td></tr>",
            "<tr><th>Prestavky</th><td>2, celkem 0:10 (min:s)</td></tr>",
            "<tr><th>Konec</th><td>dokoncen</td></tr>",

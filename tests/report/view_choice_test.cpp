@@ -102,9 +102,9 @@ TEST_F(ViewChoiceTest, EachFilterAndTogether) {
       {"nothing", none, none, none, none, false, "a2 a1 b1 b2 c1 c2 d1 e", ""},
       // Days in the zone: 2026-12-10 begins at 2026-12-09T23:00:00Z.
       {"since a day", "2026-12-10", none, none, none, false, "a2 b2 c1 c2 d1",
-       "Vyber behu: zacatek od 2026-12-10 (cas CET, UTC+01:00). Vybrano 5 z 8 behu.\n\n"},
+       "Vyber behu: zacatek od 2026-12-10 (cas CET/CEST). Vybrano 5 z 8 behu.\n\n"},
       {"until a day, the whole day", none, "2026-12-09", none, none, false, "a1 b1",
-       "Vyber behu: zacatek do 2026-12-09 (cely den) (cas CET, UTC+01:00). Vybrano 2 z 8 "
+       "Vyber behu: zacatek do 2026-12-09 (cely den) (cas CET/CEST). Vybrano 2 z 8 "
        "behu.\n\n"},
       {"one day", "2026-12-10", "2026-12-10", none, none, false, "a2 b2 c1", nullptr},
       {"until a minute takes all of it", none, "2026-12-10T23:59", none, none, false,
@@ -128,7 +128,7 @@ TEST_F(ViewChoiceTest, EachFilterAndTogether) {
       // A filter never makes a second run a first.
       {"first since a day", "2026-12-10", none, none, none, true, "b2 c1", nullptr},
       {"everything", "2026-12-01", "2026-12-31", "pc-2", "K-2", true, "b2",
-       "Vyber behu: zacatek od 2026-12-01 do 2026-12-31 (cely den) (cas CET, UTC+01:00); pocitac "
+       "Vyber behu: zacatek od 2026-12-01 do 2026-12-31 (cely den) (cas CET/CEST); pocitac "
        "'pc-2'; ID uchazece zacina 'K-2'; jen prvni uplny beh kazdeho uchazece. Vybrano 1 z 8 "
        "behu.\n\n"},
   };
@@ -247,16 +247,21 @@ TEST(TableZoneTest, WallClocksAndInstantsInTheMachinesZone) {
   const TableZone& z = tableZone();
   // Winter and summer.
   constexpr std::int64_t kChristmasEve = 1798066800;  // 2026-12-23T23:00:00Z
-  EXPECT_EQ(z.at(kChristmasEve).plainText(), "2026-12-24 00:00:00");
-  EXPECT_EQ(z.at(kChristmasEve).offsetText(), "+01:00");
-  EXPECT_EQ(z.nameAt(kChristmasEve), "CET, UTC+01:00");
-  EXPECT_EQ(z.nameAt(1782000000), "CEST, UTC+02:00");  // 2026-06-21
+  EXPECT_EQ(z.of(Timestamp::utcAt(kChristmasEve)).plainText(), "2026-12-24 00:00:00");
+  EXPECT_EQ(z.of(Timestamp::utcAt(kChristmasEve)).offsetText(), "+01:00");
+  EXPECT_EQ(z.of(Timestamp::utcAt(1782000000)).offsetText(), "+02:00");  // 2026-06-21
+  EXPECT_EQ(z.name(), "CET/CEST");
+  // A summer day begins an hour earlier in UTC.
+  std::optional<FilterTime> summer = parseFilterTime("2026-06-21");
+  ASSERT_TRUE(summer);
+  EXPECT_EQ(z.instantOf(summer->wall()), 1782000000 - 2 * 3600);
   std::optional<FilterTime> t = parseFilterTime("2026-12-24");
   ASSERT_TRUE(t);
   EXPECT_EQ(z.instantOf(t->wall()), kChristmasEve);
   InZone utc("UTC0");
-  EXPECT_EQ(tableZone().nameAt(kChristmasEve), "UTC");
   EXPECT_EQ(tableZone().instantOf(t->wall()), kChristmasEve + 3600);
+  EXPECT_EQ(TableZone(true).instantOf(t->wall()), kChristmasEve + 3600);
+  EXPECT_EQ(TableZone(true).name(), "UTC");
 }
 
 }  // namespace
