@@ -112,6 +112,7 @@ const char* kStyle =
     ".list thead th { border-bottom: 0.5mm solid #000; }\n"
     ".class { font-size: 9pt; }\n"
     ".class th, .class td { padding: 0.8mm 1.6mm; white-space: nowrap; }\n"
+    ".class td.wrap { white-space: normal; }\n"
     ".note { font-size: 9pt; color: #333; margin-top: 6mm; }\n"
     ".warn { font-weight: bold; }\n"
     "svg text { font-size: 8pt; fill: #000; }\n"
@@ -120,7 +121,7 @@ const char* kStyle =
     "  section { break-after: page; }\n"
     "  section:last-child { break-after: auto; }\n"
     "  thead { display: table-header-group; }\n"
-    "  tr { break-inside: avoid; }\n"
+    "  tr, table.bands { break-inside: avoid; }\n"
     "}\n";
 
 std::string page(const std::string& title, const std::string& pageRule, const std::string& body) {
@@ -144,7 +145,7 @@ std::string chart(const std::vector<const RunSummary*>& runs) {
     ++scored;
   }
   if (scored == 0) return "<p>Zadny beh nema vysledek testu (dokoncen nebo vyprsel cas).</p>\n";
-  constexpr int kLeft = 30, kBar = 30, kGap = 6, kTop = 14, kHeight = 120;
+  constexpr int kLeft = 40, kBar = 30, kGap = 6, kTop = 14, kHeight = 80;
   const int width = kLeft + 16 * (kBar + kGap) + 10;
   const int height = kTop + kHeight + 34;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" role=\"img\" width=\"" +
@@ -280,11 +281,11 @@ std::string classSheetHtml(const RunStore& store, const std::vector<const RunSum
     b += "<td>" + html(endLabel(*run)) + "</td></tr>\n";
   }
   b += "</tbody>\n</table>\n";
-  b += "<h2>Pasma a jejich hodnoceni</h2>\n<table class=\"list\">\n<thead><tr><th class=\"n\">"
+  b += "<h2>Pasma a jejich hodnoceni</h2>\n<table class=\"list class bands\">\n<thead><tr><th class=\"n\">"
        "Pasmo</th><th class=\"n\">Body</th><th>Hodnoceni</th></tr></thead>\n<tbody>\n";
   for (const RatingBand& band : ratingBands()) {
     b += "<tr><td class=\"n\">" + integerText(band.number) + "</td><td class=\"n\">" +
-         integerText(band.lowest) + "-" + integerText(band.highest) + "</td><td>" +
+         integerText(band.lowest) + "-" + integerText(band.highest) + "</td><td class=\"wrap\">" +
          html(bandText(band.number)) + "</td></tr>\n";
   }
   b += "</tbody>\n</table>\n";
