@@ -69,6 +69,8 @@ class RecordMergeTest : public fixture::RecordFiles {
                                    w.item(1, true), w.item(2, true), w.end()};
     std::vector<std::string> tl = {t.start("K-3", "2026-12-24T11:00:00Z"), t.countdown(),
                                    t.item(1, true), t.item(2, true)};
+    // A line the class server stored, with its receipt time: kept as it is.
+    r2l[2].insert(r2l[2].size() - 1, R"(,"received":"2026-12-24T10:31:02.125Z")");
     std::string tornT = tl[3].substr(0, 50);
     std::string tornW = wl[2].substr(0, 40);
     a_ = {r2l[0], r2l[1], r1l[0], r1l[1], r1l[2], wl[0],   wl[1],   tornW,
