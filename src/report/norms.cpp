@@ -72,7 +72,8 @@ std::optional<double> Norms::sd() const {
   auto n = static_cast<std::int64_t>(n_);
   // n^2 times the variance with n: exact in integers.
   std::int64_t spread = n * squares_ - sum_ * sum_;
-  return std::sqrt(static_cast<double>(spread) / (static_cast<double>(n) * (n - 1)));
+  return std::sqrt(static_cast<double>(spread) /
+                   (static_cast<double>(n) * static_cast<double>(n - 1)));
 }
 
 std::optional<NormFigures> Norms::of(int score) const {

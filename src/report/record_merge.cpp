@@ -55,17 +55,16 @@ class Merging : public LineSink {
           inputs_.begin());
     }
     if (offset == kUnknownOffset || offset > kMostOffset) {
-      placeless_ = true;
+      placeless = true;
       return;
     }
-    lines_.push_back({run.order, line.hasSeq ? line.seq : 0,
-                      static_cast<std::uint32_t>(text.size()),
-                      static_cast<std::uint32_t>(offset & 0xFFFFFFFFU),
-                      static_cast<std::uint32_t>((last_ << 16) | (offset >> 32))});
+    lines.push_back({run.order, line.hasSeq ? line.seq : 0, static_cast<std::uint32_t>(text.size()),
+                     static_cast<std::uint32_t>(offset & 0xFFFFFFFFU),
+                     static_cast<std::uint32_t>((last_ << 16) | (offset >> 32))});
   }
 
-  std::vector<KeptLine> lines_;
-  bool placeless_ = false;  // a line whose place is not known: never, in a serial pass
+  std::vector<KeptLine> lines;
+  bool placeless = false;  // a line whose place is not known: never, in a serial pass
 
  private:
   RunStore& store_;
@@ -218,7 +217,7 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
   RunStore store;
   RecordReader reader(inputs, store, msg);
   Merging merging(store, inputs);
-  if (!reader.pass(merging, true) || merging.placeless_) {
+  if (!reader.pass(merging, true) || merging.placeless) {
     msg.say("slouceny zaznam " + shown + " se nezapsal: vstup nebyl precten cely.");
     return kReportFailed;
   }
@@ -234,7 +233,7 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
   std::vector<std::uint32_t> rank(runs.size());
   for (std::size_t i = 0; i < runs.size(); ++i)
     rank[runs[i]->order] = static_cast<std::uint32_t>(i);
-  std::vector<KeptLine>& lines = merging.lines_;
+  std::vector<KeptLine>& lines = merging.lines;
   std::stable_sort(lines.begin(), lines.end(), [&](const KeptLine& a, const KeptLine& b) {
     return rank[a.order] != rank[b.order] ? rank[a.order] < rank[b.order] : a.seq < b.seq;
   });
@@ -272,7 +271,7 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
       }
       std::string_view text;
       if (!fetch.get(lines[at], text, why)) {
-        msg.say("slouceny zaznam " + shown + " se nezapsal: " + why + ".");
+        msg.say("slouceny zaznam " + shown + " se nezapsal: " + why.append("."));
         return kReportFailed;
       }
       if (!file->write(text) || !file->write("\n")) return failedWrite();

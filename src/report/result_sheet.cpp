@@ -160,12 +160,13 @@ std::string chart(const std::vector<const RunSummary*>& runs) {
     int n = bins[static_cast<std::size_t>(i)];
     int x = kLeft + i * (kBar + kGap);
     int h = n * kHeight / most;
-    std::string from = integerText(i * 5);
-    std::string to = integerText(i == 15 ? 80 : i * 5 + 4);
+    std::string from = integerText(std::int64_t{i} * 5);
+    std::string to = integerText(i == 15 ? 80 : std::int64_t{i} * 5 + 4);
     if (n > 0) {
       svg += "<rect x=\"" + integerText(x) + "\" y=\"" + integerText(base - h) + "\" width=\"" +
-             integerText(kBar) + "\" height=\"" + integerText(h) + "\" fill=\"#4a4a4a\"><title>" +
-             from + "-" + to + " bodu: " + integerText(n) + "</title></rect>\n";
+             integerText(kBar) + "\" height=\"" + integerText(h) + "\" fill=\"#4a4a4a\"><title>";
+      svg.append(from).append("-").append(to).append(" bodu: ").append(integerText(n));
+      svg += "</title></rect>\n";
       svg += "<text x=\"" + integerText(x + kBar / 2) + "\" y=\"" + integerText(base - h - 3) +
              "\" text-anchor=\"middle\">" + integerText(n) + "</text>\n";
     }
@@ -281,7 +282,8 @@ std::string classSheetHtml(const RunStore& store, const std::vector<const RunSum
     b += "<td>" + html(endLabel(*run)) + "</td></tr>\n";
   }
   b += "</tbody>\n</table>\n";
-  b += "<h2>Pasma a jejich hodnoceni</h2>\n<table class=\"list class bands\">\n<thead><tr><th class=\"n\">"
+  b += "<h2>Pasma a jejich hodnoceni</h2>\n<table class=\"list class bands\">\n<thead><tr><th "
+       "class=\"n\">"
        "Pasmo</th><th class=\"n\">Body</th><th>Hodnoceni</th></tr></thead>\n<tbody>\n";
   for (const RatingBand& band : ratingBands()) {
     b += "<tr><td class=\"n\">" + integerText(band.number) + "</td><td class=\"n\">" +
