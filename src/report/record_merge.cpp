@@ -22,7 +22,7 @@ namespace {
 // Where a line kept lies: its input and offset (48 bits), its length.
 struct KeptLine {
   std::uint32_t order;  // its run's
-  std::uint32_t seq;    // 0 in format 1: the order read then stands
+  std::uint32_t seq;    // in format 1, the order read
   std::uint32_t length;
   std::uint32_t offsetLow;
   std::uint32_t inputAndHigh;  // input << 16 | offset >> 32
@@ -58,7 +58,10 @@ class Merging : public LineSink {
       placeless = true;
       return;
     }
-    lines.push_back({run.order, line.hasSeq ? line.seq : 0, static_cast<std::uint32_t>(text.size()),
+    // Format 1: the order read stands for the number.
+    if (run.order >= read_.size()) read_.resize(run.order + 1, 0);
+    std::uint32_t number = line.hasSeq ? line.seq : ++read_[run.order];
+    lines.push_back({run.order, number, static_cast<std::uint32_t>(text.size()),
                      static_cast<std::uint32_t>(offset & 0xFFFFFFFFU),
                      static_cast<std::uint32_t>((last_ << 16) | (offset >> 32))});
   }
@@ -70,6 +73,7 @@ class Merging : public LineSink {
   RunStore& store_;
   const std::vector<std::unique_ptr<InputFile>>& inputs_;
   std::size_t last_ = ~std::size_t{0};
+  std::vector<std::uint32_t> read_;  // by run: format 1 lines kept so far
 };
 
 // The kept lines' bytes again, from their inputs, through a window of each.
@@ -234,7 +238,8 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
   for (std::size_t i = 0; i < runs.size(); ++i)
     rank[runs[i]->order] = static_cast<std::uint32_t>(i);
   std::vector<KeptLine>& lines = merging.lines;
-  std::stable_sort(lines.begin(), lines.end(), [&](const KeptLine& a, const KeptLine& b) {
+  // Each line's (run, number) is its own: no order among equals to keep.
+  std::sort(lines.begin(), lines.end(), [&](const KeptLine& a, const KeptLine& b) {
     return rank[a.order] != rank[b.order] ? rank[a.order] < rank[b.order] : a.seq < b.seq;
   });
 

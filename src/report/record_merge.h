@@ -14,8 +14,8 @@
 // itself and renamed into place. An input or an OUT that another process
 // is writing (its lock held, or open for writing where the kernel can tell)
 // is refused: its later lines would be missing, or lost with the file.
-// Memory: about 20 bytes for each line kept, the lines' bytes stay in the
-// inputs (standard input is copied to a temporary file first).
+// Memory: 20 bytes for each line kept (twice as many while the list grows);
+// the lines' bytes stay in the inputs (standard input is copied to a temporary file first).
 #include <memory>
 #include <optional>
 #include <string>
