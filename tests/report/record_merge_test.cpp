@@ -153,7 +153,9 @@ TEST_F(RecordMergeTest, ALostRunIsWholeAgainBesideACopyThatHasItsLines) {
   // Run w, torn in a alone, stays as it was.
   EXPECT_EQ(std::count(lines.begin(), lines.end(), R"({"record":"lost","run":"w-whole"})"), 1);
   for (const auto& row : table({out})) {
-    if (row.at("run") == "t-torn") EXPECT_EQ(row.at("complete"), "1");
+    if (row.at("run") == "t-torn") {
+      EXPECT_EQ(row.at("complete"), "1");
+    }
   }
 }
 
@@ -265,7 +267,9 @@ TEST_F(RecordMergeTest, AFileAnotherProcessWritesIsRefused) {
     int other =
         ::open(c.writeOut ? out.c_str() : a.c_str(), c.lockInput ? O_RDONLY : O_WRONLY | O_APPEND);
     ASSERT_GE(other, 0);
-    if (c.lockInput) ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    if (c.lockInput) {
+      ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    }
     ReportRequest r = merge({a, b});
     r.force = true;
     fixture::Printed p = reportOf(r);

@@ -160,7 +160,9 @@ TEST_F(ViewChoiceTest, EachFilterAndTogether) {
     // For people, the header says what was filtered.
     r.csv = false;
     p = reportOf(r);
-    if (c.header != nullptr) EXPECT_EQ(p.out.substr(0, p.out.find("Beh ")), c.header);
+    if (c.header != nullptr) {
+      EXPECT_EQ(p.out.substr(0, p.out.find("Beh ")), c.header);
+    }
     r.answers = true;
     p = reportOf(r);
     EXPECT_EQ(p.out.find("Vyber behu: ") == 0, c.since || c.until || c.host || c.prefix || c.first)
