@@ -195,7 +195,7 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
   for (auto& in : inputs) {
     if (in->seekable() && writtenElsewhere(in->fd(), true)) {
       msg.say(in->shown() +
-              " prave zapisuje jiny proces (bezici test nebo server); slucte ho, az skonci.");
+              " prave zapisuje jiny program (bezici test nebo server); slucte ho, az skonci.");
       return kReportFailed;
     }
   }
@@ -205,7 +205,7 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
     if (fd >= 0) ::close(fd);
     if (busy) {
       msg.say("vystup " + shown +
-              " prave zapisuje jiny proces (bezici test nebo server): jeho dalsi radky by se "
+              " prave zapisuje jiny program (bezici test nebo server): jeho dalsi radky by se "
               "ztratily.");
       return kReportFailed;
     }

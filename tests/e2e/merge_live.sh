@@ -22,7 +22,7 @@ if python3 -c 'import fcntl, os, sys; fd = os.open(sys.argv[1], os.O_RDONLY); fc
   status=0
   merge "$rec" --merge "$out" || status=$?
   [ "$status" = 1 ] || e2e_fail "a record being written merged: status $status"
-  grep -q "prave zapisuje jiny proces" "$w/merge.err" || e2e_fail "said: $(cat "$w/merge.err")"
+  grep -q "prave zapisuje jiny program" "$w/merge.err" || e2e_fail "said: $(cat "$w/merge.err")"
   [ -e "$out" ] && e2e_fail "a merge of a record being written wrote $out"
   cp "$rec" "$w/before.jsonl"
   status=0

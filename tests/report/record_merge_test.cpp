@@ -275,7 +275,7 @@ TEST_F(RecordMergeTest, AFileAnotherProcessWritesIsRefused) {
     fixture::Printed p = reportOf(r);
     ::close(other);
     EXPECT_EQ(p.status, 1);
-    EXPECT_NE(p.err.find("prave zapisuje jiny proces"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("prave zapisuje jiny program"), std::string::npos) << p.err;
     EXPECT_EQ(textOf(out), c.writeOut ? "kept\n" : "");
     // Once it is done, the merge goes ahead.
     EXPECT_EQ(reportOf(r).status, 0);
