@@ -18,6 +18,9 @@ namespace dozovu::record {
 // The format the writer produces; the report reads 1 and 2.
 inline constexpr int kFormatVersion = 2;
 inline constexpr int kOldestFormat = 1;
+// The newest format the report reads (3: keyed, correct left out of the
+// page's lines, the pause cause stopped, rehearsal, station, received).
+inline constexpr int kNewestReadFormat = 3;
 
 namespace kind {
 inline constexpr std::string_view kStart = "start";
@@ -42,7 +45,8 @@ enum class Field : std::uint8_t {
   kStarted,    // UTC, ISO 8601, "...Z"
   kLocal,      // format 2: local time with its UTC offset
   kHost,       // format 2: string or null
-  kStation,    // a browser's station, if named
+  kStation,    // a browser's station, if named (format 3: or null)
+  kRehearsal,  // format 3: true for a rehearsal
   kColumns,
   kRows,
   kTerm,      // string or null (null in a browser)
@@ -53,8 +57,9 @@ enum class Field : std::uint8_t {
   kItem,   // 1..80
   kGroup,  // 1..8
   kTyped,  // a typed item: the text as typed
+  kKeyed,  // format 3: what was keyed for it, marks included
   kPicks,  // a choice item: [{entry, text}], 1 or 2
-  kCorrect,
+  kCorrect,  // format 3: absent on the page's lines
   kSeconds,  // item: pauses not counted; pause: its length
   // pause
   kCause,
@@ -69,6 +74,9 @@ enum class Field : std::uint8_t {
   kPausedSeconds,  // format 2: their total
   kTestSeconds,    // countdown to end, no pauses
   kEnded,          // format 2: UTC, ISO 8601, "...Z"
+  // format 3, on a line a class server stored: its receipt time, UTC,
+  // ISO 8601 with milliseconds, "...Z"
+  kReceived,
   kTopLevel,       // the fields above are a line's own
   // Inside the viewport and the picks.
   kWidth = kTopLevel,
@@ -79,19 +87,21 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",      "run",      "seq",     "format",   "version", "candidate",
-     "started",     "local",    "host",    "station",  "columns", "rows",
-     "term",        "viewport", "at",      "item",     "group",   "typed",
-     "picks",       "correct",  "seconds", "cause",    "how",     "score",
-     "percentage",  "band",     "rating",  "answered", "pauses",  "pausedSeconds",
-     "testSeconds", "ended",    "width",   "height",   "entry",   "text"};
+    {"record",     "run",         "seq",      "format",  "version",  "candidate",
+     "started",    "local",       "host",     "station", "rehearsal", "columns",
+     "rows",       "term",        "viewport", "at",      "item",     "group",
+     "typed",      "keyed",       "picks",    "correct", "seconds",  "cause",
+     "how",        "score",       "percentage", "band",  "rating",   "answered",
+     "pauses",     "pausedSeconds", "testSeconds", "ended", "received", "width",
+     "height",     "entry",       "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }
 // The names stand where their fields do.
 static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kAt) == "at" &&
-              nameOf(Field::kEnded) == "ended" && nameOf(Field::kWidth) == "width" &&
-              nameOf(Field::kText) == "text");
+              nameOf(Field::kKeyed) == "keyed" && nameOf(Field::kRehearsal) == "rehearsal" &&
+              nameOf(Field::kEnded) == "ended" && nameOf(Field::kReceived) == "received" &&
+              nameOf(Field::kWidth) == "width" && nameOf(Field::kText) == "text");
 
 namespace field {
 // The names as the JSON library takes them (the table's literals end in NUL).
@@ -105,6 +115,7 @@ inline constexpr const char* kStarted = nameOf(Field::kStarted).data();
 inline constexpr const char* kLocal = nameOf(Field::kLocal).data();
 inline constexpr const char* kHost = nameOf(Field::kHost).data();
 inline constexpr const char* kStation = nameOf(Field::kStation).data();
+inline constexpr const char* kRehearsal = nameOf(Field::kRehearsal).data();
 inline constexpr const char* kColumns = nameOf(Field::kColumns).data();
 inline constexpr const char* kRows = nameOf(Field::kRows).data();
 inline constexpr const char* kTerm = nameOf(Field::kTerm).data();
@@ -115,6 +126,7 @@ inline constexpr const char* kAt = nameOf(Field::kAt).data();
 inline constexpr const char* kItem = nameOf(Field::kItem).data();
 inline constexpr const char* kGroup = nameOf(Field::kGroup).data();
 inline constexpr const char* kTyped = nameOf(Field::kTyped).data();
+inline constexpr const char* kKeyed = nameOf(Field::kKeyed).data();
 inline constexpr const char* kPicks = nameOf(Field::kPicks).data();
 inline constexpr const char* kEntry = nameOf(Field::kEntry).data();
 inline constexpr const char* kText = nameOf(Field::kText).data();
@@ -131,12 +143,14 @@ inline constexpr const char* kPauses = nameOf(Field::kPauses).data();
 inline constexpr const char* kPausedSeconds = nameOf(Field::kPausedSeconds).data();
 inline constexpr const char* kTestSeconds = nameOf(Field::kTestSeconds).data();
 inline constexpr const char* kEnded = nameOf(Field::kEnded).data();
+inline constexpr const char* kReceived = nameOf(Field::kReceived).data();
 }  // namespace field
 
-// What held the run still.
-enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden };
-inline constexpr std::array<std::string_view, 4> kCauseNames = {"pause-key", "suspend", "too-small",
-                                                                "hidden"};
+// What held the run still. `stopped` (format 3): the process was not
+// running (SIGSTOP, say) and the countdown did not count that time.
+enum class Cause { kPauseKey, kSuspend, kTooSmall, kHidden, kStopped };
+inline constexpr std::array<std::string_view, 5> kCauseNames = {"pause-key", "suspend", "too-small",
+                                                                "hidden", "stopped"};
 
 // How a run ended.
 enum class Ending {

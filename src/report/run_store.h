@@ -73,7 +73,9 @@ struct RunSummary {
   std::uint8_t format = 0;
   bool hasCandidate = false;
   bool hasLocal = false;
+  bool rehearsal = false;  // format 3: a rehearsal, not a test
   std::string_view candidate;
+  std::uint32_t station = 0;  // interned; 0 for none
   std::uint32_t version = 0;  // interned texts; 0 for none
   std::uint32_t host = 0;
   std::uint32_t term = 0;
@@ -107,6 +109,13 @@ struct RunSummary {
   ItemSet reached;
   ItemSet right;
 
+  // When a class server received its first and its last line (format 3).
+  bool hasReceived = false;
+  Timestamp firstReceived;
+  Timestamp lastReceived;
+  // The input (its index + 1) it last had a line in, while a pass reads.
+  std::uint32_t lastInput = 0;
+
   // Why the run may not be taken at its word.
   bool damaged = false;       // a line of it could not be read (a torn line, say)
   bool gap = false;           // its numbering has holes
@@ -125,6 +134,8 @@ struct RunSummary {
     return complete() && hasEnd && hasScore && how != record::Ending::kQuit;
   }
   bool ratedShown() const { return scoreShown() && record::isRated(how); }
+  // The highest item it has a line of; 0 for none.
+  int lastItem() const;
   // From the end line when it counts them (format 2), else from the lines.
   int answeredShown() const { return hasEnd && hasCounts ? answered : itemLines; }
   std::uint32_t pausesShown() const { return hasEnd && hasCounts ? pauses : pauseLines; }

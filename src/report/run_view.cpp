@@ -19,6 +19,8 @@ std::string causeLabel(record::Cause c) {
       return "male okno";
     case record::Cause::kHidden:
       return "skryta karta";
+    case record::Cause::kStopped:
+      return "proces zastaven";
   }
   return "";
 }

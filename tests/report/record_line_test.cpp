@@ -167,7 +167,7 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
       {"seq beyond 64 bits", with(kItem, "\"seq\":3", "\"seq\":123456789012345678901234567890"),
        "\"seq\" ma hodnotu mimo", false},
       // Start lines.
-      {"format 3", with(kStart, "\"format\":2", "\"format\":3"), "neznamy format 3", false},
+      {"format 4", with(kStart, "\"format\":2", "\"format\":4"), "neznamy format 4", false},
       {"format 0", with(kStart, "\"format\":2", "\"format\":0"), "\"format\" ma hodnotu mimo",
        false},
       {"started not a time", with(kStart, "2026-12-24T10:00:00Z", "yesterday"),

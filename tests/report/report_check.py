@@ -17,6 +17,7 @@ import json
 import math
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -44,9 +45,58 @@ def line(d):
     return json.dumps(d, ensure_ascii=False, separators=(",", ":"))
 
 
+def item_keys():
+    """The right answer of each item, as the report gives it beside an answer
+    (from the item tables): {item: [entry] or [entry, entry] or ["text"]}."""
+    lines = [line({"record": "start", "run": "k", "seq": 1, "format": 2, "version": "1",
+                   "candidate": None, "started": "2026-12-24T10:00:00Z",
+                   "local": "2026-12-24T10:00:00+00:00", "host": None, "columns": 80,
+                   "rows": 25, "term": None})]
+    for item in range(1, 81):
+        group = (item - 1) // 10 + 1
+        d = {"record": "item", "run": "k", "seq": item + 1, "item": item, "group": group}
+        if group in (1, 7):
+            d["picks"] = [{"entry": 1, "text": "x"}]
+        elif group == 3:
+            d["picks"] = [{"entry": 1, "text": "x"}, {"entry": 2, "text": "y"}]
+        else:
+            d["typed"] = ""
+        d.update({"seconds": 1, "at": item})
+        lines.append(line(d))
+    done = subprocess.run([BIN, "--report", "-", "--answers", "--csv"], capture_output=True,
+                          input="\n".join(lines).encode("utf-8"))
+    keys = {}
+    for row in csv.DictReader(io.StringIO(done.stdout.decode("utf-8"), newline="")):
+        parts = row["right_answer"].split(" | ")
+        item = int(row["item"])
+        if row["typed"] == "" and row["pick1_entry"] == "":
+            keys[item] = parts
+        else:
+            keys[item] = [int(p.split(" ")[0]) for p in parts]
+    if len(keys) != 80:
+        fail(f"the report gave the keys of {len(keys)} items")
+    return keys
+
+
+def is_key(text, keys):
+    """Whether a typed text would be judged right against these keys."""
+    for k in keys:
+        if text.upper() == k.upper():
+            return True
+        # A number is read from the front of the text, as far as it goes.
+        number = re.match(r"\s*[+-]?(\d+(\.\d*)?|\.\d+)", text)
+        try:
+            if number and float(number.group(0)) == float(k):
+                return True
+        except ValueError:
+            pass
+    return False
+
+
 def make_record(path):
     """Runs of people of every ability; the runs, their answers."""
     rng = random.Random(20261224)
+    keys = item_keys()
     lines = []
     runs = []
     for r in range(300):
@@ -91,12 +141,16 @@ def make_record(path):
             group = (item - 1) // 10 + 1
             seconds = round(rng.uniform(0.5, 40), 3)
             d = {"record": "item", "item": item, "group": group}
+            key = keys[item]
+            # Right or wrong by the item tables, which the report judges by.
             if group in (1, 7):
-                d["picks"] = [{"entry": 1, "text": "dale"}]
+                entry = key[0] if right else (2 if key[0] == 1 else 1)
+                d["picks"] = [{"entry": entry, "text": "dale"}]
             elif group == 3:
-                d["picks"] = [{"entry": 1, "text": "a"}, {"entry": 2, "text": "b"}]
+                other = key[1] if right else next(e for e in (2, 3, 4) if e not in key)
+                d["picks"] = [{"entry": key[0], "text": "a"}, {"entry": other, "text": "b"}]
             else:
-                d["typed"] = rng.choice(TEXTS)
+                d["typed"] = key[0] if right else rng.choice([t for t in TEXTS if not is_key(t, key)])
             d.update({"correct": right, "seconds": seconds, "at": round(at, 3)})
             run["items"][item] = (right, seconds, d.get("typed"))
             at += seconds
