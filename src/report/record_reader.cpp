@@ -36,6 +36,7 @@ Messages::Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> 
 
 void Messages::say(const std::string& text) {
   clearProgress();
+  if (err_ == nullptr) return;  // a pass whose findings were said already
   // Nothing better can be done when standard error itself fails.
   std::fprintf(err_, "dozovu: %s\n", text.c_str());
 }
@@ -79,7 +80,7 @@ void Messages::finish() {
   if (disagreed_ > kNamedDamaged)
     say("dalsich " + integerText(disagreed_ - kNamedDamaged) +
         " radku s vysledkem, ktery neodpovida klici, nevypsano.");
-  std::fflush(err_);
+  if (err_ != nullptr) std::fflush(err_);
 }
 
 std::string runShown(std::string_view id) {

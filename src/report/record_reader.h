@@ -28,7 +28,8 @@ class Messages {
   static constexpr int kNamedDamaged = 100;
 
   explicit Messages(std::FILE* err);
-  // The same with what a terminal and the clock (milliseconds) are given.
+  // The same with what a terminal and the clock (milliseconds) are given;
+  // a null `err` says nothing.
   Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs);
   // `text` is clean for the terminal already.
   void say(const std::string& text);

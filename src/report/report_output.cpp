@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "record/record_text.h"
+#include "report/display_width.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
@@ -136,17 +137,15 @@ namespace {
 
 void measure(std::vector<std::size_t>& widths, const std::vector<std::string>& row) {
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
-    widths[c] = std::max(widths[c], record::shownLength(row[c]));
+    widths[c] = std::max(widths[c], displayWidth(row[c]));
 }
 
 void printRow(Output& out, const std::vector<std::size_t>& widths, const std::vector<bool>& right,
               const std::vector<std::string>& row, std::string& line) {
   line.clear();
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-    std::string cell = record::printable(row[c]);
-    std::string pad(widths[c] - record::shownLength(row[c]), ' ');
     if (c > 0) line += "  ";
-    line += right[c] ? pad + cell : cell + pad;
+    line += paddedText(row[c], widths[c], right[c]);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   line += '\n';
