@@ -75,7 +75,7 @@ class Report {
     std::unique_ptr<AnswerCsv> threadedCsv;  // for a large record
     AnswerSpill spill;
     EveryRun::Row row;
-    if (request_.answers && request_.csv && worthThreads(inputs_)) {
+    if (request_.answers && request_.csv && worthThreads(inputs_) && !out_.terminal()) {
       threadedCsv = std::make_unique<AnswerCsv>(out_, std::max(1U, BatchParser::threadsHere() / 2));
       row = [&](const RunSummary& run, const RecordLine& line) { threadedCsv->row(run, line); };
     } else if (request_.answers && request_.csv) {

@@ -1,5 +1,7 @@
 #include "report/report_output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -8,6 +10,11 @@
 #include "report/report_text.h"
 
 namespace dozovu::report {
+
+Output::Output(std::FILE* file) : file_(file) {
+  int fd = file != nullptr ? fileno(file) : -1;
+  terminal_ = fd >= 0 && ::isatty(fd) == 1;
+}
 
 void Output::write(std::string_view text) {
   if (text.empty()) return;
@@ -90,7 +97,7 @@ void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
         if (plainCsv(c.text)) {
           out.append(c.text);  // most cells: printable ASCII, nothing to quote
         } else {
-          appendCsvField(out, cellText(c.text));
+          appendCsvField(out, terminal_ ? record::printable(c.text) : cellText(c.text));
         }
         break;
       case Cell::Type::kInteger:
@@ -113,7 +120,8 @@ void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
   out += "\r\n";
 }
 
-CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
+CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns)
+    : out_(out), rows_(out.terminal()) {
   CsvRows::header(line_, columns);
   out_.write(line_);
 }
