@@ -12,6 +12,7 @@
 #include "record/record_text.h"
 #include "report/answer_csv.h"
 #include "report/item_statistics.h"
+#include "report/live_view.h"
 #include "report/record_reader.h"
 #include "report/report_pass.h"
 #include "report/report_views.h"
@@ -231,6 +232,10 @@ int reportOn(const ReportRequest& request, std::FILE* out, std::FILE* err);
 int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
   if (closed(err)) toDevNull(fileno(err));
   setTableZone(request.utc);
+  if (request.follow) {
+    if (!reportRequestProblem(request).empty()) return reportOn(request, out, err);
+    return followRecords(request, out, err);
+  }
   if (!request.xlsx) return reportOn(request, out, err);
   // A workbook writes nothing on standard output: a closed one is no fault.
   if (closed(out)) toDevNull(fileno(out));

@@ -33,6 +33,7 @@ except ImportError as e:
 
 BIN = os.environ["DOZOVU_BIN"]
 BANDS = [5, 10, 15, 25, 35, 60, 70, 80]
+BOOLEAN = '"TRUE";"TRUE";"FALSE"'
 TEXTS = ["=1+1", "+420 777", "-5", "@A1", "0012", "1.50", "12, \"13\"", "Žofie", ""]
 
 
@@ -350,6 +351,14 @@ def check_workbook(path, runs):
             if r["candidate"] is not None and (row["candidate"].data_type != "s" or
                                                row["candidate"].value != r["candidate"]):
                 fail(f"runs: candidate {row['candidate'].value!r} ({row['candidate'].data_type})")
+        # Every true/false a boolean cell, the same on every row, with the
+        # number format spreadsheets show as TRUE and FALSE (LibreOffice
+        # showed 1 on some rows without it).
+        for name in ("complete", "rehearsal"):
+            for row in rows.values():
+                cell = row[name]
+                if cell.data_type != "b" or cell.number_format != BOOLEAN:
+                    fail(f"runs: {name} is a {cell.data_type} cell as {cell.number_format!r}")
         old = rows["old-1"]
         if old[header[col]].value != datetime.datetime(2026, 11, 30, 7, 0, 0):
             fail("runs: a format 1 start is not its UTC time")
@@ -366,6 +375,10 @@ def check_workbook(path, runs):
                 fail(f"answers: typed {cell.value!r} is a {cell.data_type} cell")
         if {"=1+1", "0012", "+420 777", "-5"} - {c.value for c in typed}:
             fail("answers: typed texts were changed")
+        for row in sheet.iter_rows(min_row=2):
+            cell = row[header.index("correct")]
+            if cell.data_type != "b" or cell.number_format != BOOLEAN:
+                fail(f"answers: correct is a {cell.data_type} cell as {cell.number_format!r}")
         correct = {row[header.index("correct")].value for row in sheet.iter_rows(min_row=2)}
         if correct != {True, False}:
             fail(f"answers: correct is {correct}")
