@@ -54,11 +54,11 @@ enum class Field : std::uint8_t {
   // countdown, item, pause: seconds since the start line
   kAt,
   // item
-  kItem,   // 1..80
-  kGroup,  // 1..8
-  kTyped,  // a typed item: the text as typed
-  kKeyed,  // format 3: what was keyed for it, marks included
-  kPicks,  // a choice item: [{entry, text}], 1 or 2
+  kItem,     // 1..80
+  kGroup,    // 1..8
+  kTyped,    // a typed item: the text as typed
+  kKeyed,    // format 3: what was keyed for it, marks included
+  kPicks,    // a choice item: [{entry, text}], 1 or 2
   kCorrect,  // format 3: absent on the page's lines
   kSeconds,  // item: pauses not counted; pause: its length
   // pause
@@ -77,7 +77,7 @@ enum class Field : std::uint8_t {
   // format 3, on a line a class server stored: its receipt time, UTC,
   // ISO 8601 with milliseconds, "...Z"
   kReceived,
-  kTopLevel,       // the fields above are a line's own
+  kTopLevel,  // the fields above are a line's own
   // Inside the viewport and the picks.
   kWidth = kTopLevel,
   kHeight,
@@ -87,13 +87,12 @@ enum class Field : std::uint8_t {
 };
 inline constexpr std::size_t kTopLevelFields = static_cast<std::size_t>(Field::kTopLevel);
 inline constexpr std::array<std::string_view, static_cast<std::size_t>(Field::kCount)> kFieldNames =
-    {"record",     "run",         "seq",      "format",  "version",  "candidate",
-     "started",    "local",       "host",     "station", "rehearsal", "columns",
-     "rows",       "term",        "viewport", "at",      "item",     "group",
-     "typed",      "keyed",       "picks",    "correct", "seconds",  "cause",
-     "how",        "score",       "percentage", "band",  "rating",   "answered",
-     "pauses",     "pausedSeconds", "testSeconds", "ended", "received", "width",
-     "height",     "entry",       "text"};
+    {"record",   "run",      "seq",     "format",        "version",     "candidate",  "started",
+     "local",    "host",     "station", "rehearsal",     "columns",     "rows",       "term",
+     "viewport", "at",       "item",    "group",         "typed",       "keyed",      "picks",
+     "correct",  "seconds",  "cause",   "how",           "score",       "percentage", "band",
+     "rating",   "answered", "pauses",  "pausedSeconds", "testSeconds", "ended",      "received",
+     "width",    "height",   "entry",   "text"};
 constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }

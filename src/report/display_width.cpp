@@ -10,8 +10,8 @@ namespace {
 
 bool within(const widths::Span* spans, std::size_t count, char32_t c) {
   const widths::Span* end = spans + count;
-  const widths::Span* at =
-      std::upper_bound(spans, end, c, [](char32_t v, const widths::Span& s) { return v < s.first; });
+  const widths::Span* at = std::upper_bound(
+      spans, end, c, [](char32_t v, const widths::Span& s) { return v < s.first; });
   return at != spans && c <= (at - 1)->last;
 }
 
@@ -26,8 +26,7 @@ int columnsOf(char32_t c) {
 
 std::size_t displayWidth(std::string_view text) {
   // Most cells are ASCII: no cleaning changes them, each byte a column.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return c >= 0x20 && c < 0x7F; }))
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
     return text.size();
   std::string shown = record::printable(text);
   std::string_view rest = shown;

@@ -112,7 +112,7 @@ class ViewSignals {
 
  private:
   static std::size_t index(int s) { return s == SIGINT ? 0 : s == SIGTERM ? 1 : 2; }
-  struct sigaction saved_[3] {};
+  struct sigaction saved_[3]{};
   struct sigaction savedWinch_ {};
 };
 
@@ -148,9 +148,9 @@ std::vector<TextColumn<RunSummary>> liveColumns() {
                                 return !r.hasEnd && r.lastItem() > 0 ? integerText(r.lastItem())
                                                                      : std::string();
                               }};
-  return {column("Beh"),       column("Uchazec"),  column("Konec"), item,
-          column("Body"),      column("Odpovedi"), column("Cas"),   column("Prestavky"),
-          column("%"),         column("Pasmo"),    column("Zacatek")};
+  return {column("Beh"),  column("Uchazec"),  column("Konec"),  item,
+          column("Body"), column("Odpovedi"), column("Cas"),    column("Prestavky"),
+          column("%"),    column("Pasmo"),    column("Zacatek")};
 }
 
 // One look at the records: the whole view, as lines for the screen.
@@ -179,15 +179,14 @@ std::vector<std::string> view(const ReportRequest& request) {
     damaged = reader.linesDamaged();
   }
   std::time_t now = std::time(nullptr);
-  std::string title = "dozovu --report --follow: " + integerText(static_cast<std::int64_t>(
-                                                         store.runs().size())) +
-                      " behu, obnoveno " + zonedText(Timestamp::utcAt(now)).substr(11) +
-                      " (" + tableZone().name() + "); konec: Ctrl+C";
+  std::string title =
+      "dozovu --report --follow: " + integerText(static_cast<std::int64_t>(store.runs().size())) +
+      " behu, obnoveno " + zonedText(Timestamp::utcAt(now)).substr(11) + " (" + tableZone().name() +
+      "); konec: Ctrl+C";
   lines.push_back(title);
   for (const std::string& p : problems) lines.push_back("pozor: " + p);
   if (damaged > 0) {
-    lines.push_back("pozor: poskozenych radku " +
-                    integerText(static_cast<std::int64_t>(damaged)) +
+    lines.push_back("pozor: poskozenych radku " + integerText(static_cast<std::int64_t>(damaged)) +
                     " (vypise je dozovu --report bez --follow)");
   }
   lines.emplace_back();

@@ -183,7 +183,8 @@ void checkItem(Checker& c, LineFields& f, RecordLine& line) {
     if (line.hasKeyed) c.text(F::kKeyed, line.keyed);
     line.pickCount = 0;
   } else {
-    if (c.has(F::kTyped) || c.has(F::kKeyed)) Checker::wrong(c.has(F::kTyped) ? F::kTyped : F::kKeyed);
+    if (c.has(F::kTyped) || c.has(F::kKeyed))
+      Checker::wrong(c.has(F::kTyped) ? F::kTyped : F::kKeyed);
     if (c.present(F::kPicks).type != Value::kArray || f.picksBad || f.pickCount != shape.lists)
       Checker::wrong(F::kPicks);
     for (int i = 0; i < f.pickCount; ++i) {

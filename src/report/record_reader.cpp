@@ -361,8 +361,8 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
     ++read_;
     if (line.kind == Kind::kItem && line.correctDisagrees()) {
       messages_.disagreed(where(input, number) + ": beh " + runShown(run.id) + ", otazka " +
-                          integerText(line.item) + ": radek uvadi \"correct\": " +
-                          (line.storedCorrect ? "true" : "false") +
+                          integerText(line.item) +
+                          ": radek uvadi \"correct\": " + (line.storedCorrect ? "true" : "false") +
                           ", podle klice otazky je odpoved " +
                           (line.correct ? "spravne" : "spatne") + "; plati klic.");
     }

@@ -157,8 +157,8 @@ class RecordReader {
   std::uint64_t damaged_ = 0;
   std::uint64_t repeats_ = 0;
   std::uint64_t passed_ = 0;
-  std::uint64_t offset_ = 0;  // how far the input last read was read
-  std::uint32_t input_ = 0;   // the input being read, from 1
+  std::uint64_t offset_ = 0;             // how far the input last read was read
+  std::uint32_t input_ = 0;              // the input being read, from 1
   std::vector<std::uint32_t> openHere_;  // the runs with a line in it, by order
   int prefixScans_ = 0;                  // torn run ids looked for in it
 };

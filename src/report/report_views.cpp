@@ -5,9 +5,9 @@
 #include "items/rating.h"
 #include "record/record_text.h"
 #include "report/display_width.h"
-#include "report/table_zone.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
+#include "report/table_zone.h"
 
 namespace dozovu::report {
 namespace {
@@ -367,7 +367,8 @@ AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) 
   }
   std::vector<std::string> header;
   header.reserve(columns.size());
-  for (const AnswerTextColumn& c : columns) header.push_back(headerText(c.column.header, c.column.zoned));
+  for (const AnswerTextColumn& c : columns)
+    header.push_back(headerText(c.column.header, c.column.zoned));
   write(header);
 }
 

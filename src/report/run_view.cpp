@@ -4,8 +4,8 @@
 #include "record/record_text.h"
 #include "report/report_text.h"
 #include "report/report_views.h"
-#include "report/table_zone.h"
 #include "report/right_answer.h"
+#include "report/table_zone.h"
 
 namespace dozovu::report {
 namespace {
@@ -46,7 +46,8 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
   out.write("Beh " + record::printable(run.id) + "\n");
   say("Uchazec", run.hasCandidate ? std::string(run.candidate) : "neuveden");
   const std::string zone = " (" + tableZone().name() + ")";
-  if (run.rehearsal) say("Nacvik", "ano: zkouska nanecisto, ne test (do statistiky uloh se nepocita)");
+  if (run.rehearsal)
+    say("Nacvik", "ano: zkouska nanecisto, ne test (do statistiky uloh se nepocita)");
   if (run.hasStart) {
     // In the table's zone, and as the run's own machine had it.
     std::string start = startText(run) + zone + "; na pocitaci behu ";

@@ -124,11 +124,10 @@ TEST_F(ReportFaultsTest, TimesOfTwoZonesShowInOne) {
   Run2 utc("a1000000-utc");
   Run2 prague("a2000000-prague");
   std::string path = file(
-      "zones.jsonl",
-      joined({utc.start("U", "2026-12-24T15:12:00Z", "2026-12-24T15:12:00+00:00"),
-              prague.start("P", "2026-12-24T15:12:00Z", "2026-12-24T16:12:00+01:00"),
-              utc.end("quit", 0, "2026-12-24T15:13:00Z"),
-              prague.end("quit", 0, "2026-12-24T15:13:00Z")}));
+      "zones.jsonl", joined({utc.start("U", "2026-12-24T15:12:00Z", "2026-12-24T15:12:00+00:00"),
+                             prague.start("P", "2026-12-24T15:12:00Z", "2026-12-24T16:12:00+01:00"),
+                             utc.end("quit", 0, "2026-12-24T15:13:00Z"),
+                             prague.end("quit", 0, "2026-12-24T15:13:00Z")}));
   struct Case {
     const char* name;
     bool utc;
@@ -189,8 +188,8 @@ TEST_F(ReportFaultsTest, EveryAnswerIsJudgedFromTheItemTables) {
   std::string start = run.start("K-5");
   std::string forgedLine = forged(run.item(3, false));
   std::string end = run.end();
-  std::string path = file("judged.jsonl", joined({start, without(right), without(wrong),
-                                                  forgedLine, end}));
+  std::string path =
+      file("judged.jsonl", joined({start, without(right), without(wrong), forgedLine, end}));
   ReportRequest r = request({path});
   r.run = "f5";
   r.csv = true;
@@ -305,20 +304,22 @@ TEST_F(ReportFaultsTest, ColumnsAlignByDisplayWidth) {
     std::size_t columns;
   };
   const Width widths[] = {
-      {"K-1", 3},         {"Jiří", 4},          {"Jir\xCC\x8Ci", 4},  // r + combining caron
-      {"\xF0\x9F\x98\x80", 2},                                        // an emoji
-      {"\xE3\x85\xA4", 2},                                            // U+3164
-      {"\xE6\x9D\xB1\xE4\xBA\xAC", 4},                                // two CJK
-      {"K1\xE2\x80\x8B", 2},                                          // a zero-width space
-      {"\xE2\x80\xAE", 1},  // U+202E, shown as '?'
+      {"K-1", 3},
+      {"Jiří", 4},
+      {"Jir\xCC\x8Ci", 4},              // r + combining caron
+      {"\xF0\x9F\x98\x80", 2},          // an emoji
+      {"\xE3\x85\xA4", 2},              // U+3164
+      {"\xE6\x9D\xB1\xE4\xBA\xAC", 4},  // two CJK
+      {"K1\xE2\x80\x8B", 2},            // a zero-width space
+      {"\xE2\x80\xAE", 1},              // U+202E, shown as '?'
   };
   for (const Width& w : widths) {
     SCOPED_TRACE(w.text);
     EXPECT_EQ(displayWidth(w.text), w.columns);
   }
   std::vector<std::string> lines;
-  for (const char* c : {"K-1", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "Jir\xCC\x8Ci",
-                        "\xE3\x85\xA4\xE3\x85\xA4"}) {
+  for (const char* c :
+       {"K-1", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "Jir\xCC\x8Ci", "\xE3\x85\xA4\xE3\x85\xA4"}) {
     Run2 run(std::string("w-") + std::to_string(lines.size()));
     lines.push_back(run.start(c));
     lines.push_back(run.end("quit", 0));
@@ -342,7 +343,9 @@ TEST_F(ReportFaultsTest, ColumnsAlignByDisplayWidth) {
 // text are replaced, as in the views for people; in a file they stay.
 TEST_F(ReportFaultsTest, CsvOnATerminalObeysNothing) {
   Run2 run("t6000000");
-  std::string path = file("bidi.jsonl", joined({run.start("K\xE2\x80\xAE" "1"), run.end()}));
+  std::string path = file("bidi.jsonl", joined({run.start("K\xE2\x80\xAE"
+                                                          "1"),
+                                                run.end()}));
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -360,7 +363,10 @@ TEST_F(ReportFaultsTest, CsvOnATerminalObeysNothing) {
   EXPECT_NE(shown.find(",K?1,"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("\xE2\x80\xAE"), std::string::npos);
   fixture::Printed p = reportOf(r);
-  EXPECT_NE(p.out.find(",K\xE2\x80\xAE" "1,"), std::string::npos) << "a file keeps it";
+  EXPECT_NE(p.out.find(",K\xE2\x80\xAE"
+                       "1,"),
+            std::string::npos)
+      << "a file keeps it";
 }
 
 // The zone the views for people show: this machine's, or UTC.

@@ -108,8 +108,7 @@ struct Limited {
   std::string out;
   std::string err;
 };
-Limited underFileLimit(const ReportRequest& r, const std::string& scratch,
-                       rlim_t bytes = 65536) {
+Limited underFileLimit(const ReportRequest& r, const std::string& scratch, rlim_t bytes = 65536) {
   Limited got;
   std::string outPath = scratch + "-out.txt";  // beside the scratch folder, as unique
   std::string errPath = scratch + "-err.txt";
