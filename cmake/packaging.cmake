@@ -47,7 +47,24 @@ find_program(DOZOVU_GZIP gzip REQUIRED)
 set(_docs ${PROJECT_BINARY_DIR}/docs)
 set(_compressed)
 foreach(page dozovu.6 cs/dozovu.6)
-  configure_file(${PROJECT_SOURCE_DIR}/docs/${page} ${_docs}/${page} @ONLY)
+  # The source page names no version, so that it reads right as it is
+  # (man -l docs/dozovu.6); the built one names it in its header. Written
+  # again only when it changes, and again whenever the source does.
+  set(_source ${PROJECT_SOURCE_DIR}/docs/${page})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_source})
+  file(READ ${_source} _text)
+  string(REGEX REPLACE "(\n\\.TH DOZOVU 6 [0-9-]+) dozovu " "\\1 \"dozovu ${PROJECT_VERSION}\" "
+         _versioned "${_text}")
+  if(_versioned STREQUAL _text)
+    message(FATAL_ERROR "docs/${page}: no .TH line to carry the version")
+  endif()
+  set(_built "")
+  if(EXISTS ${_docs}/${page})
+    file(READ ${_docs}/${page} _built)
+  endif()
+  if(NOT _built STREQUAL _versioned)
+    file(WRITE ${_docs}/${page} "${_versioned}")
+  endif()
   add_custom_command(OUTPUT ${_docs}/${page}.gz
     COMMAND ${DOZOVU_GZIP} -9nc ${_docs}/${page} > ${_docs}/${page}.gz
     DEPENDS ${_docs}/${page} ${PROJECT_SOURCE_DIR}/docs/${page}

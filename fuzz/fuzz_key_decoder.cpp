@@ -20,6 +20,7 @@
 
 #include "console/glyphs.h"
 #include "console/key_decoder.h"
+#include "console/latin_letters.h"
 
 namespace dozovu {
 namespace {
@@ -279,7 +280,8 @@ void tokens(bool utf8, std::string_view input, std::string& stream, Events& expe
 
 // The events of a stream without Esc: plain bytes, and on a UTF-8 terminal
 // well-formed UTF-8 characters (Unicode table 3-7) that are glyphs of bytes
-// from 128 up. An ill-formed character is dropped up to the byte that breaks
+// from 128 up, or letters with marks the screen lacks (as their base
+// letter). An ill-formed character is dropped up to the byte that breaks
 // it, which is read afresh; one cut off at the end is dropped.
 Events withoutEscape(bool utf8, std::string_view s) {
   Events out;
@@ -314,7 +316,12 @@ Events withoutEscape(bool utf8, std::string_view s) {
     if (k < length) continue;              // broken off (the breaking byte is read next) or cut off
     if (c >= 0x80 && c <= 0x9F) continue;  // an 8-bit control, no key
     auto byte = byteOfGlyph(c);
-    if (byte && *byte >= 128) out.push_back(plain(*byte));
+    if (byte && *byte >= 128) {
+      out.push_back(plain(*byte));
+    } else if (auto base = baseLetterOf(c)) {
+      // A letter the screen lacks: its base letter, carrying the letter.
+      out.push_back(KeyEvent::of(Key::typedAs(static_cast<std::uint8_t>(*base), c)));
+    }
   }
   return out;
 }

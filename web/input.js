@@ -47,11 +47,19 @@ window.dozovuInput = (function () {
     if (e.altKey && !e.ctrlKey) return null;
     if (k in SCAN) return EXT + SCAN[k];
     if (k in CONTROL) return CONTROL[k];
-    if (k.length > 0 && [...k].length === 1) {
-      const b = dozovuGrid.byteOf(k);
-      return b === undefined ? null : b;
-    }
+    if (k.length > 0 && [...k].length === 1) return typedEvent(k);
     return null;
+  }
+
+  // A character typed: its byte where the screen has its glyph, else (a
+  // letter such as ě the screen lacks) its code point negated (the
+  // contract's TYPED), which the program shows as the letter without its
+  // mark and keeps as typed; null for a character neither way.
+  function typedEvent(ch) {
+    const b = dozovuGrid.byteOf(ch);
+    if (b !== undefined) return b;
+    const cp = ch.codePointAt(0);
+    return cp >= 0x80 ? contract.TYPED * cp : null;
   }
 
   let answer;
@@ -67,8 +75,8 @@ window.dozovuInput = (function () {
         cut += [...text].length - n;
         break;
       }
-      const b = dozovuGrid.byteOf(ch);
-      if (b !== undefined) dozovuEvents.push(b);
+      const event = typedEvent(ch);
+      if (event !== null) dozovuEvents.push(event);
       ++n;
     }
   }

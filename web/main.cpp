@@ -35,7 +35,10 @@ int main() {
       sink, dozovu::record::BeginAtInstructions{[] {
         return dozovu::pageRunInfo(DOZOVU_VERSION, candidate);
       }},
-      [] { return platform.now(); }, dozovu::record::Ending::kLeft);
+      [] { return platform.now(); },
+      // What the page keeps the candidate can open: no verdicts in it.
+      dozovu::record::RecorderSettings{.cutOff = dozovu::record::Ending::kLeft,
+                                       .writesCorrect = false});
   int status = dozovu::kExitOk;
   {
     dozovu::Program program(platform);

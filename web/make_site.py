@@ -25,7 +25,7 @@ PAGE_SCRIPTS = ("page.js", "contract.js", "events.js", "lines.js", "grid.js", "f
                 "a11y.js", "record_site.js", "record_keep.js", "record_send.js", "record_result.js", "record.js")
 # What the page must find in the contract, each a number, an object of
 # numbers or a list of numbers.
-CONTRACT_KEYS = ("EXTENDED", "KEYS", "SCAN", "EVENTS", "KEPT", "QUEUE_LIMIT")
+CONTRACT_KEYS = ("EXTENDED", "TYPED", "KEYS", "SCAN", "EVENTS", "KEPT", "QUEUE_LIMIT")
 
 
 def main():
@@ -91,8 +91,9 @@ def main():
     contract_js = (
         "// The numbers the page shares with the program, written by make_site.py from\n"
         "// web/page_events.h, src/console/key.h and the input gate's queue bound: the\n"
-        "// keys' codes (EXTENDED + a scan code for a key without a character), the\n"
-        "// page's events, those a full queue never drops (KEPT) and the queue's bound.\n"
+        "// keys' codes (EXTENDED + a scan code for a key without a character), a\n"
+        "// character the screen lacks (TYPED times its code point), the page's\n"
+        "// events, those a full queue never drops (KEPT) and the queue's bound.\n"
         '"use strict";\n'
         "window.dozovuContract = " + frozen(contract) + ";\n")
 

@@ -48,8 +48,10 @@ window.dozovuPage = (function () {
     osc.start(t);
     osc.stop(t + TONE);
     clearTimeout(quiet);
+    // Suspended whatever the state says: a resume still under way reads as
+    // "suspended", and the context would run on once it lands.
     quiet = setTimeout(() => {
-      if (audio && audio.state === "running") audio.suspend().catch(() => {});
+      if (audio && audio.state !== "closed") audio.suspend().catch(() => {});
     }, TONE * 1000 + 200);
   }
 

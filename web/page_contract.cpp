@@ -41,7 +41,8 @@ int main() {
       {"RIGHT", scan::kRight},   {"HOME", scan::kHome},      {"END", scan::kEnd},
       {"PAGE_UP", scan::kPgUp},  {"PAGE_DOWN", scan::kPgDn}, {"INSERT", scan::kInsert},
       {"DELETE", scan::kDelete}, {"F1", scan::kF1}};
-  std::printf("{\n  \"EXTENDED\": %d,\n", Key::extended(0).code());
+  std::printf("{\n  \"EXTENDED\": %d,\n  \"TYPED\": %d,\n", Key::extended(0).code(),
+              dozovu::page::kTyped);
   printObject("KEYS", keys, std::size(keys), false);
   printObject("SCAN", scans, std::size(scans), false);
   std::printf("  \"EVENTS\": {");

@@ -92,11 +92,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return dozovu::kExitNoTerminal;
   }
+  // A rehearsal: the whole clock sixty times as fast, marked on the screen
+  // and in the record, so that nobody takes it for a test.
+  dozovu::ProgramSettings programSettings;
+  if (options.rehearsal) programSettings.clockSpeed = dozovu::app::kRehearsalSpeed;
   std::unique_ptr<dozovu::record::RunRecorder> recorder;
   if (file) {
-    recorder = std::make_unique<dozovu::record::RunRecorder>(
-        *file, dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate),
-        dozovu::monotonicNow);
+    dozovu::record::RunInfo info = dozovu::app::terminalRunInfo(DOZOVU_VERSION, options.candidate);
+    info.rehearsal = options.rehearsal;
+    recorder =
+        std::make_unique<dozovu::record::RunRecorder>(*file, std::move(info), dozovu::monotonicNow);
     if (!recorder->begin()) {
       std::fprintf(stderr, "%s\n", file->fault().c_str());
       return dozovu::kExitUsage;
@@ -104,6 +109,7 @@ int main(int argc, char** argv) {
   }
   dozovu::TerminalSettings settings;
   settings.proctored = options.proctored;
+  if (options.rehearsal) settings.mark = dozovu::app::kRehearsalMark;
   // A fatal signal ends the record with the line the file keeps prepared.
   if (file) settings.atFatalSignal = dozovu::record::signal_line::writeFromHandler;
   std::unique_ptr<dozovu::TerminalPlatform> platform =
@@ -117,7 +123,14 @@ int main(int argc, char** argv) {
   // the status that says so.
   auto recordFault = [&file](int status) {
     if (!file) return status;
+    if (file->holdsLines()) {
+      // Another process holds the file's lock: the last lines wait for it
+      // a few seconds more, and the person is told why the end waits.
+      std::fprintf(stderr, "dozovu: zaznam ma zamceny jiny program, cekam na nej...\n");
+      file->finish();
+    }
     file->checkStillThere();
+    if (!file->notice().empty()) std::fprintf(stderr, "%s\n", file->notice().c_str());
     if (file->fault().empty()) return status;
     std::fprintf(stderr, "%s\n", file->fault().c_str());
     return status == dozovu::kExitOk || status == dozovu::kExitBreak ? dozovu::kExitRecordFault
@@ -126,9 +139,9 @@ int main(int argc, char** argv) {
   int status = dozovu::kExitOk;
   try {
     if (recorder) {
-      status = dozovu::app::runRecorded(*platform, *recorder);
+      status = dozovu::app::runRecorded(*platform, *recorder, programSettings);
     } else {
-      dozovu::Program program(*platform);
+      dozovu::Program program(*platform, programSettings);
       status = program.run();
     }
   } catch (const std::bad_alloc&) {

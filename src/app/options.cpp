@@ -31,8 +31,10 @@ constexpr OptionRow kOptionRows[] = {
      "zaznam behu pripojeny na konec SOUBORu (JSON Lines)"},
     {kCandidate, "candidate", 0,    "ID",        kTest,        kRecord, false, 0,
      "ID uchazece v zaznamu (kod, ne jmeno)"},
-    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 0,
+    {kProctored, "proctored", 0,    nullptr,     kTest,        kNone,   false, 4,
      "Ctrl+C a Ctrl+Z z klavesnice nic nedelaji"},
+    {kRehearsal, "rehearsal", 0,    nullptr,     kTest,        kNone,   false, 4,
+     "nacvik: cely test s hodinami 60x rychlejsimi"},
     {kReport,    "report",    0,    "SOUBOR...", kReportGroup, kNone,   true,  0,
      "prehled zaznamu (- je standardni vstup)"},
     {kRun,       "run",       0,    "ID",        kReportGroup, kReport, false, 0,
@@ -198,6 +200,9 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kProctored:
         o.proctored = true;
         break;
+      case kRehearsal:
+        o.rehearsal = true;
+        break;
       case kReport:
         report = value;
         r.files.push_back(value);
@@ -247,6 +252,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
   if (was(kServe)) {
     if (report) return fail("--serve a --report nelze spojit");
     if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
+    if (o.rehearsal) return fail("--rehearsal a --serve nelze spojit");
     for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx, kUtc, kFollow}) {
       if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --report");
     }
@@ -270,6 +276,17 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     }
   }
   if (o.proctored && report) return fail("--proctored jen pri testu");
+  if (o.rehearsal && report) return fail("--rehearsal jen pri testu");
+  // The test's options of one set (oneOf) exclude each other.
+  for (const OptionRow& a : kOptionRows) {
+    for (const OptionRow& b : kOptionRows) {
+      if (a.group == kTest && b.group == kTest && a.oneOf != 0 && a.oneOf == b.oneOf &&
+          static_cast<int>(a.id) < static_cast<int>(b.id) && seen[static_cast<std::size_t>(a.id)] &&
+          seen[static_cast<std::size_t>(b.id)]) {
+        return fail(std::string("--") + a.name + " a --" + b.name + " nelze spojit");
+      }
+    }
+  }
   if (o.candidate) {
     std::string problem = record::candidateProblem(*o.candidate);
     if (!problem.empty()) return fail(problem);

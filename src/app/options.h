@@ -3,7 +3,7 @@
 // the usage and the help text (help_text.h) are made from its rows, and a
 // test holds both manual pages to them:
 //   dozovu [-h | --help | -V | --version]
-//   dozovu [--record FILE [--candidate ID]] [--proctored]
+//   dozovu [--record FILE [--candidate ID]] [--proctored | --rehearsal]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
 //          [--xlsx OUT] [--utc] [--follow]
 //   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
@@ -26,6 +26,7 @@ enum class OptionId {
   kRecord,
   kCandidate,
   kProctored,
+  kRehearsal,
   kReport,
   kRun,
   kCsv,
@@ -69,6 +70,11 @@ std::span<const OptionRow> optionRows();
 // the rules of which go together.
 using ReportOptions = report::ReportRequest;
 
+// A rehearsal (--rehearsal): how much faster its clock runs, and the mark
+// at the bottom right of the screen, where no text of the test stands.
+inline constexpr int kRehearsalSpeed = 60;
+inline constexpr const char* kRehearsalMark = " NACVIK: cas bezi 60x rychleji ";
+
 // The class server's options (src/serve/ reads the files they name).
 struct ServeOptions {
   std::string listen;  // [ADDR:]PORT
@@ -84,6 +90,7 @@ struct Options {
   std::optional<std::string> record;  // keep the run's record in this file
   std::optional<std::string> candidate;
   bool proctored = false;  // Ctrl+C and Ctrl+Z do nothing from the keyboard
+  bool rehearsal = false;  // the program's whole clock sixty times as fast
   ReportOptions report;    // with kReport
   ServeOptions serve;      // with kServe
 };

@@ -24,8 +24,8 @@ record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> 
   return info;
 }
 
-int runRecorded(Platform& platform, record::RunRecorder& recorder) {
-  Program program(platform);
+int runRecorded(Platform& platform, record::RunRecorder& recorder, ProgramSettings settings) {
+  Program program(platform, settings);
   program.listen(&recorder);
   return program.run();
 }

@@ -7,6 +7,7 @@
 #include "console/platform.h"
 #include "record/run_info.h"
 #include "record/run_recorder.h"
+#include "run/program.h"
 
 namespace dozovu::app {
 
@@ -18,6 +19,6 @@ record::RunInfo terminalRunInfo(std::string version, std::optional<std::string> 
 // (begun already), and returns its exit status. The record gets its end
 // line last; an exception out of the program still leaves one (an error
 // stop) before it goes on.
-int runRecorded(Platform& platform, record::RunRecorder& recorder);
+int runRecorded(Platform& platform, record::RunRecorder& recorder, ProgramSettings settings = {});
 
 }  // namespace dozovu::app

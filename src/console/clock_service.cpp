@@ -18,8 +18,8 @@ bool validSeconds(double s) {
 
 }  // namespace
 
-ClockService::ClockService(Platform& platform, InputGate& input)
-    : platform_(platform), input_(input), origin_(platform.now()) {}
+ClockService::ClockService(Platform& platform, InputGate& input, int speed)
+    : platform_(platform), input_(input), speed_(std::max(1, speed)), origin_(platform.now()) {}
 
 std::int64_t ClockService::ticksFor(double seconds) {
   // rint rounds as nearbyint does (it may also raise the inexact flag, which
@@ -28,21 +28,28 @@ std::int64_t ClockService::ticksFor(double seconds) {
 }
 
 std::int64_t ClockService::ticks() {
-  Wide elapsed = platform_.now() - origin_;
+  return tickAt(platform_.now());
+}
+
+std::int64_t ClockService::tickAt(Nanos at) const {
+  Wide elapsed = at - origin_;
   if (elapsed < 0) return 0;
-  return static_cast<std::int64_t>(elapsed * kTickDenominator / (kTickNumerator * kNanosPerSecond));
+  return static_cast<std::int64_t>(elapsed * speed_ * kTickDenominator /
+                                   (kTickNumerator * kNanosPerSecond));
 }
 
 Nanos ClockService::timeOfTick(std::int64_t tick) const {
   // The first nanosecond at which ticks() reaches `tick` (rounded up).
   Wide num = static_cast<Wide>(tick) * kTickNumerator * kNanosPerSecond;
-  Wide ns = (num + kTickDenominator - 1) / kTickDenominator;
+  Wide den = static_cast<Wide>(kTickDenominator) * speed_;
+  Wide ns = (num + den - 1) / den;
   return origin_ + static_cast<Nanos>(ns);
 }
 
 Nanos ClockService::toneDuration() const {
   // 144 periods of a 1193180/2048 Hz clock.
-  return static_cast<Nanos>(static_cast<Wide>(144) * 2048 * kNanosPerSecond / kTickDenominator);
+  return static_cast<Nanos>(static_cast<Wide>(144) * 2048 * kNanosPerSecond /
+                            (static_cast<Wide>(kTickDenominator) * speed_));
 }
 
 void ClockService::count() {
@@ -134,10 +141,7 @@ void ClockService::waitSeconds(double seconds, CallSite where) {
     if (paused) {
       // The step under way when the pause came ends with it; the wait goes
       // on from there, lengthened by the pause.
-      Wide before = *paused - origin_;
-      std::int64_t pausedTick =
-          static_cast<std::int64_t>(before * kTickDenominator / (kTickNumerator * kNanosPerSecond));
-      done = pausedTick - start + 1;
+      done = tickAt(*paused) - start + 1;
     }
     remaining -= std::clamp<std::int64_t>(done, 1, steps);
   }

@@ -24,12 +24,16 @@ class ClockService {
   static constexpr int kToneQueueSize = 32;
 
   // Waits block in `input`, which holds the program while it is paused.
-  ClockService(Platform& platform, InputGate& input);
+  // `speed` makes the whole clock (ticks, waits, tones) run that many times
+  // as fast as the PC's: 1 for the test, 60 for a rehearsal.
+  ClockService(Platform& platform, InputGate& input, int speed = 1);
 
   // Clock ticks for `seconds`, rounded to nearest, a half to even: 1 s -> 18.
   static std::int64_t ticksFor(double seconds);
   // Clock ticks since the service started.
   std::int64_t ticks();
+  // The clock tick under way at platform time `at`.
+  std::int64_t tickAt(Nanos at) const;
   // Platform time at which clock tick `tick` begins.
   Nanos timeOfTick(std::int64_t tick) const;
 
@@ -79,6 +83,7 @@ class ClockService {
 
   Platform& platform_;
   InputGate& input_;
+  std::int64_t speed_;
   Nanos origin_;
   std::function<void()> breakCheck_;
 

@@ -46,6 +46,10 @@ HeadlessPlatform& HeadlessPlatform::pause(double seconds, PauseCause cause) {
       scriptTime_ += length;
       add(InputEvent::of(InputEvent::Type::kUsable, cause));
       return *this;
+    case PauseCause::kStopped:
+      stops_.push_back(Stop{scriptTime_, length});
+      scriptTime_ += length;
+      return *this;
   }
   return *this;
 }
@@ -83,6 +87,11 @@ void HeadlessPlatform::awaitEvents(std::optional<Nanos> deadline, std::vector<In
   if (!script_.empty()) next = script_.front().at;
   if (!next && !deadline) throw ScriptEnd{};
   Nanos target = next && deadline ? std::min(*next, *deadline) : next ? *next : *deadline;
+  // Stopped while it waits: nothing runs until the process is continued.
+  while (!stops_.empty() && stops_.front().at <= target) {
+    target = std::max(target, stops_.front().at + stops_.front().length);
+    stops_.pop_front();
+  }
   if (stopAt_ && target > *stopAt_) throw ScriptEnd{};
   if (target > now_) now_ = target;
   takeEvents(out);

@@ -28,7 +28,9 @@ class HeadlessPlatform : public Platform {
   HeadlessPlatform& afterNanos(Nanos nanos);
   // The program is held still for `seconds` by `cause`: the pause key and
   // the key that ends it (swallowed), a suspension to the shell, a screen
-  // too small or hidden and then seen again. The clock goes on.
+  // too small or hidden and then seen again, or the process stopped from
+  // outside (a wait across that time comes back only after it, however
+  // near its deadline). The clock goes on.
   HeadlessPlatform& pause(double seconds, PauseCause cause = PauseCause::kPauseKey);
   HeadlessPlatform& breakKey();
   // The run stops (ScriptEnd) when it would wait past the script time now.
@@ -73,6 +75,11 @@ class HeadlessPlatform : public Platform {
   Nanos scriptTime_ = 0;
   std::deque<Scripted> script_;
   std::deque<Nanos> suspensions_;  // lengths of the suspensions taken in, not yet done
+  struct Stop {
+    Nanos at;
+    Nanos length;
+  };
+  std::deque<Stop> stops_;  // the process stopped from outside, in script order
   std::vector<Nanos> bells_;
   bool monochrome_ = false;
   int waits_ = 0;

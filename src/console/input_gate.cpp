@@ -73,9 +73,15 @@ void InputGate::takeIn() {
 }
 
 void InputGate::block(std::optional<Nanos> deadline) {
+  Nanos before = platform_.now();
   events_.clear();
   platform_.awaitEvents(deadline, events_);
   lastLook_ = platform_.now();
+  // Woken far past the deadline: the process did not run from there on.
+  if (deadline) {
+    Nanos from = std::max(before, *deadline);
+    if (*lastLook_ - from > kStoppedGap) report(PauseCause::kStopped, from);
+  }
   for (const InputEvent& e : events_) process(e);
 }
 

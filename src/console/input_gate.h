@@ -75,8 +75,13 @@ class InputGate {
   std::size_t queuedKeys() const { return queue_.size(); }
   std::size_t droppedKeys() const { return dropped_; }
 
+  // A wait with a deadline that comes back this much past it was not
+  // running meanwhile (stopped from outside, SIGSTOP): a pause for the
+  // record, as the countdown did not count that time either.
+  static constexpr Nanos kStoppedGap = 2'000'000'000;  // 2 s
+
  private:
-  static constexpr std::size_t kCauses = 4;
+  static constexpr std::size_t kCauses = 5;
 
   void takeIn();
   void block(std::optional<Nanos> deadline);

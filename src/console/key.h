@@ -3,8 +3,10 @@
 // script's) through the input gate to TextConsole::takeKey: none, a
 // character code 1 to 255, or a key without a character code, known by its
 // PC scan code. Its text is what takeKey yields: empty, the one byte, or NUL
-// and the scan code. The named keys, the scan codes and the codes the choice
-// list acts on all live here.
+// and the scan code. A letter typed that the screen's character set lacks
+// (ě) comes as its base letter's code (e) and carries the character typed
+// beside it, for the record. The named keys, the scan codes and the codes
+// the choice list acts on all live here.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,14 @@ class Key {
   constexpr Key() = default;
   // The key of character code `code` (1 to 255; 0 gives no key).
   static constexpr Key character(std::uint8_t code) { return Key(code); }
+  // The key of the character `typed` (a code point), shown as the
+  // character code `code`, which is not its glyph: a letter whose mark the
+  // screen's character set lacks, shown without it (ě as e).
+  static constexpr Key typedAs(std::uint8_t code, char32_t typed) {
+    Key k(code);
+    k.typed_ = code == 0 ? 0 : typed;
+    return k;
+  }
   static constexpr Key extended(std::uint8_t scanCode) {
     return Key(static_cast<std::uint16_t>(kExtendedBase + scanCode));
   }
@@ -76,6 +86,10 @@ class Key {
   constexpr std::uint8_t scanCode() const {
     return isExtended() ? static_cast<std::uint8_t>(code_ - kExtendedBase) : 0;
   }
+  // The character typed, where the character code shows it otherwise (the
+  // ě of a key typedAs('e', U'ě')); 0 for every other key, whose character
+  // is its code's glyph.
+  constexpr char32_t typedCharacter() const { return typed_; }
 
   // The key's text: 0, 1 or 2 bytes.
   constexpr std::size_t size() const { return empty() ? 0 : isExtended() ? 2 : 1; }
@@ -97,6 +111,7 @@ class Key {
   static constexpr int kExtendedBase = 256;
   constexpr explicit Key(std::uint16_t code) : code_(code) {}
   std::uint16_t code_ = 0;
+  char32_t typed_ = 0;
 };
 
 inline constexpr Key Key::kEnter = Key::character(13);

@@ -1,7 +1,7 @@
 #include "console/key_decoder.h"
 
-#include "console/glyphs.h"
 #include "console/key_tables.h"
+#include "console/latin_letters.h"
 
 namespace dozovu {
 namespace {
@@ -162,11 +162,9 @@ void KeyDecoder::character(char32_t c, std::vector<KeyEvent>& out) {
     out.push_back(KeyEvent::of(Key::character(static_cast<std::uint8_t>(c))));
     return;
   }
-  // A symbol whose CP437 byte is a control code (the note is 13, the left
-  // arrow 27) must not act as Enter or Esc, so only bytes 128 to 255 come
-  // from UTF-8; ASCII arrives as single bytes.
-  std::optional<std::uint8_t> byte = byteOfGlyph(c);
-  if (byte && *byte >= 128) out.push_back(KeyEvent::of(Key::character(*byte)));
+  // Its byte where the screen has its glyph, a letter the screen lacks as
+  // its base letter (keyOfTyped); ASCII arrives as single bytes.
+  if (std::optional<Key> key = keyOfTyped(c)) out.push_back(KeyEvent::of(*key));
 }
 
 void KeyDecoder::c1Control(char32_t c) {

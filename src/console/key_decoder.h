@@ -47,8 +47,9 @@ class KeyDecoder {
   // after this many bytes ends there, and what follows is read as keys.
   static constexpr std::size_t kMaxString = 4096;
 
-  // `utf8`: the terminal sends UTF-8, which is mapped back to CP437 bytes;
-  // otherwise bytes 160 to 255 are keys as they are.
+  // `utf8`: the terminal sends UTF-8, which is mapped back to CP437 bytes
+  // (a letter the screen lacks to its base letter, which carries it:
+  // keyOfTyped); otherwise bytes 160 to 255 are keys as they are.
   explicit KeyDecoder(bool utf8 = false) : utf8Terminal_(utf8) {}
 
   // Decodes bytes that arrived at `at`, appending the events to `out`. Held

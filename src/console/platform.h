@@ -18,8 +18,10 @@ namespace dozovu {
 using Nanos = std::int64_t;
 
 // What held the program still: the pause key, a suspension to the shell, a
-// screen too small to show the test, or (in a browser) a hidden tab.
-enum class PauseCause { kPauseKey, kSuspend, kTooSmall, kHidden };
+// screen too small to show the test, (in a browser) a hidden tab, or the
+// process not running at all (stopped from outside), which the gate finds
+// from a wait that came back far past its deadline.
+enum class PauseCause { kPauseKey, kSuspend, kTooSmall, kHidden, kStopped };
 
 // One pause as the gate saw it, with its start and end as now() values.
 struct PauseReport {

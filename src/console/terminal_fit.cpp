@@ -27,6 +27,23 @@ bool rowShowsBlank(const Screen& screen, int row) {
   return std::all_of(cells.begin(), cells.begin() + screen.width, showsBlank);
 }
 
+std::vector<MarkCell> markCells(const Screen& screen, Fit fit, std::string_view mark) {
+  std::vector<MarkCell> out;
+  if (fit == Fit::kTooSmall || mark.empty() || mark.size() > std::size_t{Screen::kMaxWidth}) {
+    return out;
+  }
+  const int row = fit == Fit::kWhole ? 24 : Screen::kRows;
+  const int y = terminalRowOf(row, fit) - 1;
+  const int first = Screen::kMaxWidth - static_cast<int>(mark.size());
+  for (std::size_t i = 0; i < mark.size(); ++i) {
+    const int x = first + static_cast<int>(i);
+    // At 40 columns each cell is two terminal columns wide.
+    const int column = screen.width == 40 ? x / 2 + 1 : x + 1;
+    if (showsBlank(screen.at(row, column))) out.push_back(MarkCell{y, x, mark[i]});
+  }
+  return out;
+}
+
 EndCursor endCursorOf(const Screen& screen, Fit fit, int lines) {
   if (lines < 1) return EndCursor{1, false};
   // Terminal rows follow the model's order: the first row from the bottom

@@ -4,6 +4,7 @@
 // on a given terminal type. Pure decisions, shared by the terminal backend's
 // drawing and its restore text.
 #include <string_view>
+#include <vector>
 
 #include "console/screen.h"
 
@@ -26,6 +27,20 @@ int terminalRowOf(int row, Fit fit);
 // A cell that shows nothing: a blank glyph on a black background.
 bool showsBlank(const Cell& cell);
 bool rowShowsBlank(const Screen& screen, int row);
+
+// One character of a mark laid over the screen on the terminal (0-based).
+struct MarkCell {
+  int y;
+  int x;
+  char ch;
+  bool operator==(const MarkCell&) const = default;
+};
+// Where a mark (the word that says a run is a rehearsal) stands: at the
+// right end of row 24, which is blank on every screen of the test (row 25
+// where the terminal does not show row 24), on those cells only that show
+// nothing, so that it never covers a text of the test. None when the
+// screen is too small to be shown.
+std::vector<MarkCell> markCells(const Screen& screen, Fit fit, std::string_view mark);
 
 // Where the cursor goes when the program ends: column 1 of the terminal row
 // below the last row that shows something (row 1 on an empty screen). When

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/error_stop.h"
+#include "console/glyphs.h"
+#include "console/latin_letters.h"
 
 namespace dozovu {
 namespace {
@@ -146,6 +149,21 @@ std::string upperCase(std::string_view text) {
   for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  return out;
+}
+
+std::string withoutMarks(std::string_view text) {
+  // Per byte: its base letter where its glyph is a letter with a mark.
+  static const std::array<char, 256> kBase = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+      std::optional<char> base = baseLetterOf(glyphOf(static_cast<std::uint8_t>(b)));
+      t[static_cast<std::size_t>(b)] = base ? *base : static_cast<char>(b);
+    }
+    return t;
+  }();
+  std::string out(text);
+  for (char& c : out) c = kBase[static_cast<unsigned char>(c)];
   return out;
 }
 

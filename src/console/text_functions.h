@@ -27,6 +27,11 @@ double numericValue(std::string_view text);
 // a..z become A..Z; every other byte stays.
 std::string upperCase(std::string_view text);
 
+// The text with every letter that bears a mark as the letter without it
+// (é, byte 130, as e; ü as u): the keys of typed answers have no marks, so
+// an answer is judged so. Bytes of no such letter (æ, ß) stay.
+std::string withoutMarks(std::string_view text);
+
 // The text without the blanks at either end (list entries are padded to
 // the list's width; their words are what counts).
 std::string trimmed(std::string_view text);

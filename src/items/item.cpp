@@ -40,16 +40,19 @@ bool PickPair::judge(const Answer& answer) const {
   return (a == first && b == second) || (a == second && b == first);
 }
 
+// A typed answer is judged with its letters' marks taken off (the keys have
+// none): a word typed with its Czech letters is the word.
 bool NumberEquals::judge(const Answer& answer) const {
-  return std::find(keys.begin(), keys.end(), numericValue(answer.typed)) != keys.end();
+  return std::find(keys.begin(), keys.end(), numericValue(withoutMarks(answer.typed))) !=
+         keys.end();
 }
 
 bool TextEquals::judge(const Answer& answer) const {
-  return anyTextEquals(keys, answer.typed);
+  return anyTextEquals(keys, withoutMarks(answer.typed));
 }
 
 bool UpperTextEquals::judge(const Answer& answer) const {
-  return anyTextEquals(keys, upperCase(answer.typed));
+  return anyTextEquals(keys, upperCase(withoutMarks(answer.typed)));
 }
 
 int listsFor(const AnswerRule& rule) {

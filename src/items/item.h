@@ -26,15 +26,19 @@ struct BlankRun {
 };
 
 // What the person gave for one item: the entry number picked in each choice
-// list shown, or the text typed into the answer field, exactly as typed.
+// list shown, or the text typed into the answer field as the field showed
+// it (CP437), and what was keyed for it (UTF-8, marks included: "světlo"
+// where the field showed "svetlo").
 struct Answer {
   std::vector<int> picks;
   std::string typed;
+  std::string keyed = {};
 };
 
 // The answer rules, one type per kind with its keys. `kLists` is how many
 // choice lists the answer takes (0: the answer is typed); `judge` sees only
-// answers of that shape (isRight checks it).
+// answers of that shape (isRight checks it). A typed text is judged with
+// the marks of its letters taken off (withoutMarks: é is e).
 struct PickIndex {
   static constexpr int kLists = 1;
   int key;

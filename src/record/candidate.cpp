@@ -1,10 +1,21 @@
 #include "record/candidate.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "record/record_text.h"
 
 namespace dozovu::record {
+namespace {
+
+// U+ and four to six hexadecimal digits, as Unicode names code points.
+std::string codePointText(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+}  // namespace
 
 std::string candidateProblem(std::string_view id) {
   std::optional<std::u32string> chars = decodeUtf8(id);
@@ -14,6 +25,14 @@ std::string candidateProblem(std::string_view id) {
   for (char32_t c : *chars) {
     if (isControl(c)) return "ID uchazece obsahuje ridici znak";
     if (turnsDirection(c)) return "ID uchazece obsahuje znak, ktery meni smer textu";
+  }
+  // Two ids that look the same are one id to whoever reads them.
+  if (isBlank(chars->front()) || isBlank(chars->back()))
+    return "ID uchazece nesmi zacinat ani koncit mezerou";
+  for (char32_t c : *chars) {
+    if (showsNothing(c) || (isBlank(c) && c != U' '))
+      return "ID uchazece obsahuje neviditelny znak (U+" + codePointText(c) +
+             "), ktery by ho odlisil od stejne vypadajiciho ID";
   }
   char32_t first = chars->front();
   if (first == U'=' || first == U'+' || first == U'-' || first == U'@')

@@ -47,6 +47,8 @@ std::string_view causeName(PauseCause cause) {
       return nameOf(Cause::kTooSmall);
     case PauseCause::kHidden:
       return nameOf(Cause::kHidden);
+    case PauseCause::kStopped:
+      return nameOf(Cause::kStopped);
   }
   return nameOf(Cause::kPauseKey);
 }
@@ -59,7 +61,8 @@ std::string startLine(int seq, const RunInfo& info) {
   line[field::kStarted] = info.startedUtc;
   line[field::kLocal] = info.startedLocal;
   line[field::kHost] = orNull(info.host);
-  if (info.station) line[field::kStation] = *info.station;
+  line[field::kStation] = orNull(info.station);
+  line[field::kRehearsal] = info.rehearsal;
   line[field::kColumns] = info.columns;
   line[field::kRows] = info.rows;
   line[field::kTerm] = orNull(info.term);
@@ -77,12 +80,13 @@ std::string countdownLine(const std::string& run, int seq, double at) {
 }
 
 std::string itemLine(const std::string& run, int seq, const Item& item, const Answer& answer,
-                     bool correct, double seconds, double at) {
+                     std::optional<bool> correct, double seconds, double at) {
   json line = head(kind::kItem, run, seq);
   line[field::kItem] = item.number;
   line[field::kGroup] = item.group;
   if (!item.isChoice()) {
     line[field::kTyped] = utf8OfScreenText(answer.typed);
+    line[field::kKeyed] = answer.keyed;
   } else {
     const std::vector<std::string>& entries = groupOf(item).entriesOf(item);
     json given = json::array();
@@ -95,7 +99,7 @@ std::string itemLine(const std::string& run, int seq, const Item& item, const An
     }
     line[field::kPicks] = given;
   }
-  line[field::kCorrect] = correct;
+  if (correct) line[field::kCorrect] = *correct;
   line[field::kSeconds] = seconds;
   line[field::kAt] = at;
   return dumped(line);

@@ -27,8 +27,11 @@ std::string_view causeName(PauseCause cause);
 
 std::string startLine(int seq, const RunInfo& info);
 std::string countdownLine(const std::string& run, int seq, double at);
+// A typed item's line holds the text the field showed (`typed`) and what
+// was keyed (`keyed`); `correct` none leaves the verdict out (the page's
+// lines, which the candidate can open).
 std::string itemLine(const std::string& run, int seq, const Item& item, const Answer& answer,
-                     bool correct, double seconds, double at);
+                     std::optional<bool> correct, double seconds, double at);
 std::string pauseLine(const std::string& run, int seq, PauseCause cause, double at, double seconds);
 std::string endLine(const std::string& run, int seq, const EndFacts& end);
 

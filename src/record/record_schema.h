@@ -8,6 +8,11 @@
 // kind), `run` (the run's random id) and, from format 2 on, `seq` (the
 // line's number within its run, from 1), so that a line seen twice is known
 // by (run, seq). Format 1 lines have no `seq` and repeat only when equal.
+//
+// Format 3 adds `keyed` on typed items' lines, leaves `correct` out of the
+// lines the page writes (the report judges every answer from the item
+// tables), the pause cause `stopped`, `rehearsal` and `station` on every
+// start line, and `received` on lines a class server stored.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -15,8 +20,8 @@
 
 namespace dozovu::record {
 
-// The format the writer produces; the report reads 1 and 2.
-inline constexpr int kFormatVersion = 2;
+// The format the writer produces; the report reads 1 to 3.
+inline constexpr int kFormatVersion = 3;
 inline constexpr int kOldestFormat = 1;
 // The newest format the report reads (3: keyed, correct left out of the
 // page's lines, the pause cause stopped, rehearsal, station, received).
@@ -45,8 +50,8 @@ enum class Field : std::uint8_t {
   kStarted,    // UTC, ISO 8601, "...Z"
   kLocal,      // format 2: local time with its UTC offset
   kHost,       // format 2: string or null
-  kStation,    // a browser's station, if named (format 3: or null)
-  kRehearsal,  // format 3: true for a rehearsal
+  kStation,    // format 3: a browser's station, or null
+  kRehearsal,  // format 3: true for --rehearsal
   kColumns,
   kRows,
   kTerm,      // string or null (null in a browser)
@@ -56,8 +61,8 @@ enum class Field : std::uint8_t {
   // item
   kItem,     // 1..80
   kGroup,    // 1..8
-  kTyped,    // a typed item: the text as typed
-  kKeyed,    // format 3: what was keyed for it, marks included
+  kTyped,    // a typed item: the text the field showed
+  kKeyed,    // format 3, a typed item: what was keyed, marks included
   kPicks,    // a choice item: [{entry, text}], 1 or 2
   kCorrect,  // format 3: absent on the page's lines
   kSeconds,  // item: pauses not counted; pause: its length
@@ -74,8 +79,8 @@ enum class Field : std::uint8_t {
   kPausedSeconds,  // format 2: their total
   kTestSeconds,    // countdown to end, no pauses
   kEnded,          // format 2: UTC, ISO 8601, "...Z"
-  // format 3, on a line a class server stored: its receipt time, UTC,
-  // ISO 8601 with milliseconds, "...Z"
+  // format 3, any line a class server stored (the only change it makes to
+  // a line): its receipt time, UTC, ISO 8601, "...Z"
   kReceived,
   kTopLevel,  // the fields above are a line's own
   // Inside the viewport and the picks.
@@ -97,8 +102,8 @@ constexpr std::string_view nameOf(Field f) {
   return kFieldNames[static_cast<std::size_t>(f)];
 }
 // The names stand where their fields do.
-static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kAt) == "at" &&
-              nameOf(Field::kKeyed) == "keyed" && nameOf(Field::kRehearsal) == "rehearsal" &&
+static_assert(nameOf(Field::kStation) == "station" && nameOf(Field::kRehearsal) == "rehearsal" &&
+              nameOf(Field::kAt) == "at" && nameOf(Field::kKeyed) == "keyed" &&
               nameOf(Field::kEnded) == "ended" && nameOf(Field::kReceived) == "received" &&
               nameOf(Field::kWidth) == "width" && nameOf(Field::kText) == "text");
 
@@ -153,8 +158,8 @@ inline constexpr std::array<std::string_view, 5> kCauseNames = {"pause-key", "su
 
 // How a run ended.
 enum class Ending {
-  kFinished,      // the rating screen was shown after the last item
-  kTimeOut,       // the rating screen was shown after the countdown ran out
+  kFinished,      // the score was shown after the last item
+  kTimeOut,       // the time-out notice was shown after the countdown ran out
   kQuit,          // the start menu's second entry
   kBreak,         // Ctrl+C or SIGINT
   kErrorStop,     // "Error 5 at pgm-ctr"

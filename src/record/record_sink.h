@@ -18,8 +18,14 @@ class RecordSink {
 
   // Appends one line (without its newline). False when it could not be
   // kept whole: from the first such fault on the sink takes nothing more,
-  // so that a record is never continued past a hole.
+  // so that a record is never continued past a hole. A line the sink cannot
+  // put in place at once (a file another process has locked) it may hold,
+  // in order, and try again at the next append or retry().
   virtual bool append(std::string_view line) = 0;
+  // Lines appended and held, not yet in place.
+  virtual bool holdsLines() const { return false; }
+  // Tries again to put the held lines in place; never waits.
+  virtual void retry() {}
   // The line to append, should the run be cut off where the program itself
   // cannot write (a fatal signal, the page being left); it replaces the one
   // prepared before. Nothing is prepared once the sink has a fault.

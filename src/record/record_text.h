@@ -19,6 +19,17 @@ bool isControl(char32_t c);
 // (U+202A to U+202E, U+2066 to U+2069).
 bool turnsDirection(char32_t c);
 
+// Whether a code point is a blank: the space and Unicode's other white
+// space beyond the controls (the no-break space, U+2000 to U+200A, the
+// ideographic space, the line and paragraph separators...).
+bool isBlank(char32_t c);
+// Whether a code point shows nothing where it stands: format characters
+// (LRM, RLM, ALM, zero-width spaces and joiners, the soft hyphen, tags),
+// fillers (U+115F, U+1160, U+3164, U+FFA0), variation selectors, the
+// combining grapheme joiner, Khmer's inherent vowels, the blank braille
+// pattern.
+bool showsNothing(char32_t c);
+
 // TEXT with each code point for which UNWANTED holds, and each byte that
 // is not UTF-8, as '?'.
 std::string replaced(std::string_view text, bool (*unwanted)(char32_t));

@@ -1,6 +1,5 @@
 #include "record/run_info.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -52,17 +51,27 @@ std::string utcNow() {
 }
 
 std::string localNow() {
-  std::time_t now = timeNow();
+  return localTimeText(timeNow());
+}
+
+std::string localTimeText(std::time_t t) {
   std::tm tm{};
-  localtime_r(&now, &tm);
+  localtime_r(&t, &tm);
+  // ISO 8601 writes an offset in hours and minutes below a day: a zone
+  // whose offset has seconds, or is a day or more, is written as UTC, so
+  // that the time and its offset always agree.
+  constexpr long kDay = 24L * 3600;
+  long offset = tm.tm_gmtoff;
+  if (offset % 60 != 0 || offset <= -kDay || offset >= kDay) {
+    gmtime_r(&t, &tm);
+    offset = 0;
+  }
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-  // Minutes east of UTC; real offsets lie within a day.
-  int offset = static_cast<int>(std::clamp<long>(tm.tm_gmtoff / 60, -1439, 1439));
-  int magnitude = offset < 0 ? -offset : offset;
-  char zone[16];  // room for any int, though offsets are within a day
-  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', magnitude / 60,
-                magnitude % 60);
+  long minutes = (offset < 0 ? -offset : offset) / 60;
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
   return std::string(text) + zone;
 }
 

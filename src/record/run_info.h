@@ -1,6 +1,7 @@
 #pragma once
 // RunInfo: what a run's start line tells besides what the program does:
 // who, when, where, on what; and the one builder of it.
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ struct RunInfo {
   int rows = 0;
   std::optional<std::string> term;   // TERM, as set (none in a browser)
   std::optional<Viewport> viewport;  // the page's size (a browser only)
+  bool rehearsal = false;            // the clock ran fast (--rehearsal): not a real test
 };
 
 // A new run's facts for every front end: `version`, a fresh random id,
@@ -36,5 +38,8 @@ std::string randomRunId();
 std::string utcNow();
 // The current time as ISO 8601 local time with its UTC offset (+01:00).
 std::string localNow();
+// `t` as ISO 8601 local time with its UTC offset; as UTC (+00:00) where the
+// zone's offset cannot be written so (seconds in it, or a day or more).
+std::string localTimeText(std::time_t t);
 
 }  // namespace dozovu::record

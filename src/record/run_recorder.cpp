@@ -22,14 +22,15 @@ class CutOffHeld {
 
 }  // namespace
 
-RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff)
-    : sink_(sink), info_(std::move(info)), now_(std::move(now)), cutOff_(cutOff) {}
+RunRecorder::RunRecorder(RecordSink& sink, RunInfo info, Clock now, RecorderSettings settings)
+    : sink_(sink), info_(std::move(info)), now_(std::move(now)), settings_(settings) {}
 
-RunRecorder::RunRecorder(RecordSink& sink, BeginAtInstructions begin, Clock now, Ending cutOff)
+RunRecorder::RunRecorder(RecordSink& sink, BeginAtInstructions begin, Clock now,
+                         RecorderSettings settings)
     : sink_(sink),
       infoAtInstructions_(std::move(begin.info)),
       now_(std::move(now)),
-      cutOff_(cutOff) {}
+      settings_(settings) {}
 
 RunRecorder::~RunRecorder() {
   // Past this run there is nothing to write on a signal.
@@ -113,7 +114,9 @@ void RunRecorder::itemJudged(const Item& item, const Answer& answer, bool correc
   waiting_.push_back([this, &item, answer, correct, spent, shown](int seq) {
     ++itemsWritten_;
     if (correct) ++rightWritten_;
-    return itemLine(info_.runId, seq, item, answer, correct, secondsOf(spent), since(shown));
+    std::optional<bool> verdict;
+    if (settings_.writesCorrect) verdict = correct;
+    return itemLine(info_.runId, seq, item, answer, verdict, secondsOf(spent), since(shown));
   });
 }
 
@@ -124,23 +127,29 @@ void RunRecorder::testStopped(bool timedOut) {
   prepareSignalLine();
 }
 
-void RunRecorder::ratingShown(int score) {
-  if (begun_) ratedScore_ = score;
+void RunRecorder::resultShown(int score) {
+  if (begun_ && !resultScore_) resultScore_ = score;
 }
 
 void RunRecorder::presented() {
-  // The rating screen is out: the test is over, whatever comes after it.
-  if (ratedScore_ && !ended_)
-    writeEnd(timedOut_ ? Ending::kTimeOut : Ending::kFinished, *ratedScore_);
+  // The score (or the time-out notice) is out: the test is over, whatever
+  // comes after it, and the end line says so with the band and rating.
+  if (resultScore_ && !ended_)
+    writeEnd(timedOut_ ? Ending::kTimeOut : Ending::kFinished, *resultScore_);
 }
 
 void RunRecorder::idle() {
+  if (begun_ && sink_.holdsLines()) {
+    CutOffHeld held(sink_);
+    sink_.retry();
+  }
   writeWaiting();
 }
 
 std::optional<Nanos> RunRecorder::idleFrom(Nanos now) {
-  if (waiting_.empty()) return std::nullopt;
-  return now + kSettle;
+  if (!waiting_.empty()) return now + kSettle;
+  if (begun_ && sink_.holdsLines()) return now + kRetry;
+  return std::nullopt;
 }
 
 double RunRecorder::testSeconds(Nanos at) const {
@@ -166,7 +175,8 @@ EndFacts RunRecorder::facts(Ending how, std::optional<int> score, int answered) 
 void RunRecorder::prepareSignalLine() {
   if (ended_ || !sink_.fault().empty()) return;
   // The score a signal would record counts the item lines written.
-  sink_.prepareLast(endLine(info_.runId, seq_, facts(cutOff_, rightWritten_, itemsWritten_)));
+  sink_.prepareLast(
+      endLine(info_.runId, seq_, facts(settings_.cutOff, rightWritten_, itemsWritten_)));
 }
 
 void RunRecorder::writeWaiting() {

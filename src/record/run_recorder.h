@@ -4,9 +4,10 @@
 // pause, and an end line. Lines are made as their events happen; all but
 // the start and the end wait until the next screen has been shown, so that
 // writing them never delays what the person sees. The end line follows once
-// the rating screen has been shown (the test is over then, whatever comes
-// after), or at the program's end; nothing follows it. Until then the sink
-// keeps a prepared end line for a run cut off by a fatal signal.
+// the result has been shown (the score, or the time-out notice: the test is
+// over then, whatever comes after), or at the program's end; nothing
+// follows it. Until then the sink keeps a prepared end line for a run cut
+// off by a fatal signal.
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,20 +29,29 @@ struct BeginAtInstructions {
   std::function<RunInfo()> info;
 };
 
+// How a front end's record differs.
+struct RecorderSettings {
+  // How the prepared line says the run ended: by a fatal signal at the
+  // terminal, by the page being left in a browser.
+  Ending cutOff = Ending::kSignal;
+  // Item lines say whether the answer was right. The page's lines do not:
+  // the candidate can open what the browser keeps, and the report judges
+  // every answer from the item tables.
+  bool writesCorrect = true;
+};
+
 class RunRecorder final : public RunListener {
  public:
   using Clock = std::function<Nanos()>;
 
   // Records a run into `sink`, timed by `now` (the platform's clock), once
   // begin() has written the start line: the program must have this as a
-  // listener (Program::listen). `cutOff` is how the prepared line says the
-  // run ended: by a fatal signal at the terminal, by the page being left in
-  // a browser.
-  RunRecorder(RecordSink& sink, RunInfo info, Clock now, Ending cutOff = Ending::kSignal);
+  // listener (Program::listen).
+  RunRecorder(RecordSink& sink, RunInfo info, Clock now, RecorderSettings settings = {});
   // The same, begun by the recorder itself at the instructions; until then
   // it hears nothing.
   RunRecorder(RecordSink& sink, BeginAtInstructions begin, Clock now,
-              Ending cutOff = Ending::kSignal);
+              RecorderSettings settings = {});
   ~RunRecorder() override;
   RunRecorder(const RunRecorder&) = delete;
   RunRecorder& operator=(const RunRecorder&) = delete;
@@ -56,7 +66,7 @@ class RunRecorder final : public RunListener {
   void itemShown(const Item& item) override;
   void itemJudged(const Item& item, const Answer& answer, bool correct) override;
   void testStopped(bool timedOut) override;
-  void ratingShown(int score) override;
+  void resultShown(int score) override;
   // For a run that ended with exit status `status` and `score` correct
   // answers: the lines still waiting, then the end line, unless the end
   // line was written already.
@@ -80,6 +90,9 @@ class RunRecorder final : public RunListener {
   // (the kernel moves it there on this CPU) before the disk gets busy; input
   // in that moment comes first, and the lines wait for the next wait then.
   static constexpr Nanos kSettle = 1'000'000;  // 1 ms
+  // How often the sink is asked again to put in place lines it holds (a
+  // file another process has locked).
+  static constexpr Nanos kRetry = 200'000'000;  // 0.2 s
 
   bool wantsPollTime() const { return testFrom_ && !testTo_ && !itemFrom_; }
   double since(Nanos at) const { return secondsOf(at - startedAt_); }
@@ -95,7 +108,7 @@ class RunRecorder final : public RunListener {
   RunInfo info_;
   std::function<RunInfo()> infoAtInstructions_;  // for a record begun by itself
   Clock now_;
-  Ending cutOff_;
+  RecorderSettings settings_;
   bool begun_ = false;  // begin() was called: the run is heard
 
   int seq_ = 1;  // the next line's number
@@ -104,10 +117,10 @@ class RunRecorder final : public RunListener {
   std::optional<Nanos> testTo_;
   bool timedOut_ = false;
   bool broke_ = false;
-  bool ended_ = false;             // the end line is written, or can be no more
-  std::optional<int> ratedScore_;  // the rating screen was drawn with this score
-  int judged_ = 0;                 // items judged
-  int itemsWritten_ = 0;           // item lines written, and the right ones among them
+  bool ended_ = false;              // the end line is written, or can be no more
+  std::optional<int> resultScore_;  // the result was drawn with this score
+  int judged_ = 0;                  // items judged
+  int itemsWritten_ = 0;            // item lines written, and the right ones among them
   int rightWritten_ = 0;
   // The current item: when its screen was shown, its first key poll and
   // the last key taken in it.

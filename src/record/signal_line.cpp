@@ -11,8 +11,6 @@
 namespace dozovu::record::signal_line {
 namespace {
 
-constexpr std::size_t kMaxLine = 2048;
-
 struct Line {
   char text[kMaxLine];
   std::size_t length;

@@ -5,12 +5,17 @@
 // and fsync() only, both safe there.
 #include <signal.h>
 
+#include <cstddef>
 #include <string_view>
 
 namespace dozovu::record::signal_line {
 
-// Makes `line` (ending in a newline) the one to append to `fd` should a fatal
-// signal come. A line longer than the space kept for it clears instead.
+// The space kept for the line.
+inline constexpr std::size_t kMaxLine = 2048;
+
+// Makes `line` (ending in a newline; several lines may be one text) the one
+// to append to `fd` should a fatal signal come. A line longer than the
+// space kept for it clears instead.
 void prepare(int fd, std::string_view line);
 // Nothing to write on a signal any more.
 void clear();

@@ -21,7 +21,7 @@ std::string causeLabel(record::Cause c) {
     case record::Cause::kHidden:
       return "skryta karta";
     case record::Cause::kStopped:
-      return "proces zastaven";
+      return "program zastaven zvenci";
   }
   return "";
 }

@@ -34,7 +34,10 @@ void Countdown::showTimeOut() {
   ctx_.console.clearScreen();
   drawScreenFrame(ctx_);
   ctx_.writeLineAt(10, 30, "Nestihl jsi to.");
-  if (listener_) listener_->screenShown(Shown::kTimeOut, nullptr);
+  if (listener_) {
+    listener_->screenShown(Shown::kTimeOut, nullptr);
+    listener_->resultShown(ctx_.state.score);
+  }
   ctx_.clock.beep(3);
   ctx_.clock.waitSeconds(5);
   ctx_.console.clearScreen();

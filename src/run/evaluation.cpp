@@ -27,6 +27,7 @@ void Evaluation::run() {
   con.writeNumber(percentage(score));
   con.writeText(" %");
   con.endLine();
+  if (listener_) listener_->resultShown(score);
 
   ctx_.clock.beep(5);
 

@@ -76,7 +76,9 @@ Answer ItemSequence::collectAnswer(const ItemGroup& group, const Item& item) {
     case AnswerBox::kNone:
       break;
   }
-  answer.typed = AnswerField(ctx_).readAnswer(item.fieldRow, item.fieldColumn);
+  AnswerField field(ctx_);
+  answer.typed = field.readAnswer(item.fieldRow, item.fieldColumn);
+  answer.keyed = field.keyed();
   return answer;
 }
 

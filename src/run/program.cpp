@@ -8,9 +8,9 @@
 
 namespace dozovu {
 
-Program::Program(Platform& platform)
+Program::Program(Platform& platform, ProgramSettings settings)
     : input_(platform),
-      clock_(platform, input_),
+      clock_(platform, input_, settings.clockSpeed),
       console_(platform, input_, clock_),
       ctx_{console_, clock_, state_, &listeners_} {
   input_.addListener(&listeners_);

@@ -18,9 +18,16 @@
 
 namespace dozovu {
 
+// How a program runs beside its platform.
+struct ProgramSettings {
+  // The clock (ticks, waits, tones) this many times as fast as the PC's: 1
+  // for the test, 60 for a rehearsal of it.
+  int clockSpeed = 1;
+};
+
 class Program {
  public:
-  explicit Program(Platform& platform);
+  explicit Program(Platform& platform, ProgramSettings settings = {});
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

@@ -44,6 +44,10 @@ class RunListener : public InputListener, public WidgetObserver {
   // The test is over: the countdown ran out, or the evaluation begins. Only
   // the first call counts.
   virtual void testStopped(bool /*timedOut*/) {}
+  // The test's result has been drawn, with `score` right answers: the
+  // score on the rating screen, or the time-out notice (it shows once the
+  // program waits). The test is over from there.
+  virtual void resultShown(int /*score*/) {}
   // The rating screen has been drawn (it shows once the program waits).
   virtual void ratingShown(int /*score*/) {}
   // The whole program (Program::run()) has ended with exit status `status`
@@ -129,6 +133,9 @@ class RunListeners final : public RunListener {
   }
   void testStopped(bool timedOut) override {
     for (RunListener* l : all_) l->testStopped(timedOut);
+  }
+  void resultShown(int score) override {
+    for (RunListener* l : all_) l->resultShown(score);
   }
   void ratingShown(int score) override {
     for (RunListener* l : all_) l->ratingShown(score);

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "console/glyphs.h"
+
 namespace dozovu {
 
 std::string AnswerField::readAnswer(int row, int column) {
   TextConsole& con = ctx_.console;
   std::string answer;
+  keyed_.clear();
   int typed = 0;
   int working = column;
 
@@ -28,6 +31,7 @@ std::string AnswerField::readAnswer(int row, int column) {
     }
     if (c == 8) {
       answer.clear();
+      keyed_.clear();
       con.placeCursor(row, column);
       con.writeSpaces(typed);
       working = column;
@@ -39,6 +43,7 @@ std::string AnswerField::readAnswer(int row, int column) {
     // The row ends at column 80: nothing more is taken once it is full.
     if (working > con.width()) continue;
     answer.push_back(static_cast<char>(c));
+    keyed_ += utf8Of(key.typedCharacter() != 0 ? key.typedCharacter() : glyphOf(c));
     con.placeCursor(row, working, true);
     con.writeText(key.text());
     con.endLine();

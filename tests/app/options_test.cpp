@@ -145,6 +145,38 @@ TEST(OptionsTest, ProctoredWithOrWithoutARecord) {
   EXPECT_EQ(p.options.record.value_or(""), "f");
 }
 
+// A rehearsal runs the whole test fast, with or without a record; it is
+// no test for a candidate, so it does not go with --proctored, nor with the
+// report.
+TEST(OptionsTest, Rehearsal) {
+  ParsedOptions alone = parse({"--rehearsal"});
+  EXPECT_EQ(alone.error, "");
+  EXPECT_EQ(alone.options.mode, Mode::kTest);
+  EXPECT_TRUE(alone.options.rehearsal);
+  EXPECT_FALSE(parse({}).options.rehearsal);
+  ParsedOptions recorded = parse({"--record", "f", "--rehearsal"});
+  EXPECT_EQ(recorded.error, "");
+  EXPECT_TRUE(recorded.options.rehearsal);
+  EXPECT_EQ(recorded.options.record.value_or(""), "f");
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case refused[] = {
+      {{"--rehearsal", "--proctored"}, "--proctored a --rehearsal nelze spojit"},
+      {{"--proctored", "--record", "f", "--rehearsal"}, "--proctored a --rehearsal nelze spojit"},
+      {{"--rehearsal", "--report", "f"}, "--rehearsal jen pri testu"},
+      {{"--serve", "8080", "--record", "f", "--open", "--rehearsal"},
+       "--rehearsal a --serve nelze spojit"},
+      {{"--rehearsal=1"}, "--rehearsal nema hodnotu"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.error);
+    ParsedOptions p = parse(c.args);
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+  }
+}
+
 TEST(OptionsTest, CandidateIds) {
   struct Case {
     std::string id;
@@ -173,6 +205,32 @@ TEST(OptionsTest, CandidateIds) {
       {"A=1", ""},
       {"Jan\u202eNovak", "smer textu"},
       {"Jan\u2067x", "smer textu"},
+      // No two ids that look the same: no blank at either end, no
+      // character that shows nothing (marks of direction, zero widths,
+      // joiners, fillers).
+      {" K1", "mezerou"},
+      {"K1 ", "mezerou"},
+      {"K1\u00a0", "mezerou"},      // no-break space
+      {"\u3000K1", "mezerou"},      // ideographic space
+      {"K 1", ""},                  // within, a blank shows
+      {"K1\u200e", "neviditelny"},  // LRM
+      {"K1\u200f", "neviditelny"},  // RLM
+      {"K\u061c1", "neviditelny"},  // ALM
+      {"K\u200b1", "neviditelny"},  // zero-width space
+      {"K\u200c1", "neviditelny"},  // zero-width non-joiner
+      {"K\u200d1", "neviditelny"},  // zero-width joiner
+      {"K\u20601", "neviditelny"},  // word joiner
+      {"\ufeffK1", "neviditelny"},  // zero-width no-break space
+      {"K\u00ad1", "neviditelny"},  // soft hyphen
+      {"K\u034f1", "neviditelny"},  // combining grapheme joiner
+      {"K\u31641", "neviditelny"},  // Hangul filler
+      {"K\u115f1", "neviditelny"},
+      {"K\uffa01", "neviditelny"},
+      {"K\u180e1", "neviditelny"},      // Mongolian vowel separator
+      {"K1\ufe0f", "neviditelny"},      // a variation selector
+      {"K1\U000e0041", "neviditelny"},  // a tag character
+      {"K\u28001", "neviditelny"},      // the blank braille pattern
+      {"Žofie\u0301", ""},              // a combining mark shows, on its letter
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -171,6 +171,33 @@ TEST(ClockServiceTest, ToneQueueHoldsThirtyTwo) {
   EXPECT_NEAR(h.seconds(), 40 * 0.24718, 0.01);
 }
 
+// A rehearsal's clock: ticks, waits and tones sixty times as fast, in the
+// same ticks as ever.
+TEST(ClockServiceTest, ARehearsalClockRunsSixtyTimesAsFast) {
+  HeadlessPlatform p;
+  InputGate gate(p);
+  ClockService clock(p, gate, 60);
+  auto seconds = [&p] { return static_cast<double>(p.now()) / HeadlessPlatform::kSecond; };
+  EXPECT_NEAR(clock.timeOfTick(18) / 1e9, 0.98866 / 60, 1e-7);
+  int calls = 0;
+  clock.armTick(1, [&] { ++calls; });
+  EXPECT_EQ(clock.tickInterval(), 18) << "the same ticks, only faster";
+  clock.waitSeconds(2);
+  EXPECT_EQ(clock.ticks(), 36);
+  EXPECT_NEAR(seconds(), 36 * 65536.0 / 1193180 / 60, 1e-6);
+  EXPECT_EQ(calls, 1);
+  const double before = seconds();
+  clock.beep(3);
+  EXPECT_GE(seconds() - before, 3 * 7 * 0.0549 / 60);
+  EXPECT_LE(seconds() - before, 3 * 8 * 0.0550 / 60);
+  clock.stopTick();
+  const double tonesFrom = seconds();
+  for (int i = 0; i < 40; ++i) clock.startTone();
+  clock.waitTonesDone();
+  EXPECT_EQ(p.bells().size(), 43u);
+  EXPECT_NEAR(seconds() - tonesFrom, 40 * 0.24718 / 60, 0.01 / 60);
+}
+
 TEST(ClockServiceTest, PauseOfAMinuteCostsOneTick) {
   Harness h;
   Recorder rec{h, {}};

@@ -30,6 +30,10 @@ void PrintTo(const KeyEvent& e, std::ostream* os) {
   for (std::size_t i = 0; i < e.key.size(); ++i) {
     *os << (i ? "+" : " ") << static_cast<int>(static_cast<std::uint8_t>(e.key[i]));
   }
+  if (e.key.typedCharacter() != 0) {
+    *os << " typed U+" << std::hex << static_cast<std::uint32_t>(e.key.typedCharacter())
+        << std::dec;
+  }
 }
 
 namespace testing {
@@ -39,6 +43,10 @@ using Events = std::vector<KeyEvent>;
 
 KeyEvent K(int code) {
   return KeyEvent::of(Key::character(static_cast<std::uint8_t>(code)));
+}
+// A letter shown as `code`, typed as `typed`.
+KeyEvent T(char code, char32_t typed) {
+  return KeyEvent::of(Key::typedAs(static_cast<std::uint8_t>(code), typed));
 }
 KeyEvent X(int scanCode) {
   return KeyEvent::of(Key::extended(static_cast<std::uint8_t>(scanCode)));
@@ -404,10 +412,25 @@ TEST(KeyDecoderTest, Utf8IsMappedToCodePage437) {
        "\xf0\x9f\x98\x80"
        "x",
        {K('x')}},
-      {"czech letter has no byte",
+      // A letter the screen lacks comes as its base letter and carries the
+      // letter typed; one with no base letter is dropped as before.
+      {"czech letter as its base letter",
        "\xc5\xbe"
        "x",
+       {T('z', U'\u017e'), K('x')}},
+      {"e with caron", "\xc4\x9b", {T('e', U'\u011b')}},
+      {"capital U with ring", "\xc5\xae", {T('U', U'\u016e')}},
+      {"two marks", "\xc7\x96", {T('u', U'\u01d6')}},
+      {"l with stroke has no base letter",
+       "\xc5\x82"
+       "x",
        {K('x')}},
+      {"o with stroke has no base letter",
+       "\xc3\xb8"
+       "x",
+       {K('x')}},
+      {"sharp s is its own byte", "\xc3\x9f", {K(225)}},
+      {"a letter and a combining mark: the letter", "e\xcc\x8c", {K('e')}},
       {"symbols of control codes do not act", "\xe2\x99\xaa\xe2\x86\x90\xe2\x97\x98", {}},
       {"house symbol is not delete",
        "\xe2\x8c\x82"

@@ -106,6 +106,38 @@ TEST(TerminalFitTest, EndCursorCountsOnlyTheScreensWidth) {
   EXPECT_EQ(endCursorOf(s, Fit::kWhole, 25), (EndCursor{6, false}));
 }
 
+// A rehearsal's mark: at the right end of row 24, or of row 25 where the
+// terminal has no row 24, and never over a cell that shows something.
+TEST(TerminalFitTest, TheMarkStandsWhereTheTestWritesNothing) {
+  auto blankScreen = [](int width) {
+    Screen s;
+    s.width = width;
+    for (auto& row : s.cells) row.fill(Cell{' ', 0x07});
+    return s;
+  };
+  auto xs = [](const std::vector<MarkCell>& cells) {
+    std::string out;
+    for (const MarkCell& c : cells)
+      out += std::to_string(c.y) + ":" + std::to_string(c.x) + c.ch + " ";
+    return out;
+  };
+  const Screen blank = blankScreen(80);
+  EXPECT_EQ(xs(markCells(blank, Fit::kWhole, "AB")), "23:78A 23:79B ");
+  EXPECT_EQ(xs(markCells(blank, Fit::kWithoutRow24, "AB")), "23:78A 23:79B ")
+      << "row 25, shown on 24";
+  EXPECT_TRUE(markCells(blank, Fit::kTooSmall, "AB").empty());
+  EXPECT_TRUE(markCells(blank, Fit::kWhole, "").empty());
+  Screen written = blank;
+  written.at(24, 80) = Cell{'x', 0x07};  // text of the program's own
+  written.at(25, 79) = Cell{' ', 0x70};  // a blank on a light background shows
+  EXPECT_EQ(xs(markCells(written, Fit::kWhole, "ABC")), "23:77A 23:78B ");
+  EXPECT_EQ(xs(markCells(written, Fit::kWithoutRow24, "ABC")), "23:77A 23:79C ");
+  // At 40 columns two terminal columns show one cell.
+  Screen title = blankScreen(40);
+  title.at(24, 40) = Cell{'x', 0x07};
+  EXPECT_EQ(xs(markCells(title, Fit::kWhole, "ABCD")), "23:76A 23:77B ");
+}
+
 TEST(TerminalFitTest, TitleFormByTerminalType) {
   struct Case {
     const char* term;

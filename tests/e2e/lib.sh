@@ -53,6 +53,7 @@
 #   e2e_to_item_11                 on from item 1's list to item 11's answer field
 #   e2e_to_pause_after_item_10     on from item 1's list into the pause after item 10
 #   e2e_answer_all_right           from item 1's list, every answer right, typed ahead
+#   e2e_answer_right_groups N      the same for groups 1 to N
 #   e2e_countdown                  the countdown on row 1 in steps (59 to a minute)
 #   e2e_next_step                  wait for the countdown's next step (E2E_STEP_AT: when)
 #   e2e_masked_screen              the rows with the countdown's digits masked
@@ -464,7 +465,11 @@ e2e_to_pause_after_item_10() {
 
 # From item 1's list on, the keys of every right answer, typed ahead: the
 # program reads them in order, across the pauses after each group.
-e2e_answer_all_right() {
+e2e_answer_all_right() { e2e_answer_right_groups 8; }
+
+# e2e_answer_right_groups N: the same for groups 1 to N only (item 10 N + 1
+# is next).
+e2e_answer_right_groups() {
   local k p
   e2e_pick() {  # entry N whatever entry the list opens on
     local keys=(Home) i
@@ -472,19 +477,20 @@ e2e_answer_all_right() {
     e2e_keys "${keys[@]}" Enter
   }
   e2e_type_answer() { e2e_keys -l -- "$1"; e2e_keys Enter; }
-  for k in 3 1 2 4 2 5 3 5 2 5; do e2e_pick "$k"; done
-  for k in 9 7 15 18 32 12 1 25 18 38; do e2e_type_answer "$k"; done
-  for p in "1 4" "2 3" "2 5" "2 5" "1 5" "1 4" "1 4" "1 4" "1 4" "1 5"; do
+  [ "$1" -ge 1 ] && for k in 3 1 2 4 2 5 3 5 2 5; do e2e_pick "$k"; done
+  [ "$1" -ge 2 ] && for k in 9 7 15 18 32 12 1 25 18 38; do e2e_type_answer "$k"; done
+  [ "$1" -ge 3 ] && for p in "1 4" "2 3" "2 5" "2 5" "1 5" "1 4" "1 4" "1 4" "1 4" "1 5"; do
     e2e_pick "${p% *}"
     e2e_pick "${p#* }"
   done
-  for k in 3 1 14 16 6 9 36 -1 6 16; do e2e_type_answer "$k"; done
-  for k in d a a j a g k i q o; do e2e_type_answer "$k"; done
-  for k in svetlo kvetina teplomer konstrukter stranka clen motor hazard energie deprese; do
+  [ "$1" -ge 4 ] && for k in 3 1 14 16 6 9 36 -1 6 16; do e2e_type_answer "$k"; done
+  [ "$1" -ge 5 ] && for k in d a a j a g k i q o; do e2e_type_answer "$k"; done
+  [ "$1" -ge 6 ] && for k in svetlo kvetina teplomer konstrukter stranka clen motor hazard energie deprese; do
     e2e_type_answer "$k"
   done
-  for k in 7 3 10 1 8 2 4 9 6 5; do e2e_pick "$k"; done
-  for k in 5600 11 36 8 960 2.5 1 180 800 99/9; do e2e_type_answer "$k"; done
+  [ "$1" -ge 7 ] && for k in 7 3 10 1 8 2 4 9 6 5; do e2e_pick "$k"; done
+  [ "$1" -ge 8 ] && for k in 5600 11 36 8 960 2.5 1 180 800 99/9; do e2e_type_answer "$k"; done
+  return 0
 }
 
 e2e_countdown() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The record when things go wrong around it, in a real terminal:
 # - the window closed on the rating screen: the record ends "finished",
-#   with one end line;
+#   with one end line; closed half a second after the score appears, before
+#   the rating is drawn, the same, band and rating included;
 # - the disk fills up during the test (a small tmpfs, which needs root: the
 #   case is skipped with a message elsewhere): the test goes on, the run
 #   writes no more lines, and once the terminal is given back a line on
@@ -45,6 +46,21 @@ e2e_wait_for "the program to end" program_gone
 tail -n 1 "$w/closed.jsonl" | grep -q '"how":"finished","score":80,' ||
   e2e_fail "the window closed on the rating screen: $(tail -n 1 "$w/closed.jsonl")"
 
+# The window closed half a second after the score appears, while the beeps
+# sound and before the rating is drawn: the test was over when its score
+# was shown, and the record says so, band and rating included.
+e2e_start xterm-256color C.UTF-8 --record "$w/score.jsonl" --candidate K-2
+e2e_to_first_item
+e2e_answer_all_right
+E2E_TIMEOUT=60 e2e_wait_row 10 '^.{4}Na odpovedi jste spravne odpovedel\(a\) : 80 '
+no_rating() { ! e2e_row_matches 15 "[a-z]"; }
+e2e_hold 500 "the score without its rating" no_rating
+e2e_kill_server
+e2e_wait_for "the program to end" program_gone
+[ "$(end_lines "$w/score.jsonl")" = 1 ] || e2e_fail "not one end line: $(cat "$w/score.jsonl")"
+tail -n 1 "$w/score.jsonl" | grep -Eq '"how":"finished","score":80,"percentage":100(\.0)?,"band":8,"rating":"Inteligencni kvocient mas pres 135' ||
+  e2e_fail "the window closed half a second after the score: $(tail -n 1 "$w/score.jsonl")"
+
 # A file-size limit reached during the test: the same, and the test is not
 # killed by SIGXFSZ.
 E2E_SETUP="ulimit -f 4" e2e_start xterm-256color C.UTF-8 --record "$w/limited.jsonl"
@@ -79,4 +95,4 @@ if [ "$lines" -le "$before" ] || [ "$lines" -ge 35 ]; then
 fi
 [ -z "$(tail -c 1 "$disk/run.jsonl")" ] && e2e_fail "no line was cut short: $(tail -n 2 "$disk/run.jsonl")"
 umount "$disk"
-echo "record_faults: the window closed on the rating screen keeps the run finished; a full disk gives status 4 and says so"
+echo "record_faults: the window closed on the rating screen, or half a second after the score, keeps the run finished; a full disk gives status 4 and says so"

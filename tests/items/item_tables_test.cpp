@@ -582,6 +582,32 @@ TEST(ItemJudging, RightAnswersScoreAndNearMissesDoNot) {
   }
 }
 
+// A word typed with its Czech letters is the word: the field shows a
+// letter the screen lacks without its mark (ě as e), the screen's own
+// letters with marks (é, á) stay, and judging takes their marks off. A
+// letter with no base letter (ß, æ) stays what it is, and wrong.
+TEST(ItemJudging, LettersWithMarksAreJudgedAsTheLettersWithout) {
+  const Case cases[] = {
+      // clang-format off
+      typed(51, "svetlo", right),             // světlo as the field shows it
+      typed(54, "konstrukt\x82r", right),     // konstruktér
+      typed(54, "KONSTRUKT\x90R", right),     // KONSTRUKTÉR
+      typed(55, "str\xA0nka", right),         // stránka
+      typed(56, "\x87len", right),            // çlen: ç is a c with a mark
+      typed(57, "m\x93tor", right),           // ô
+      typed(42, "\x84", right),               // ä
+      typed(42, "\x8E", right),               // Ä
+      typed(42, "\x91", wrong),               // æ has no base letter
+      typed(52, "ro\xE1tlina", wrong),        // ß is no s
+      typed(41, "\x82", wrong),               // é is an e, not a d
+      // clang-format on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(describe(c));
+    EXPECT_EQ(isRight(itemByNumber(c.item).rule, Answer{c.picks, c.typed}), c.right);
+  }
+}
+
 // An answer of another shape than the rule asks for is never right, even
 // when it holds the key.
 TEST(ItemJudging, AnswersOfTheWrongShapeAreWrong) {

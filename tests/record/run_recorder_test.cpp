@@ -99,9 +99,9 @@ class RecordedRunTest : public ::testing::Test {
 };
 
 void expectStartLine(const json& j) {
-  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":2,"version":"9.9.9",
+  EXPECT_EQ(j, json::parse(R"({"record":"start","run":"run-1","seq":1,"format":3,"version":"9.9.9",
       "candidate":"Žofie Šťastná","started":"2026-01-02T03:04:05Z","local":"2026-01-02T04:04:05+01:00",
-      "host":"zkouska","columns":80,"rows":25,"term":"xterm"})"));
+      "host":"zkouska","station":null,"rehearsal":false,"columns":80,"rows":25,"term":"xterm"})"));
 }
 
 // The line without the fields a test cannot know (the wall clock's).
@@ -248,6 +248,146 @@ TEST_F(RecordedRunTest, AnswersAsGiven) {
   EXPECT_EQ(l[22]["picks"][0]["entry"], 1);
   EXPECT_EQ(l[22]["picks"][1]["entry"], 4);
   EXPECT_EQ(l[22]["correct"], true);
+}
+
+// Czech letters typed at items 51 to 55, as the keys bring them: a letter
+// the screen lacks as its base letter carrying the letter typed (ě), one
+// the screen has as its byte (é, á). The field's text and what was keyed
+// stand side by side; both are judged right.
+TEST_F(RecordedRunTest, LettersKeyedWithTheirMarks) {
+  auto type = [](HeadlessPlatform& p, std::initializer_list<Key> keys) {
+    for (const Key& k : keys) p.key(k);
+    p.keys("\r");
+  };
+  const Key e = Key::character('e');
+  const Key caronE = Key::typedAs('e', U'\u011b');  // ě
+  const Key caronZ = Key::typedAs('z', U'\u017e');  // ž
+  HeadlessPlatform p;
+  scriptRightUpTo(p, 51);
+  p.keys("sv");
+  type(p, {caronE, Key::character('t'), Key::character('l'), Key::character('o')});  // 51
+  p.keys("kv");
+  type(p, {caronE, Key::character('t'), Key::character('i'), Key::character('n'),
+           Key::character('a')});  // 52
+  p.key(caronZ).key(Key::kBackspace).keys("teplom");
+  type(p, {e, Key::character('r')});  // 53: what Backspace threw away is not kept
+  p.keys("konstrukt");
+  type(p, {Key::character(0x82), Key::character('r')});  // 54: é is the screen's own
+  p.keys("STR");
+  type(p, {Key::character(0xA0), Key::character('N'), Key::character('K'),
+           Key::character('A')});  // 55: á in capitals' company
+  p.keys("\x87");
+  type(p, {Key::character('l'), e, Key::character('n')});  // 56: ç, its letter c
+  p.after(30).stop();
+  ASSERT_FALSE(run(p).has_value());
+  std::vector<json> l = lines();
+  ASSERT_EQ(l.size(), 58u) << text();  // the start, the countdown, 56 items
+  struct Want {
+    int item;
+    const char* typed;
+    const char* keyed;
+  };
+  const Want wants[] = {
+      {51, "svetlo", "světlo"},           {52, "kvetina", "květina"}, {53, "teplomer", "teplomer"},
+      {54, "konstruktér", "konstruktér"}, {55, "STRáNKA", "STRáNKA"}, {56, "çlen", "çlen"},
+  };
+  for (const Want& w : wants) {
+    SCOPED_TRACE(w.item);
+    const json& line = l[static_cast<std::size_t>(w.item) + 1];
+    EXPECT_EQ(line["item"], w.item);
+    EXPECT_EQ(line["typed"], w.typed);
+    EXPECT_EQ(line["keyed"], w.keyed);
+    EXPECT_EQ(line["correct"], true);
+  }
+  EXPECT_FALSE(l[2].contains("keyed")) << "a choice item's line: " << l[2];
+  EXPECT_EQ(l[12]["keyed"], "9") << "a typed item of ASCII";
+}
+
+// The page's lines leave the verdict out; the end line still counts.
+TEST_F(RecordedRunTest, LinesWithoutTheVerdict) {
+  HeadlessPlatform p;
+  scriptRightUpTo(p, 81);
+  p.after(20).keys(" ").after(1).keys("x");
+  RunRecorder recorder(
+      *file_, info(), [&p] { return p.now(); },
+      RecorderSettings{.cutOff = Ending::kLeft, .writesCorrect = false});
+  ASSERT_TRUE(recorder.begin());
+  EXPECT_EQ(runWith(p, recorder), 0);
+  std::vector<json> l = lines();
+  ASSERT_EQ(l.size(), 83u) << text();
+  for (std::size_t i = 2; i < 82; ++i) {
+    EXPECT_EQ(l[i]["record"], "item");
+    EXPECT_FALSE(l[i].contains("correct")) << l[i];
+  }
+  EXPECT_EQ(l.back()["score"], 80);
+  EXPECT_EQ(l.back()["band"], 8);
+}
+
+// The process stopped from outside (SIGSTOP, then SIGCONT) while the test
+// runs: the countdown did not count that time, and the record holds it as
+// a pause of cause `stopped`, so that item seconds and test seconds agree
+// with the screen. A gap of 2 s or less is no pause.
+// Row 1 as the screen showed it at the last wait.
+class CountdownWatch : public HeadlessPlatform {
+ public:
+  std::string row1;
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    if (screen() != nullptr) {
+      row1.clear();
+      for (int col = 1; col <= 80; ++col)
+        row1.push_back(static_cast<char>(screen()->at(1, col).ch));
+    }
+    HeadlessPlatform::awaitEvents(deadline, out);
+  }
+};
+
+TEST_F(RecordedRunTest, AStoppedProcessIsAPause) {
+  struct Case {
+    const char* name;
+    double stopped;
+    bool pause;
+  };
+  const Case cases[] = {
+      {"43 minutes", 43 * 60, true},
+      {"five minutes", 300, true},
+      {"a second and a half", 1.5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    CountdownWatch p;
+    scriptToFirstItem(p);
+    p.after(3).pause(c.stopped, PauseCause::kStopped).after(2).keys("\r");  // item 1
+    p.after(1).breakKey();
+    ASSERT_TRUE(run(p).has_value());
+    std::vector<json> l = lines();
+    // What the countdown showed at the end: the seconds it counted.
+    int minutes = 0, seconds = 0;
+    ASSERT_GT(p.row1.size(), 4u);
+    ASSERT_EQ(std::sscanf(p.row1.c_str() + 4, "Zbyva casu: %d : %d", &minutes, &seconds), 2);
+    const double counted = (39 - minutes) * 60 + (59 - seconds);
+    const json& end = l.back();
+    ASSERT_EQ(end["record"], "end") << text();
+    if (c.pause) {
+      ASSERT_EQ(l.size(), 5u) << text();  // the start, the countdown, the pause, item 1, the end
+      EXPECT_EQ(l[2]["record"], "pause");
+      EXPECT_EQ(l[2]["cause"], "stopped");
+      EXPECT_NEAR(l[2]["at"].get<double>(), 3, kTick * 18);  // from the tick that fell due
+      EXPECT_NEAR(l[2]["seconds"].get<double>(), c.stopped, kTick * 18);
+      EXPECT_EQ(end["pauses"], 1);
+    } else {
+      ASSERT_EQ(l.size(), 4u) << text();
+      EXPECT_EQ(end["pauses"], 0);
+    }
+    const json& item = l[l.size() - 2];
+    EXPECT_EQ(item["item"], 1);
+    if (c.pause) {
+      EXPECT_NEAR(item["seconds"].get<double>(), 5, 18 * kTick);
+    }
+    EXPECT_NEAR(end["testSeconds"].get<double>(), counted, 2.0)
+        << "the record's test seconds and the countdown agree";
+  }
 }
 
 TEST_F(RecordedRunTest, ItemTimesLeavePausesOut) {
@@ -688,6 +828,126 @@ TEST(RunRecorderTest, AFinishedTestStaysFinished) {
     EXPECT_EQ(end["band"], 8);
     EXPECT_FALSE(sink.prepared.has_value()) << "a signal now writes nothing";
   }
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// At every block: what the screen shows of the result and the last line
+// the record holds then.
+class ResultWatch : public HeadlessPlatform {
+ public:
+  const FillingSink* sink = nullptr;
+  struct Look {
+    bool score;   // the score on row 10
+    bool rating;  // the band's text on row 15
+    bool timeOut;
+    std::string last;  // the record's last line
+  };
+  std::vector<Look> looks;
+  void awaitEvents(std::optional<Nanos> deadline, std::vector<InputEvent>& out) override {
+    auto rowHas = [this](int row, int column, std::string_view text) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (screen()->at(row, column + static_cast<int>(i)).ch !=
+            static_cast<std::uint8_t>(text[i]))
+          return false;
+      }
+      return true;
+    };
+    looks.push_back({rowHas(10, 5, "Na odpovedi jste"), screen()->at(15, 5).ch != ' ',
+                     rowHas(10, 30, "Nestihl jsi to."),
+                     sink->lines.empty() ? std::string() : sink->lines.back()});
+    HeadlessPlatform::awaitEvents(deadline, out);
+  }
+};
+
+// The test is over once its score is shown (or the time-out notice): the
+// end line, band and rating with it, is in the record at the first wait
+// after that, before the rating has been drawn, and a run cut off there
+// (the window closed half a second after the score) keeps it.
+TEST(RunRecorderTest, TheEndLineComesWithTheFirstShowingOfTheResult) {
+  constexpr double kScoreAt = 8 * 36 * kTick;      // after the eight groups' waits
+  constexpr double kNoticeAt = 2358 * 18 * kTick;  // the countdown run out
+  struct Case {
+    const char* name;
+    std::function<void(HeadlessPlatform&)> script;
+    const char* how;
+    int score;
+    int band;
+  };
+  const Case cases[] = {
+      {"finished, cut off half a second after the score",
+       [](HeadlessPlatform& p) {
+         scriptRightUpTo(p, 81);
+         p.after(kScoreAt + 0.5).stop();
+       },
+       "finished", 80, 8},
+      {"timed out, cut off half a second after the notice",
+       [](HeadlessPlatform& p) {
+         scriptRightUpTo(p, 4);
+         p.after(kNoticeAt + 0.5).stop();
+       },
+       "time-out", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillingSink sink(1000);
+    ResultWatch p;
+    p.sink = &sink;
+    c.script(p);
+    RunRecorder recorder(sink, someRun(), [&p] { return p.now(); });
+    ASSERT_TRUE(recorder.begin());
+    EXPECT_THROW(runWith(p, recorder), ScriptEnd);
+    auto shown = std::find_if(p.looks.begin(), p.looks.end(), [](const ResultWatch::Look& l) {
+      return (l.score || l.timeOut) && l.last.find("\"record\":\"end\"") != std::string::npos;
+    });
+    ASSERT_NE(shown, p.looks.end()) << "no wait found the end line with the result shown";
+    EXPECT_FALSE(shown->rating) << "the end line waited for the rating";
+    ASSERT_FALSE(sink.lines.empty());
+    json end = json::parse(sink.lines.back());
+    EXPECT_EQ(end["how"], c.how);
+    EXPECT_EQ(end["score"], c.score);
+    EXPECT_EQ(end["band"], c.band);
+    EXPECT_TRUE(end["rating"].is_string());
+    EXPECT_EQ(std::count_if(sink.lines.begin(), sink.lines.end(),
+                            [](const std::string& l) {
+                              return l.find("\"record\":\"end\"") != std::string::npos;
+                            }),
+              1);
+    EXPECT_FALSE(sink.prepared.has_value()) << "a signal now writes nothing";
+  }
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// A rehearsal: the whole test with the clock sixty times as fast reaches
+// its time-out after some 39 real seconds; the record says it is a
+// rehearsal and counts real seconds.
+TEST(RunRecorderTest, ARehearsalTimesOutInUnderFortySeconds) {
+  FillingSink sink(1000);
+  HeadlessPlatform p;
+  scriptToFirstItem(p);
+  p.after(60).keys(" ").after(1).keys("x");
+  RunInfo info = someRun();
+  info.rehearsal = true;
+  RunRecorder recorder(sink, info, [&p] { return p.now(); });
+  ASSERT_TRUE(recorder.begin());
+  Program program(p, ProgramSettings{.clockSpeed = 60});
+  program.listen(&recorder);
+  EXPECT_EQ(program.run(), 0);
+  ASSERT_GE(sink.lines.size(), 3u);
+  EXPECT_EQ(json::parse(sink.lines.front())["rehearsal"], true);
+  json end = json::parse(sink.lines.back());
+  EXPECT_EQ(end["how"], "time-out");
+  EXPECT_NEAR(end["testSeconds"].get<double>(), 2358 * 18 * kTick / 60, 2 * kTick / 60);
+  EXPECT_LT(end["testSeconds"].get<double>(), 40.0);
 }
 
 }  // namespace

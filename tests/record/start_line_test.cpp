@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,7 +16,8 @@ using json = nlohmann::json;
 
 // A browser's start line: the station it was named (site.json, or the
 // address where the site allows it) beside the host, which stays the
-// machine's; a run without one has no station field.
+// machine's; a run without one has a null station (format 3: every start
+// line has the field, as it has host).
 TEST(StartLineTest, TheStationOfABrowserRun) {
   struct Case {
     const char* name;
@@ -41,12 +44,51 @@ TEST(StartLineTest, TheStationOfABrowserRun) {
     json line = json::parse(startLine(1, info));
     EXPECT_EQ(line["host"], nullptr);
     EXPECT_EQ(line["candidate"], "K-1");
-    if (c.want.is_null()) {
-      EXPECT_FALSE(line.contains("station")) << line.dump();
-    } else {
-      EXPECT_EQ(line["station"], c.want) << line.dump();
-    }
+    ASSERT_TRUE(line.contains("station")) << line.dump();
+    EXPECT_EQ(line["station"], c.want) << line.dump();
   }
+}
+
+}  // namespace
+}  // namespace dozovu::record
+
+namespace dozovu::record {
+namespace {
+
+// The local time of the start line, under zones a machine may be set to:
+// its time and its offset always agree, and a zone whose offset cannot be
+// written as hours and minutes below a day gives UTC.
+TEST(StartLineTest, LocalTimeAndOffsetAgree) {
+  const std::time_t t = 1798098372;  // 2026-12-24T07:46:12Z
+  struct Case {
+    const char* tz;
+    const char* local;
+  };
+  const Case cases[] = {
+      {"UTC0", "2026-12-24T07:46:12+00:00"},
+      {"CET-1", "2026-12-24T08:46:12+01:00"},
+      {"XXX+12", "2026-12-23T19:46:12-12:00"},
+      {"XXX-23:59", "2026-12-25T07:45:12+23:59"},
+      {"XXX-05:45", "2026-12-24T13:31:12+05:45"},
+      // An offset with seconds, and one of a day or more: UTC.
+      {"XXX-14:30:45", "2026-12-24T07:46:12+00:00"},
+      {"XXX-24:59:59", "2026-12-24T07:46:12+00:00"},
+      {"XXX+24", "2026-12-24T07:46:12+00:00"},
+  };
+  const char* before = std::getenv("TZ");
+  const std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tz);
+    setenv("TZ", c.tz, 1);
+    tzset();
+    EXPECT_EQ(localTimeText(t), c.local);
+  }
+  if (before) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 }  // namespace

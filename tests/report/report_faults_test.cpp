@@ -107,8 +107,9 @@ TEST_F(ReportFaultsTest, ARunCutShortIsIncompleteEverywhere) {
                          "neuplny), preskocen."),
               std::string::npos)
         << p.err;
-    if (c.text.find("d4000000") != std::string::npos)
+    if (c.text.find("d4000000") != std::string::npos) {
       EXPECT_EQ(rowOf(p.out, "d4000000-later")["complete"], "1") << "a run after it is whole";
+    }
     r.csv = false;
     p = reportOf(r);
     std::size_t shown = p.out.find("\nc3000000  2026-12-24 11:00:00  K-3");
@@ -257,7 +258,7 @@ TEST_F(ReportFaultsTest, FormatThreeIsRead) {
             std::string::npos)
       << p.out;
   EXPECT_NE(p.out.find("stanice Ucebna 3"), std::string::npos) << p.out;
-  EXPECT_NE(p.out.find("proces zastaven"), std::string::npos) << p.out;
+  EXPECT_NE(p.out.find("program zastaven zvenci"), std::string::npos) << p.out;
   // A rehearsal says nothing of the items.
   r = request({path});
   r.items = true;

@@ -541,7 +541,7 @@ TEST_F(ReportTest, RecordsOfRealRunsReadBack) {
     SCOPED_TRACE(i);
     EXPECT_EQ(rows[i]["end"], "finished");
     EXPECT_EQ(rows[i]["complete"], "1");
-    EXPECT_EQ(rows[i]["format"], "2");
+    EXPECT_EQ(rows[i]["format"], "3");
     EXPECT_EQ(rows[i]["local"], "2026-12-0" + std::to_string(i + 1) + "T11:00:00+01:00");
     EXPECT_EQ(rows[i]["score"], scores[i]);
     EXPECT_EQ(rows[i]["right"], scores[i]);

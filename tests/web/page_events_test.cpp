@@ -33,6 +33,16 @@ TEST(PageEventsTest, EachNumberIsAKeyOrAnEventOrNothing) {
       {1003, InputEvent::of(Type::kUsable, PauseCause::kHidden)},
       {1004, InputEvent::of(Type::kUnusable, PauseCause::kTooSmall)},
       {1005, InputEvent::of(Type::kUsable, PauseCause::kTooSmall)},
+      // A character the screen lacks, by its code point: a letter as its
+      // base letter, carrying it; a symbol without one is nothing, and so
+      // is what no character's number is.
+      {kTyped * 0x11B, InputEvent::of(Key::typedAs('e', U'\u011b'))},  // ě
+      {kTyped * 0x16E, InputEvent::of(Key::typedAs('U', U'\u016e'))},  // Ů
+      {kTyped * 0xE9, InputEvent::of(Key::character(130))},            // é, the screen's own
+      {kTyped * 0x142, std::nullopt},                                  // ł
+      {kTyped * 0x20AC, std::nullopt},                                 // €
+      {kTyped * 0x110000, std::nullopt},
+      {kTyped * 0x7F, std::nullopt},
       // Nothing the program knows: no key, beyond the keys, no break from a
       // page (Ctrl+C copies there), beyond the events.
       {0, std::nullopt},

@@ -187,7 +187,7 @@ test("a station named by the address, where the site allows it, checked as a can
       await rl.play(page, 0, 3);
       const kept = await page.evaluate(() => dozovuRecord.kept());
       const start = JSON.parse(kept[0].lines[0]);
-      assert.strictEqual(start.station, station === null ? undefined : station, what);
+      assert.strictEqual(start.station, station, what);  // format 3: null when none
       assert.strictEqual(await page.evaluate(() => dozovuRecord.station()), station, what);
       assert.strictEqual(start.host, null, what + ": the host stays the machine's (none in a browser)");
     });

@@ -176,7 +176,7 @@ test("keys: the terminal's key set, defaults prevented, others left to the brows
     ["Control+a", 1], ["Control+q", 17], ["a", 97], ["Shift+A", 65], ["7", 55], ["é", 130],
     ["Control+c", null], ["Control+Insert", null], ["Control+f", null], ["Control+p", null], ["Control+l", null],
     ["Control+d", null], ["Control+z", null], ["Tab", null], ["F1", null], ["F11", null], ["F12", null],
-    ["Alt+x", null], ["ř", null],
+    ["Alt+x", null], ["ř", -0x159],  // a letter the screen lacks: its code point, negated
     ["Pause", 1001], ["x", 120], ["Control+s", 1001], ["y", 121],
   ];
   for (const [press] of CASES) {

@@ -50,6 +50,44 @@ TEST(AnswerFieldTest, Answers) {
   }
 }
 
+// A letter the screen lacks shows without its mark and is kept as keyed;
+// the screen's own letters are keyed as they show; Backspace throws away
+// what was keyed with the text; what passes column 80 is not kept either.
+TEST(AnswerFieldTest, WhatWasKeyedBesideTheText) {
+  const Key caronE = Key::typedAs('e', U'\u011b');  // ě
+  const Key ringU = Key::typedAs('U', U'\u016e');   // Ů
+  struct Case {
+    const char* name;
+    int column;
+    std::vector<ScriptKey> keys;
+    std::string text;
+    std::string keyed;
+    std::string screen;  // columns 45..52 of row 15
+  };
+  const Case cases[] = {
+      {"e caron shown as e", 45, {"s", "v", caronE, "t", "\r"}, "svet", "svět", "svet    "},
+      {"capital U ring", 45, {ringU, "\r"}, "U", "Ů", "U       "},
+      {"the screen's e acute", 45, {Key::character(0x82), "\r"}, "\x82", "é", "\x82       "},
+      {"backspace throws it away", 45, {caronE, "\x08", "x", "\r"}, "x", "x", "x       "},
+      {"a control key keyed as it shows", 45, {"a", "\x1b", "\r"}, "a\x1b", "a←", "a\x1b      "},
+      {"past column 80 nothing is kept", 79, {"a", "b", caronE, "\r"}, "ab", "ab", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    for (Key k : c.keys) h.platform.key(k);
+    AnswerField field(h.ctx);
+    std::string text;
+    Outcome out = h.run([&] { text = field.readAnswer(15, c.column); });
+    EXPECT_FALSE(out.stuck);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(field.keyed(), c.keyed);
+    if (!c.screen.empty()) {
+      EXPECT_EQ(h.cells(15, 45, 52), c.screen);
+    }
+  }
+}
+
 TEST(AnswerFieldTest, CursorShownWhileWaitingHiddenAfter) {
   Harness h;
   Typed t = type(h, 15, 40, {"a", "b"});

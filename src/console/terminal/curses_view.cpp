@@ -200,7 +200,14 @@ void CursesView::present() {
     return;
   }
   drawRows(*model_);
+  drawMark(*model_);
   placeCursor(*model_);
+}
+
+void CursesView::drawMark(const Screen& m) {
+  for (const MarkCell& c : markCells(m, fit_, mark_)) {
+    if (c.y < LINES && c.x < COLS) putChar(c.y, c.x, static_cast<wchar_t>(c.ch), A_REVERSE, 0);
+  }
 }
 
 void CursesView::drawRows(const Screen& m) {

@@ -34,6 +34,10 @@ class CursesView {
   // signal writes. Into `out`, whose storage is reused.
   void restoreText(std::vector<std::string>& out) const;
 
+  // A word shown over the screen where the test writes nothing (a
+  // rehearsal's mark, markCells); none when empty.
+  void setMark(std::string mark) { mark_ = std::move(mark); }
+
   void attach(const Screen* screen) {
     model_ = screen;
     fullRedraw_ = true;
@@ -71,6 +75,8 @@ class CursesView {
   void putChar(int y, int x, wchar_t ch, std::uint32_t attrs, short pair);
   // The model's rows that changed since the last present.
   void drawRows(const Screen& m);
+  // The mark over the rows just drawn.
+  void drawMark(const Screen& m);
   // The cursor where the model has it, if it shows there.
   void placeCursor(const Screen& m);
   void showCursor(bool visible);
@@ -91,6 +97,7 @@ class CursesView {
   CursesColors colors_;
   GlyphTables glyphs_;
 
+  std::string mark_;
   const Screen* model_ = nullptr;
   Screen shown_{};  // what the terminal has, as of the last present
   bool fullRedraw_ = true;

@@ -59,6 +59,7 @@ class CursesTerminal final : public TerminalPlatform, private SignalSource, priv
         input_(kInFd, tty_->wakeFd(), *this),
         screenNews_(*this) {
     input_.setProctored(settings.proctored);
+    view_.setMark(settings.mark);
   }
   ~CursesTerminal() override { restore(); }
 

@@ -29,6 +29,9 @@ struct TerminalSettings {
   // Ctrl+C and Ctrl+Z typed at the keyboard do nothing (the pause key still
   // pauses; SIGINT and SIGTSTP sent from outside still act).
   bool proctored = false;
+  // A word shown where the test writes nothing (the bottom right corner),
+  // so that a rehearsal is known for one; none when empty.
+  std::string mark;
   // Called by the handler of a fatal signal once the terminal is back,
   // before the process dies of it (the run's record writes its last line).
   FatalSignalHook atFatalSignal = nullptr;
