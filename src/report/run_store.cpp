@@ -164,14 +164,10 @@ RunSummary* RunStore::find(std::string_view id) {
 
 void RunStore::absorb(RunSummary& run, const RecordLine& line) {
   if (line.hasReceived) {
-    auto earlier = [](const Timestamp& a, const Timestamp& b) {
-      return a.utcSeconds() != b.utcSeconds() ? a.utcSeconds() < b.utcSeconds()
-                                              : a.millis < b.millis;
-    };
-    if (!run.hasReceived || earlier(line.received, run.firstReceived))
-      run.firstReceived = line.received;
-    if (!run.hasReceived || earlier(run.lastReceived, line.received))
-      run.lastReceived = line.received;
+    std::int64_t ms =
+        line.received.utcSeconds() * 1000 + (line.received.millis > 0 ? line.received.millis : 0);
+    if (!run.hasReceived || ms < run.firstReceivedMs) run.firstReceivedMs = ms;
+    if (!run.hasReceived || ms > run.lastReceivedMs) run.lastReceivedMs = ms;
     run.hasReceived = true;
   }
   switch (line.kind) {

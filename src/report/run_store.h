@@ -110,9 +110,17 @@ struct RunSummary {
   ItemSet right;
 
   // When a class server received its first and its last line (format 3).
+  // Kept as milliseconds since 1970 (UTC): a few bytes a run.
   bool hasReceived = false;
-  Timestamp firstReceived;
-  Timestamp lastReceived;
+  std::int64_t firstReceivedMs = 0;
+  std::int64_t lastReceivedMs = 0;
+  Timestamp firstReceived() const { return receivedAt(firstReceivedMs); }
+  Timestamp lastReceived() const { return receivedAt(lastReceivedMs); }
+  static Timestamp receivedAt(std::int64_t ms) {
+    Timestamp t = Timestamp::utcAt(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    t.millis = static_cast<std::int16_t>(ms - t.wall * 1000);
+    return t;
+  }
   // The input (its index + 1) it last had a line in, while a pass reads.
   std::uint32_t lastInput = 0;
 

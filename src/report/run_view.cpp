@@ -77,7 +77,7 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
   }
   if (!run.complete()) say("Zaznam neuplny", incompleteText(run));
   if (run.hasReceived) {
-    say("Prijato serverem", zonedText(run.firstReceived) + " az " + zonedText(run.lastReceived) +
+    say("Prijato serverem", zonedText(run.firstReceived()) + " az " + zonedText(run.lastReceived()) +
                                 zone + " (prvni a posledni radek)");
   }
   say("Odpovedi",

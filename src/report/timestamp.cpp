@@ -115,7 +115,7 @@ std::optional<Timestamp> parseReceivedStamp(std::string_view text) {
   int hundreds = text[20] - '0';
   int rest = twoDigits(text, 21);
   if (!wall || hundreds < 0 || hundreds > 9 || rest < 0) return std::nullopt;
-  return Timestamp{*wall, 0, true, hundreds * 100 + rest};
+  return Timestamp{*wall, 0, true, static_cast<std::int16_t>(hundreds * 100 + rest)};
 }
 
 }  // namespace dozovu::report

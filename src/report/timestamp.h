@@ -16,7 +16,7 @@ struct Timestamp {
   std::int64_t wall = 0;
   int offsetMinutes = 0;  // east of UTC; 0 for UTC
   bool utc = true;
-  int millis = -1;  // the milliseconds, where the stamp has them (received); -1: none
+  std::int16_t millis = -1;  // the milliseconds, where the stamp has them (received); -1: none
 
   bool operator==(const Timestamp&) const = default;
 

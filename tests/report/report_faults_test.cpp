@@ -222,6 +222,9 @@ TEST_F(ReportFaultsTest, FormatThreeIsRead) {
       R"({"record":"end","run":"r3","seq":5,"how":"left","score":1,"percentage":1.25,"band":null,"rating":null,"answered":1,"pauses":1,"pausedSeconds":600,"testSeconds":40,"ended":"2026-12-24T10:11:00Z","received":"2026-12-24T10:11:00.500Z"})",
       R"({"record":"start","run":"h3","seq":1,"format":3,"version":"1.1.0","candidate":"K-8","started":"2026-12-24T10:00:00Z","local":"2026-12-24T11:00:00+01:00","host":"pc","station":null,"rehearsal":true,"columns":80,"rows":25,"term":"xterm"})",
       R"({"record":"item","run":"h3","seq":2,"item":1,"group":1,"picks":[{"entry":3,"text":"spesne"}],"correct":true,"seconds":1,"at":2})",
+      // The field shows é as it is; judged without its mark, the answer is right.
+      R"({"record":"start","run":"m3","seq":1,"format":3,"version":"1.1.0","candidate":"K-9","started":"2026-12-24T10:00:00Z","local":"2026-12-24T11:00:00+01:00","host":"pc","station":null,"rehearsal":false,"columns":80,"rows":25,"term":"xterm"})",
+      R"({"record":"item","run":"m3","seq":2,"item":54,"group":6,"typed":"konstruktér","keyed":"konstruktér","correct":true,"seconds":5,"at":9})",
       R"({"record":"end","run":"h3","seq":3,"how":"time-out","score":1,"percentage":1.25,"band":1,"rating":"x","answered":1,"pauses":0,"pausedSeconds":0,"testSeconds":40,"ended":"2026-12-24T10:01:00Z"})",
   };
   std::string path = file("three.jsonl", joined(lines));
@@ -242,6 +245,7 @@ TEST_F(ReportFaultsTest, FormatThreeIsRead) {
 
   r.answers = true;
   p = reportOf(r);
+  EXPECT_EQ(rowOf(p.out, "m3")["correct"], "1") << p.out;
   auto answer = rowOf(p.out, "r3");
   EXPECT_EQ(answer["typed"], "stranka");
   EXPECT_EQ(answer["keyed"], "stránka");
