@@ -203,22 +203,22 @@ const Table<RunRow>& runTable() {
       {{"received_first", 24},
        kInCsv,
        [](const R& r, Cell& c) {
-         if (r.run.hasReceived) setTime(c, r.run.firstReceived());
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
        }},
       {{"received_last", 24},
        kInCsv,
        [](const R& r, Cell& c) {
-         if (r.run.hasReceived) setTime(c, r.run.lastReceived());
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
        }},
       {{"received_first (UTC)", 23, kDateTimeMs},
        kInBook,
        [](const R& r, Cell& c) {
-         if (r.run.hasReceived) setTime(c, r.run.firstReceived());
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
        }},
       {{"received_last (UTC)", 23, kDateTimeMs},
        kInBook,
        [](const R& r, Cell& c) {
-         if (r.run.hasReceived) setTime(c, r.run.lastReceived());
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
        }},
   };
   return kTable;

@@ -166,9 +166,13 @@ void RunStore::absorb(RunSummary& run, const RecordLine& line) {
   if (line.hasReceived) {
     std::int64_t ms =
         line.received.utcSeconds() * 1000 + (line.received.millis > 0 ? line.received.millis : 0);
-    if (!run.hasReceived || ms < run.firstReceivedMs) run.firstReceivedMs = ms;
-    if (!run.hasReceived || ms > run.lastReceivedMs) run.lastReceivedMs = ms;
-    run.hasReceived = true;
+    if (run.received == 0) {
+      run.received = static_cast<std::uint32_t>(received_.size());
+      received_.emplace_back(ms, ms);
+    }
+    auto& [first, last] = received_[run.received];
+    first = std::min(first, ms);
+    last = std::max(last, ms);
   }
   switch (line.kind) {
     case Kind::kStart:

@@ -110,17 +110,10 @@ struct RunSummary {
   ItemSet right;
 
   // When a class server received its first and its last line (format 3).
-  // Kept as milliseconds since 1970 (UTC): a few bytes a run.
-  bool hasReceived = false;
-  std::int64_t firstReceivedMs = 0;
-  std::int64_t lastReceivedMs = 0;
-  Timestamp firstReceived() const { return receivedAt(firstReceivedMs); }
-  Timestamp lastReceived() const { return receivedAt(lastReceivedMs); }
-  static Timestamp receivedAt(std::int64_t ms) {
-    Timestamp t = Timestamp::utcAt(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
-    t.millis = static_cast<std::int16_t>(ms - t.wall * 1000);
-    return t;
-  }
+  // Their place in the store (RunStore::received), 0 for none: most runs
+  // have none, and a run's summary stays small.
+  std::uint32_t received = 0;
+  bool hasReceived() const { return received != 0; }
   // The input (its index + 1) it last had a line in, while a pass reads.
   std::uint32_t lastInput = 0;
 
@@ -176,12 +169,29 @@ class RunStore {
   const std::deque<RunSummary>& runs() const { return runs_; }
   // An interned text; "" for 0.
   const std::string& text(std::uint32_t index) const { return texts_[index]; }
+  // When a class server received the first and the last line of a run
+  // that has them (hasReceived).
+  Timestamp firstReceived(const RunSummary& run) const {
+    return receivedAt(received_.at(run.received).first);
+  }
+  Timestamp lastReceived(const RunSummary& run) const {
+    return receivedAt(received_.at(run.received).second);
+  }
 
  private:
   std::string_view keep(std::string_view text);
   std::uint32_t intern(std::string_view text);
 
+  static Timestamp receivedAt(std::int64_t ms) {
+    Timestamp t = Timestamp::utcAt(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    t.millis = static_cast<std::int16_t>(ms - t.wall * 1000);
+    return t;
+  }
+
   std::deque<RunSummary> runs_;
+  // Milliseconds since 1970 of the first and the last receipt, by the runs'
+  // `received` (the first place unused).
+  std::vector<std::pair<std::int64_t, std::int64_t>> received_{{0, 0}};
   // The runs by id: open addressing over a power of two of slots, each a
   // run's order + 1 (0: free); 8 bytes a run where a hash map's nodes take
   // about 56.

@@ -76,9 +76,10 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
     say("Konec", "neskoncil");
   }
   if (!run.complete()) say("Zaznam neuplny", incompleteText(run));
-  if (run.hasReceived) {
-    say("Prijato serverem", zonedText(run.firstReceived()) + " az " + zonedText(run.lastReceived()) +
-                                zone + " (prvni a posledni radek)");
+  if (run.hasReceived()) {
+    say("Prijato serverem", zonedText(store.firstReceived(run)) + " az " +
+                                zonedText(store.lastReceived(run)) + zone +
+                                " (prvni a posledni radek)");
   }
   say("Odpovedi",
       integerText(run.answeredShown()) + ", z toho spravne " + integerText(run.rightLines));
