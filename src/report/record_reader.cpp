@@ -123,6 +123,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
   std::uint64_t total = 0;
   for (const auto& input : inputs_) total = input->seekable() ? total + input->size() : 0;
   std::uint64_t before = 0;  // the bytes of the inputs read already
+  const bool threaded = worthThreads(inputs_);  // once: there may be many inputs
   for (auto& input : inputs_) {
     std::string why;
     if (!input->begin(why)) {
@@ -134,7 +135,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
     ++input_;
     openHere_.clear();
     prefixScans_ = 0;
-    bool batched = sink.readsEveryLine() && worthThreads(inputs_);
+    bool batched = sink.readsEveryLine() && threaded;
     bool read = batched ? readInBatches(sink, first, *input, before, total)
                         : readSerially(sink, first, *input, before, total);
     whole = whole && read;
