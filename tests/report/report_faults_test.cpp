@@ -73,6 +73,19 @@ TEST_F(ReportFaultsTest, ATornLineGluedToTheNextIsReadFromTheWholeLine) {
             "dozovu: standardni vstup, radek 1: radek je useknuty a bez konce radku za nim "
             "pokracuje dalsi; useknuta cast preskocena, dalsi radek precten (soubory zadejte jako "
             "samostatne argumenty, ne spojene).\n");
+  // The run asked for by its id finds its start line there too, whether the
+  // torn front's run id is cut or whole.
+  for (const std::string& front :
+       {torn, std::string(R"({"record":"item","run":"e7b7","seq":3,"it)")}) {
+    SCOPED_TRACE(front);
+    std::string path = file("glued.jsonl", front + joined(good));
+    ReportRequest one = request({path});
+    one.run = "b2";
+    fixture::Printed q = reportOf(one);
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find("Uchazec: K-2\n"), std::string::npos) << q.out;
+    EXPECT_EQ(q.out.find("Zaznam neuplny"), std::string::npos) << q.out;
+  }
 }
 
 // A run whose last line was torn is incomplete in every view, whether the
