@@ -122,7 +122,7 @@ bool RecordReader::pass(LineSink& sink, bool first) {
   input_ = 0;
   std::uint64_t total = 0;
   for (const auto& input : inputs_) total = input->seekable() ? total + input->size() : 0;
-  std::uint64_t before = 0;  // the bytes of the inputs read already
+  std::uint64_t before = 0;                     // the bytes of the inputs read already
   const bool threaded = worthThreads(inputs_);  // once: there may be many inputs
   for (auto& input : inputs_) {
     std::string why;
