@@ -49,6 +49,11 @@ constexpr OptionRow kOptionRows[] = {
      "spravne odpovedi ve skupinach kazdeho behu"},
     {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
      "sesit pro tabulkove programy"},
+    {kUtc,       "utc",       0,    nullptr,     kReportGroup, kReport, false, 0,
+     "casy v prehledu v UTC (jinak v zone tohoto pocitace)"},
+    {kFollow,    "follow",    0,    nullptr,     kReportGroup, kReport, false, 0,
+     "zivy prehled v terminalu, obnovovany s pribyvajicimi\n"
+     "radky; konec: Ctrl+C"},
     {kServe,     "serve",     0,    "[ADRESA:]PORT", kServeGroup, kNone, true, 0,
      "server pro tridu: stranka testu, odkazy uchazecu,\n"
      "zaznam vsech behu, zivy prehled (adresa 127.0.0.1,\n"
@@ -220,6 +225,12 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kXlsx:
         r.xlsx = value;
         break;
+      case kUtc:
+        r.utc = true;
+        break;
+      case kFollow:
+        r.follow = true;
+        break;
       case kServe:
         o.serve.listen = value;
         break;
@@ -242,7 +253,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     if (report) return fail("--serve a --report nelze spojit");
     if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
     if (o.rehearsal) return fail("--rehearsal a --serve nelze spojit");
-    for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
+    for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx, kUtc, kFollow}) {
       if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --report");
     }
     if (!record) return fail("--serve potrebuje --record SOUBOR");

@@ -5,7 +5,7 @@
 //   dozovu [-h | --help | -V | --version]
 //   dozovu [--record FILE [--candidate ID]] [--proctored | --rehearsal]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
-//          [--xlsx OUT]
+//          [--xlsx OUT] [--utc] [--follow]
 //   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
@@ -34,6 +34,8 @@ enum class OptionId {
   kItems,
   kGroups,
   kXlsx,
+  kUtc,
+  kFollow,
   kServe,
   kCandidates,
   kOpen,

@@ -22,6 +22,13 @@ std::string reportRequestProblem(const ReportRequest& r) {
       return "sesit --xlsx obsahuje vsechny pohledy, nelze spojit s --csv, --answers, --items ani "
              "--groups";
   }
+  if (r.follow) {
+    if (r.run || r.csv || views > 0 || r.xlsx)
+      return "--follow je zivy prehled behu, nelze spojit s --run, --csv, --answers, --items, "
+             "--groups ani --xlsx";
+    if (std::find(r.files.begin(), r.files.end(), "-") != r.files.end())
+      return "--follow sleduje soubory, ne standardni vstup (-)";
+  }
   return "";
 }
 

@@ -59,7 +59,11 @@ struct TextColumn {
   const char* header;
   bool right;  // aligned to the right (numbers)
   std::string (*text)(const Row& row);
+  bool zoned = false;  // its times are in the table's zone, named in the header
 };
+
+// A header as printed: a column of times names the zone they are in.
+std::string headerText(const char* header, bool zoned);
 
 // A text table of `rows`, each column as wide as its widest cell.
 template <typename Row>
@@ -68,7 +72,7 @@ void printText(Output& out, const std::vector<TextColumn<Row>>& columns,
   std::vector<std::string> header;
   std::vector<bool> right;
   for (const TextColumn<Row>& c : columns) {
-    header.emplace_back(c.header);
+    header.push_back(headerText(c.header, c.zoned));
     right.push_back(c.right);
   }
   TextTable::print(out, header, right, rows.size(),

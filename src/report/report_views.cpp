@@ -4,13 +4,21 @@
 
 #include "items/rating.h"
 #include "record/record_text.h"
+#include "report/display_width.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
+#include "report/table_zone.h"
 
 namespace dozovu::report {
 namespace {
 
 constexpr const char* kDateTime = "yyyy-mm-dd hh:mm:ss";
+constexpr const char* kDateTimeMs = "yyyy-mm-dd hh:mm:ss.000";
+
+// The end on the run's own wall clock (UTC for format 1).
+Timestamp endedLocal(const RunSummary& run) {
+  return run.hasLocal ? run.ended.shiftedTo(run.local.offsetMinutes) : run.ended;
+}
 
 std::string shortId(std::string_view id) {
   return std::string(id.substr(0, 8));
@@ -53,15 +61,31 @@ TableColumn<R> localStartColumn() {
 
 }  // namespace
 
+std::string headerText(const char* header, bool zoned) {
+  std::string text = header;
+  if (zoned) text += " (" + tableZone().name() + ")";
+  return text;
+}
+
 std::string endLabel(const RunSummary& run) {
-  if (!run.complete()) return "zaznam neuplny";
-  if (!run.hasEnd) return "neskoncil";
-  return std::string(record::labelOf(run.how));
+  std::string label;
+  if (!run.complete()) {
+    label = "zaznam neuplny";
+  } else if (!run.hasEnd) {
+    label = "neskoncil";
+  } else {
+    label = record::labelOf(run.how);
+  }
+  return run.rehearsal ? label + ", nacvik" : label;
 }
 
 std::string startText(const RunSummary& run) {
   if (!run.hasStart) return "";
-  return run.hasLocal ? run.local.plainText() : run.started.plainText() + " UTC";
+  return zonedText(run.started);
+}
+
+std::string zonedText(const Timestamp& t) {
+  return tableZone().of(t).plainText();
 }
 
 std::string answerText(const RecordLine& item) {
@@ -91,6 +115,11 @@ const Table<RunRow>& runTable() {
        kInBook,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setText(c, r.run.hasLocal ? r.run.local.offsetText() : "UTC");
+       }},
+      {{"started (UTC)", 21, kDateTime},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasStart) setTime(c, r.run.started);
        }},
       {{"host", 16},
        kInBoth,
@@ -153,23 +182,63 @@ const Table<RunRow>& runTable() {
       {{"ended (local time, UTC for format 1)", 21, kDateTime},
        kInBook,
        [](const R& r, Cell& c) {
-         if (!r.run.hasEnded) return;
-         setTime(c,
-                 r.run.hasLocal ? r.run.ended.shiftedTo(r.run.local.offsetMinutes) : r.run.ended);
+         if (r.run.hasEnded) setTime(c, endedLocal(r.run));
+       }},
+      {{"ended (UTC)", 21, kDateTime},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasEnded) setTime(c, r.run.ended);
+       }},
+      {{"ended_local", 26},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasEnded && r.run.hasLocal) setTime(c, endedLocal(r.run));
+       }},
+      {{"rehearsal", 10}, kInBoth, [](const R& r, Cell& c) { setBool(c, r.run.rehearsal); }},
+      {{"station", 16},
+       kInBoth,
+       [](const R& r, Cell& c) {
+         if (r.run.station != 0) setText(c, r.store.text(r.run.station));
+       }},
+      {{"received_first", 24},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
+       }},
+      {{"received_last", 24},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
+       }},
+      {{"received_first (UTC)", 23, kDateTimeMs},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
+       }},
+      {{"received_last (UTC)", 23, kDateTimeMs},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
        }},
   };
   return kTable;
 }
 
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out) {
-  printText(out, runText(), runs);
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds) {
+  if (!wholeIds) {
+    printText(out, runText(), runs);
+    return;
+  }
+  std::vector<TextColumn<RunSummary>> columns = runText();
+  columns[0].text = [](const RunSummary& r) { return std::string(r.id); };
+  printText(out, columns, runs);
 }
 
 const std::vector<TextColumn<RunSummary>>& runText() {
   using R = RunSummary;
   static const std::vector<TextColumn<RunSummary>> kText = {
       {"Beh", false, [](const R& r) { return shortId(r.id); }},
-      {"Zacatek", false, [](const R& r) { return startText(r); }},
+      {"Zacatek", false, [](const R& r) { return startText(r); }, true},
       {"Uchazec", false,
        [](const R& r) { return r.hasCandidate ? std::string(r.candidate) : std::string(); }},
       {"Body", true, [](const R& r) { return scored(r) ? integerText(r.score) : ""; }},
@@ -220,6 +289,11 @@ const Table<AnswerRow>& answerTable() {
        [](const R& r, Cell& c) {
          if (r.item.pickCount == 0) setText(c, r.item.typed);
        }},
+      {{"keyed", 16},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.item.hasKeyed) setText(c, r.item.keyed);
+       }},
       {{"right_answer", 34},
        kInBoth,
        [](const R& r, Cell& c) { setText(c, rightAnswerText(r.item.item)); }},
@@ -229,6 +303,11 @@ const Table<AnswerRow>& answerTable() {
        kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.hasAt) setNumber(c, r.item.at);
+       }},
+      {{"keyed", 16},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.item.hasKeyed) setText(c, r.item.keyed);
        }},
   };
   return kTable;
@@ -249,7 +328,7 @@ const std::vector<AnswerTextColumn>& answerText() {
   static const std::vector<AnswerTextColumn> kText = {
       {{"Beh", false, [](const R& r) { return shortId(r.run.id); }}, 8, nullptr},
       {{"Uchazec", false, [](const R& r) { return candidateText(r.run); }}, 7, candidateText},
-      {{"Zacatek", false, [](const R& r) { return startText(r.run); }}, 7, startText},
+      {{"Zacatek", false, [](const R& r) { return startText(r.run); }, true}, 7, startText},
       {{"Otazka", true, [](const R& r) { return integerText(r.item.item); }}, 6, nullptr},
       {{"Skupina", true, [](const R& r) { return integerText(r.item.group); }}, 7, nullptr},
       {{"Vysledek", false,
@@ -267,10 +346,7 @@ const std::vector<AnswerTextColumn>& answerText() {
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  std::string cell = record::printable(text);
-  std::size_t w = record::shownLength(text);
-  std::string pad(w < width ? width - w : 0, ' ');
-  return right ? pad + cell : cell + pad;
+  return paddedText(text, width, right);
 }
 
 }  // namespace
@@ -281,16 +357,18 @@ std::string candidateText(const RunSummary& run) {
 
 AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) : out_(out) {
   const auto& columns = answerText();
-  for (const AnswerTextColumn& c : columns) widths_.push_back(c.width);
+  for (const AnswerTextColumn& c : columns)
+    widths_.push_back(std::max(c.width, displayWidth(headerText(c.column.header, c.column.zoned))));
   for (const RunSummary* run : runs) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (columns[i].ofRun == nullptr) continue;
-      widths_[i] = std::max(widths_[i], record::shownLength(columns[i].ofRun(*run)));
+      widths_[i] = std::max(widths_[i], displayWidth(columns[i].ofRun(*run)));
     }
   }
   std::vector<std::string> header;
   header.reserve(columns.size());
-  for (const AnswerTextColumn& c : columns) header.emplace_back(c.column.header);
+  for (const AnswerTextColumn& c : columns)
+    header.push_back(headerText(c.column.header, c.column.zoned));
   write(header);
 }
 

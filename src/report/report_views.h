@@ -18,10 +18,13 @@
 namespace dozovu::report {
 
 // How the run ended, for people: the ending's label, "neskoncil" without an
-// end line, "zaznam neuplny" for a run the record does not hold whole.
+// end line, "zaznam neuplny" for a run the record does not hold whole;
+// ", nacvik" after it for a rehearsal.
 std::string endLabel(const RunSummary& run);
-// When the run started, for people: its local time (format 2), else UTC.
+// When the run started, for people: in the table's zone (tableZone()).
 std::string startText(const RunSummary& run);
+// A time for people, in the table's zone.
+std::string zonedText(const Timestamp& t);
 // The candidate id, or nothing.
 std::string candidateText(const RunSummary& run);
 // An answer for people: picks as "2 RYCHLY" (" + " between two), a typed
@@ -35,7 +38,8 @@ struct RunRow {
 };
 const Table<RunRow>& runTable();
 const std::vector<TextColumn<RunSummary>>& runText();
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out);
+// The table of `runs`; with `wholeIds`, each run's whole id (to choose by).
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds = false);
 
 // Every answer of every run, one row per run and item. The text form is
 // printed as the rows come: the widths of its run columns are known from

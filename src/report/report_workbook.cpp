@@ -51,10 +51,7 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
   sink.finish();
   store.settle();
   sayAfterPass(msg, reader, allRuns(store));
-  if (reader.linesRead() == 0 && reader.linesDamaged() > 0) {
-    msg.say("v zaznamu neni zadny citelny radek.");
-    return kReportFailed;
-  }
+  if (!sayIfNothingRead(msg, reader)) return kReportFailed;
   TableRows<RunRow> runRows(runTable(), kInBook);
   TableRows<AnswerRow> answerRows(answerTable(), kInBook);
   auto runSheets = sheets(book, "runs", runRows.columns(), store.runs().size());
