@@ -49,6 +49,11 @@ constexpr OptionRow kOptionRows[] = {
      "spravne odpovedi ve skupinach kazdeho behu"},
     {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
      "sesit pro tabulkove programy"},
+    {kUtc,       "utc",       0,    nullptr,     kReportGroup, kReport, false, 0,
+     "casy v prehledu v UTC (jinak v zone tohoto pocitace)"},
+    {kFollow,    "follow",    0,    nullptr,     kReportGroup, kReport, false, 0,
+     "zivy prehled v terminalu, obnovovany s pribyvajicimi\n"
+     "radky; konec: Ctrl+C"},
     {kSince,     "since",     0,    "DATUM",     kReportGroup, kReport, false, 0,
      "jen behy zacate od DATUM (2026-12-24 nebo\n"
      "2026-12-24T10:30, cas jako v tabulce)"},
@@ -246,6 +251,12 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
         break;
       case kXlsx:
         r.xlsx = value;
+        break;
+      case kUtc:
+        r.utc = true;
+        break;
+      case kFollow:
+        r.follow = true;
         break;
       case kSince:
         r.since = value;

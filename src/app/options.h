@@ -5,9 +5,9 @@
 //   dozovu [-h | --help | -V | --version]
 //   dozovu [--record FILE [--candidate ID]] [--proctored | --rehearsal]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
-//          [--xlsx OUT] [--since DATE] [--until DATE] [--host NAME]
-//          [--candidate-prefix START] [--first] [--norms FILE...] [--sheet OUT]
-//          [--merge OUT [--force] [--erase ID]...]
+//          [--xlsx OUT] [--utc] [--follow] [--since DATE] [--until DATE]
+//          [--host NAME] [--candidate-prefix START] [--first] [--norms FILE...]
+//          [--sheet OUT] [--merge OUT [--force] [--erase ID]...]
 //   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
@@ -37,6 +37,8 @@ enum class OptionId {
   kItems,
   kGroups,
   kXlsx,
+  kUtc,
+  kFollow,
   kSince,
   kUntil,
   kHost,

@@ -23,6 +23,9 @@ namespace dozovu::record {
 // The format the writer produces; the report reads 1 to 3.
 inline constexpr int kFormatVersion = 3;
 inline constexpr int kOldestFormat = 1;
+// The newest format the report reads (3: keyed, correct left out of the
+// page's lines, the pause cause stopped, rehearsal, station, received).
+inline constexpr int kNewestReadFormat = 3;
 
 namespace kind {
 inline constexpr std::string_view kStart = "start";

@@ -193,6 +193,11 @@ int writeMergedRecord(const ReportRequest& request, std::vector<std::unique_ptr<
     return kReportUsage;
   }
   for (auto& in : inputs) {
+    std::string why;
+    if (!in->holdOpen(why)) {
+      msg.say(in->shown() + " nelze cist: " + why + ".");
+      return kReportFailed;
+    }
     if (in->seekable() && writtenElsewhere(in->fd(), true)) {
       msg.say(in->shown() +
               " prave zapisuje jiny program (bezici test nebo server); slucte ho, az skonci.");

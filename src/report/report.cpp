@@ -12,6 +12,7 @@
 #include "record/record_text.h"
 #include "report/answer_csv.h"
 #include "report/item_statistics.h"
+#include "report/live_view.h"
 #include "report/norms.h"
 #include "report/record_merge.h"
 #include "report/record_reader.h"
@@ -21,6 +22,7 @@
 #include "report/report_workbook.h"
 #include "report/result_sheet.h"
 #include "report/run_choice.h"
+#include "report/table_zone.h"
 #include "report/view_choice.h"
 
 namespace dozovu::report {
@@ -95,7 +97,8 @@ class Report {
     std::unique_ptr<AnswerCsv> threadedCsv;  // for a large record
     AnswerSpill spill;
     EveryRun::Row row;
-    if (request_.answers && request_.csv && streamed && worthThreads(inputs_)) {
+    if (request_.answers && request_.csv && streamed && worthThreads(inputs_) &&
+        !out_.terminal()) {
       threadedCsv = std::make_unique<AnswerCsv>(out_, std::max(1U, BatchParser::threadsHere() / 2));
       row = [&](const RunSummary& run, const RecordLine& line) {
         if (view.keepsStart(store, run)) threadedCsv->row(run, line);
@@ -115,10 +118,7 @@ class Report {
     store.settle();
     sayAfterPass(msg_, reader, allRuns(store));
     std::vector<const RunSummary*> runs = view.choose(store);
-    if (reader.linesRead() == 0 && reader.linesDamaged() > 0) {
-      msg_.say("v zaznamu neni zadny citelny radek.");
-      return kReportFailed;
-    }
+    if (!sayIfNothingRead(msg_, reader)) return kReportFailed;
     if (request_.sheet)
       return writeSheet(*request_.sheet, classSheetHtml(store, runs, view), inputs_, msg_);
     // A view for people says first what it shows of the records.
@@ -149,9 +149,11 @@ class Report {
     } else if (request_.csv) {
       TableRows<RunRow> rows(runTable(), kInCsv | (norms() ? kWithNorms : 0));
       CsvWriter table(out_, rows.columns());
-      for (const RunSummary* run : runs) table.row(rows.cells({store, *run, norms()}));
+      for (const RunSummary* run : runs) table.row(rows.cells({store, *run}));
     } else {
-      printRunTable(store, runs, out_, norms(), view.anyTakes());
+      auto shown = static_cast<std::uint8_t>((norms() != nullptr ? kWithNorms : 0) |
+                                             (view.anyTakes() ? kWithTakes : 0));
+      printRunTable(runs, out_, false, shown);
     }
     return kReportOk;
   }
@@ -229,20 +231,79 @@ class Report {
 
 }  // namespace
 
-int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
-  // A closed standard descriptor would be handed to the next file opened:
-  // the report would go into a temporary copy, or its messages into one.
-  auto closed = [](std::FILE* f) {
-    int fd = fileno(f);
-    return fd >= 0 && ::fcntl(fd, F_GETFD) < 0;
-  };
-  if (closed(err)) {
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0 && null != fileno(err)) {
-      ::dup2(null, fileno(err));
-      ::close(null);
-    }
+namespace {
+
+// A closed standard descriptor would be handed to the next file opened:
+// the report would go into a temporary copy, or its messages into one.
+bool closed(std::FILE* f) {
+  int fd = fileno(f);
+  return fd >= 0 && ::fcntl(fd, F_GETFD) < 0;
+}
+void toDevNull(int fd) {
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0 && null != fd) {
+    ::dup2(null, fd);
+    ::close(null);
   }
+}
+
+// While a workbook is written: the workbook library prints lines of its own
+// (English, "[ERROR] ...") on standard error, beside the one line the report
+// says. Its descriptor goes to /dev/null, and the report's messages to a
+// copy of it.
+class QuietLibrary {
+ public:
+  explicit QuietLibrary(std::FILE*& err) {
+    std::fflush(stderr);
+    if (fileno(err) == STDERR_FILENO) {
+      int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+      ours_ = copy >= 0 ? ::fdopen(copy, "w") : nullptr;
+      if (ours_ == nullptr) {
+        if (copy >= 0) ::close(copy);
+        return;  // better its lines than none of ours
+      }
+      std::setvbuf(ours_, nullptr, _IONBF, 0);
+      err = ours_;
+    }
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ >= 0) toDevNull(STDERR_FILENO);
+  }
+  ~QuietLibrary() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+    if (ours_ != nullptr) std::fclose(ours_);
+  }
+  QuietLibrary(const QuietLibrary&) = delete;
+  QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+ private:
+  std::FILE* ours_ = nullptr;
+  int saved_ = -1;
+};
+
+int reportOn(const ReportRequest& request, std::FILE* out, std::FILE* err);
+
+}  // namespace
+
+int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
+  if (closed(err)) toDevNull(fileno(err));
+  setTableZone(request.utc);
+  if (request.follow) {
+    if (!reportRequestProblem(request).empty()) return reportOn(request, out, err);
+    return followRecords(request, out, err);
+  }
+  if (!request.xlsx) return reportOn(request, out, err);
+  // A workbook writes nothing on standard output: a closed one is no fault.
+  if (closed(out)) toDevNull(fileno(out));
+  QuietLibrary quiet(err);
+  return reportOn(request, out, err);
+}
+
+namespace {
+
+int reportOn(const ReportRequest& request, std::FILE* out, std::FILE* err) {
   Messages msg(err);
   if (closed(out)) {
     msg.say("vystup nelze zapsat: standardni vystup je zavreny.");
@@ -273,5 +334,7 @@ int runReport(const ReportRequest& request, std::FILE* out, std::FILE* err) {
   msg.finish();
   return kReportFailed;
 }
+
+}  // namespace
 
 }  // namespace dozovu::report

@@ -38,6 +38,13 @@ void sayAfterPass(Messages& msg, const RecordReader& reader,
   }
 }
 
+bool sayIfNothingRead(Messages& msg, const RecordReader& reader) {
+  if (reader.linesRead() > 0 || reader.repeats() > 0 || reader.linesPassed() > 0) return true;
+  msg.say(reader.linesDamaged() > 0 ? "v zaznamu neni zadny citelny radek."
+                                    : "zaznam je prazdny: neni v nem zadny radek.");
+  return false;
+}
+
 namespace {
 
 [[noreturn]] void spillFailed() {

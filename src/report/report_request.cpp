@@ -45,6 +45,14 @@ std::string reportRequestProblem(const ReportRequest& r) {
       return "sesit --xlsx obsahuje vsechny pohledy, nelze spojit s --csv, --answers, --items ani "
              "--groups";
   }
+  if (r.follow) {
+    if (r.run || r.csv || views > 0 || r.xlsx || r.merge || r.sheet || !r.norms.empty() ||
+        r.filtered())
+      return "--follow je zivy prehled behu, nelze spojit s --run, --csv, --answers, --items, "
+             "--groups, --xlsx, --merge, --sheet, --norms ani s vyberem behu";
+    if (std::find(r.files.begin(), r.files.end(), "-") != r.files.end())
+      return "--follow sleduje soubory, ne standardni vstup (-)";
+  }
   if ((r.force || !r.erase.empty()) && !r.merge)
     return std::string(r.force ? "--force" : "--erase") + " jen spolu s --merge";
   if (std::find(r.erase.begin(), r.erase.end(), "") != r.erase.end())

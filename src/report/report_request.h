@@ -24,6 +24,8 @@ struct ReportRequest {
   bool items = false;    // the item statistics
   bool groups = false;   // the groups of each run (or of the one run)
   std::optional<std::string> xlsx;
+  bool utc = false;     // the views for people in UTC, not this machine's zone
+  bool follow = false;  // the table live on a terminal, as lines are appended
 
   // --merge: one clean record written to this file instead of a view.
   std::optional<std::string> merge;

@@ -65,27 +65,31 @@ struct TextColumn {
   const char* header;
   bool right;  // aligned to the right (numbers)
   std::string (*text)(const Row& row);
+  bool zoned = false;     // its times are in the table's zone, named in the header
   std::uint8_t when = 0;  // 0: always; else kWithNorms or kWithTakes
 };
+
+// A header as printed: a column of times names the zone they are in.
+std::string headerText(const char* header, bool zoned);
 
 // A text table of `rows`, each column as wide as its widest cell; the
 // columns shown only `when` something is, where `shown` has it.
 template <typename Row>
-void printText(Output& out, const std::vector<TextColumn<Row>>& all, const std::vector<Row>& rows,
-               std::uint8_t shown = 0) {
+void printText(Output& out, const std::vector<TextColumn<Row>>& all,
+               const std::vector<const Row*>& rows, std::uint8_t shown = 0) {
   std::vector<const TextColumn<Row>*> columns;
   std::vector<std::string> header;
   std::vector<bool> right;
   for (const TextColumn<Row>& c : all) {
     if ((c.when & ~shown) != 0) continue;
     columns.push_back(&c);
-    header.emplace_back(c.header);
+    header.push_back(headerText(c.header, c.zoned));
     right.push_back(c.right);
   }
   TextTable::print(out, header, right, rows.size(),
                    [&](std::size_t i, std::vector<std::string>& row) {
                      row.clear();
-                     for (const TextColumn<Row>* c : columns) row.push_back(c->text(rows[i]));
+                     for (const TextColumn<Row>* c : columns) row.push_back(c->text(*rows[i]));
                    });
 }
 

@@ -18,31 +18,31 @@
 namespace dozovu::report {
 
 // How the run ended, for people: the ending's label, "neskoncil" without an
-// end line, "zaznam neuplny" for a run the record does not hold whole.
+// end line, "zaznam neuplny" for a run the record does not hold whole;
+// ", nacvik" after it for a rehearsal.
 std::string endLabel(const RunSummary& run);
-// When the run started, for people: its local time (format 2), else UTC.
+// When the run started, for people: in the table's zone (tableZone()).
 std::string startText(const RunSummary& run);
+// A time for people, in the table's zone.
+std::string zonedText(const Timestamp& t);
 // The candidate id, or nothing.
 std::string candidateText(const RunSummary& run);
 // An answer for people: picks as "2 RYCHLY" (" + " between two), a typed
 // answer in quotes.
 std::string answerText(const RecordLine& item);
 
-class Norms;
-
-// The runs, one row each; with the norms when the report is asked for them
-// (their columns then shown: kWithNorms).
+// The runs, one row each; the norms' columns shown when the report is asked
+// for norms (kWithNorms), their figures from RunSummary::norms.
 struct RunRow {
   const RunStore& store;
   const RunSummary& run;
-  const Norms* norms = nullptr;
 };
 const Table<RunRow>& runTable();
-const std::vector<TextColumn<RunRow>>& runText();
-// The text table; its take column when `takes` (a candidate with more than
-// one run among them).
-void printRunTable(const RunStore& store, const std::vector<const RunSummary*>& runs, Output& out,
-                   const Norms* norms = nullptr, bool takes = false);
+const std::vector<TextColumn<RunSummary>>& runText();
+// The table of `runs`; with `wholeIds`, each run's whole id (to choose by);
+// the columns shown only with norms or takes when `shown` has them.
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds = false,
+                   std::uint8_t shown = 0);
 
 // Every answer of every run, one row per run and item. The text form is
 // printed as the rows come: the widths of its run columns are known from

@@ -64,10 +64,7 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
   store.settle();
   sayAfterPass(msg, reader, allRuns(store));
   std::vector<const RunSummary*> runs = view.choose(store);
-  if (reader.linesRead() == 0 && reader.linesDamaged() > 0) {
-    msg.say("v zaznamu neni zadny citelny radek.");
-    return kReportFailed;
-  }
+  if (!sayIfNothingRead(msg, reader)) return kReportFailed;
   // The answers of the runs in view: their count sizes the sheets.
   std::uint64_t answers = 0;
   for (const RunSummary* run : runs) answers += run->itemLines;
@@ -79,7 +76,7 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
   notes(book, view);
   std::uint64_t n = 0;
   for (const RunSummary* run : runs)
-    rowOf(book, runSheets, n++, runRows.cells({store, *run, view.norms()}));
+    rowOf(book, runSheets, n++, runRows.cells({store, *run}));
   std::uint64_t row = 0;
   spill.replay(store, [&](const RunSummary& run, const RecordLine& line) {
     if (!run.outOfView) rowOf(book, answerSheets, row++, answerRows.cells({run, line}));
@@ -102,7 +99,8 @@ int oneRun(Workbook& book, const std::string& arg, std::vector<std::unique_ptr<I
   Workbook::Sheet& answers = book.addSheet("answers", answerRows.columns());
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
   notes(book, view);
-  book.row(runs, runRows.cells({*chosen.store, run, view.norms()}));
+  chosen.run->norms = view.norms();
+  book.row(runs, runRows.cells({*chosen.store, run}));
   for (const RecordLine& line : chosen.lines.items)
     book.row(answers, answerRows.cells({run, line}));
   ItemStatistics stats;

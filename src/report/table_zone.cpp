@@ -1,10 +1,17 @@
 #include "report/table_zone.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 
 namespace dozovu::report {
+namespace {
+
+std::unique_ptr<TableZone>& current() {
+  static std::unique_ptr<TableZone> zone;
+  return zone;
+}
+
+}  // namespace
 
 TableZone::TableZone(bool utc) : utc_(utc) {
   if (utc_) {
@@ -46,16 +53,12 @@ std::int64_t TableZone::instantOf(std::int64_t wall) const {
 }
 
 const TableZone& tableZone() {
-  // Made afresh should TZ change (a test does; a report never).
-  static std::string tz;
-  static std::unique_ptr<TableZone> zone;
-  const char* now = std::getenv("TZ");
-  std::string current = now != nullptr ? now : "\x01unset";
-  if (!zone || current != tz) {
-    tz = current;
-    zone = std::make_unique<TableZone>(false);
-  }
-  return *zone;
+  if (!current()) current() = std::make_unique<TableZone>(false);
+  return *current();
+}
+
+void setTableZone(bool utc) {
+  current() = std::make_unique<TableZone>(utc);
 }
 
 }  // namespace dozovu::report

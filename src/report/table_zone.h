@@ -1,9 +1,9 @@
 #pragma once
 // The one zone the report's views for people show every time in, so that
 // runs from machines of different zones can be compared: the zone of the
-// machine the report runs on (its TZ). The CSV and the workbook keep each
-// run's own local time and offset beside UTC instead. The filters' dates
-// are wall-clock times of the same zone.
+// machine the report runs on (its TZ), or UTC with --utc. The CSV and the
+// workbook keep each run's own local time and offset beside UTC instead.
+// The filters' dates are wall-clock times of the same zone.
 #include <cstdint>
 #include <string>
 
@@ -30,7 +30,9 @@ class TableZone {
   std::string name_;
 };
 
-// The zone of the views for people of this report.
+// The zone of the views for people of this report (local until told).
 const TableZone& tableZone();
+// Set once, from --utc, before anything is printed.
+void setTableZone(bool utc);
 
 }  // namespace dozovu::report

@@ -67,6 +67,7 @@ std::vector<const RunSummary*> ViewChoice::choose(RunStore& store) {
   std::unordered_map<std::string_view, std::vector<RunSummary*>> byCandidate;
   for (RunSummary& run : store.runs()) {
     run.take = 0;
+    run.norms = norms_;
     run.outOfView = !keepsStart(store, run);
     if (run.hasStart && run.hasCandidate && !run.rehearsal)
       byCandidate[run.candidate].push_back(&run);

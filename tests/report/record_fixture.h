@@ -88,7 +88,7 @@ class Run2 {
       answer = R"("picks":[{"entry":)" + std::to_string(a) + R"(,"text":"w)" + std::to_string(a) +
                R"("},{"entry":)" + std::to_string(b) + R"(,"text":"w)" + std::to_string(b) + "\"}]";
     } else {
-      answer = R"("typed":")" + std::string(right ? "R" : "0") + "\"";
+      answer = R"("typed":")" + (right ? rightTyped(it) : std::string("0")) + "\"";
     }
     ++answered_;
     if (right) ++score_;
@@ -122,6 +122,12 @@ class Run2 {
   void lose() { ++seq_; }
 
  private:
+  // A typed item's first key, as the field would hold it.
+  static std::string rightTyped(const Item& it) {
+    if (const auto* t = std::get_if<TextEquals>(&it.rule)) return t->keys.at(0);
+    if (const auto* u = std::get_if<UpperTextEquals>(&it.rule)) return u->keys.at(0);
+    return num(std::get<NumberEquals>(it.rule).keys.at(0));
+  }
   static std::string num(double x) {
     std::ostringstream s;
     s.precision(17);

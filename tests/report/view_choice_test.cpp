@@ -29,7 +29,7 @@ class InZone {
     if (was != nullptr) saved_ = was;
     had_ = was != nullptr;
     ::setenv("TZ", tz, 1);
-    ::tzset();
+    setTableZone(false);
   }
   ~InZone() {
     if (had_) {
@@ -37,7 +37,7 @@ class InZone {
     } else {
       ::unsetenv("TZ");
     }
-    ::tzset();
+    setTableZone(false);
   }
   InZone(const InZone&) = delete;
   InZone& operator=(const InZone&) = delete;
@@ -180,7 +180,8 @@ TEST_F(ViewChoiceTest, TheItemStatisticsUseOnlyTheRunsInView) {
     }
     return std::string("none");
   };
-  EXPECT_EQ(used(), "6");  // the broken-off run and the one without a start left out
+  // The broken-off run, the rehearsal and the run without a start left out.
+  EXPECT_EQ(used(), "5");
   r.candidatePrefix = "K-";
   EXPECT_EQ(used(), "3");
   // Runs out of view are not "left out": they are not there.
