@@ -165,9 +165,9 @@ class RecordReader {
   std::uint64_t passed_ = 0;
   std::uint64_t offset_ = 0;                         // how far the input last read was read
   std::uint64_t lineAt_ = LineSink::kUnknownOffset;  // where the line being settled begins
-  std::uint32_t input_ = 0;              // the input being read, from 1
-  std::vector<std::uint32_t> openHere_;  // the runs with a line in it, by order
-  int prefixScans_ = 0;                  // torn run ids looked for in it
+  std::uint32_t input_ = 0;                          // the input being read, from 1
+  std::vector<std::uint32_t> openHere_;              // the runs with a line in it, by order
+  int prefixScans_ = 0;                              // torn run ids looked for in it
 };
 
 }  // namespace dozovu::report

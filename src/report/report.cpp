@@ -97,8 +97,7 @@ class Report {
     std::unique_ptr<AnswerCsv> threadedCsv;  // for a large record
     AnswerSpill spill;
     EveryRun::Row row;
-    if (request_.answers && request_.csv && streamed && worthThreads(inputs_) &&
-        !out_.terminal()) {
+    if (request_.answers && request_.csv && streamed && worthThreads(inputs_) && !out_.terminal()) {
       threadedCsv = std::make_unique<AnswerCsv>(out_, std::max(1U, BatchParser::threadsHere() / 2));
       row = [&](const RunSummary& run, const RecordLine& line) {
         if (view.keepsStart(store, run)) threadedCsv->row(run, line);

@@ -75,8 +75,7 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
   notes(book, view);
   std::uint64_t n = 0;
-  for (const RunSummary* run : runs)
-    rowOf(book, runSheets, n++, runRows.cells({store, *run}));
+  for (const RunSummary* run : runs) rowOf(book, runSheets, n++, runRows.cells({store, *run}));
   std::uint64_t row = 0;
   spill.replay(store, [&](const RunSummary& run, const RecordLine& line) {
     if (!run.outOfView) rowOf(book, answerSheets, row++, answerRows.cells({run, line}));
