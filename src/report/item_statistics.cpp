@@ -107,6 +107,8 @@ void ItemStatistics::choose(RunStore& store, const RunSummary* only) {
   for (RunSummary& run : store.runs()) {
     run.inStatistics = false;
     if (only != nullptr && &run != only) continue;
+    // Outside the view: neither used nor left out.
+    if (run.outOfView) continue;
     std::optional<Reason> r = reasonFor(run);
     if (!r) {
       run.inStatistics = true;

@@ -134,6 +134,14 @@ bool InputFile::makeRereadable(std::string& why) {
   return true;
 }
 
+bool InputFile::holdOpen(std::string& why) {
+  if (!reopens_) return true;
+  if (!begin(why)) return false;
+  reopens_ = false;
+  read_ = false;  // at its first byte, for the first pass
+  return true;
+}
+
 bool InputFile::begin(std::string& why) {
   if (reopens_) {
     read_ = true;

@@ -48,6 +48,9 @@ class InputFile {
   // Makes the input readable twice: a pipe, a FIFO or a terminal is copied
   // to a temporary file (unnamed, in $TMPDIR or /tmp) and read from there.
   bool makeRereadable(std::string& why);
+  // Opens a regular file now and keeps it open to the end (a merge locks
+  // its inputs and reads their lines again by offset).
+  bool holdOpen(std::string& why);
   // Before each pass: open again, or back to the first byte when read before.
   bool begin(std::string& why);
   // After it: a regular file closed.
@@ -92,6 +95,8 @@ class LineReader {
   // file when lines were skipped unread).
   std::uint64_t lineNumber();
   int error() const { return error_; }
+  // Where the line last returned begins in the input (its first byte).
+  std::uint64_t lineStart() const { return lineStart_; }
   // How many bytes of the input have been read.
   std::uint64_t offset() const { return base_ + end_; }
 

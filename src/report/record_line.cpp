@@ -340,6 +340,10 @@ bool LineParser::readLine(std::string_view text, RecordLine& line, LineProblem& 
     } else if (kindName == record::kind::kEnd) {
       line.kind = Kind::kEnd;
       checkEnd(c, line);
+    } else if (kindName == record::kind::kLost) {
+      // A note beside the run's lines, not one of them.
+      line.kind = Kind::kLost;
+      if (line.hasSeq) Checker::wrong(F::kSeq);
     } else {
       throw Damaged{"neznamy druh zaznamu"};
     }

@@ -28,7 +28,8 @@ inline constexpr std::size_t kMaxRunIdBytes = 100;
 // runs 38 min 51 s).
 inline constexpr double kMaxTestSeconds = 2500;
 
-enum class Kind : std::uint8_t { kStart, kCountdown, kItem, kPause, kEnd };
+// kLost: a merge's note that the run lost a damaged line (record_schema.h).
+enum class Kind : std::uint8_t { kStart, kCountdown, kItem, kPause, kEnd, kLost };
 
 struct Pick {
   int entry = 0;

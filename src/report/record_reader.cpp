@@ -188,6 +188,7 @@ bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, st
     bool parsed = parser_.parsePadded(text, line_, problem_);
     // The number again: counting skipped lines is done
     // only when asked.
+    lineAt_ = reader.lineStart();
     settle(sink, first, input, text, reader.lineNumber(), parsed, line_, problem_);
   });
   if (!whole)
@@ -201,6 +202,7 @@ bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, s
   if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
   BatchParser& parser = *batches_;
   LineReader reader(input.fd());
+  lineAt_ = LineSink::kUnknownOffset;
   auto settleOldest = [&] {
     std::unique_ptr<LineBatch> b = parser.next();
     for (std::size_t i = 0; i < b->entries.size(); ++i) {
@@ -368,6 +370,7 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
                           (line.correct ? "spravne" : "spatne") + "; plati klic.");
     }
   }
+  sink.kept(run, line, input, lineAt_, text);
   sink.take(run, line);
 }
 

@@ -81,6 +81,12 @@ class LineSink {
   virtual bool accepts(const RecordLine& /*line*/) { return true; }
   // A line new to its run (in the first pass already in its summary).
   virtual void take(RunSummary& /*run*/, const RecordLine& /*line*/) {}
+  // The same line's text, just before take(), and where it begins in its
+  // input: kUnknownOffset for a pass that read on threads (readsEveryLine).
+  static constexpr std::uint64_t kUnknownOffset = ~std::uint64_t{0};
+  virtual void kept(const RunSummary& /*run*/, const RecordLine& /*line*/,
+                    const InputFile& /*input*/, std::uint64_t /*offset*/,
+                    std::string_view /*text*/) {}
   // In the first pass: a damaged line, with the runs its text names
   // (`"run":"ID"`). True to have `message` said now.
   virtual bool damaged(const std::string& message, const std::vector<std::string_view>& runs) = 0;
@@ -157,10 +163,11 @@ class RecordReader {
   std::uint64_t damaged_ = 0;
   std::uint64_t repeats_ = 0;
   std::uint64_t passed_ = 0;
-  std::uint64_t offset_ = 0;             // how far the input last read was read
-  std::uint32_t input_ = 0;              // the input being read, from 1
-  std::vector<std::uint32_t> openHere_;  // the runs with a line in it, by order
-  int prefixScans_ = 0;                  // torn run ids looked for in it
+  std::uint64_t offset_ = 0;                         // how far the input last read was read
+  std::uint64_t lineAt_ = LineSink::kUnknownOffset;  // where the line being settled begins
+  std::uint32_t input_ = 0;                          // the input being read, from 1
+  std::vector<std::uint32_t> openHere_;              // the runs with a line in it, by order
+  int prefixScans_ = 0;                              // torn run ids looked for in it
 };
 
 }  // namespace dozovu::report

@@ -31,6 +31,9 @@ void sayAfterPass(Messages& msg, const RecordReader& reader,
               integerText(run->missing) + ", zaznam je neuplny.");
     } else if (!run->hasStart && !run->damaged) {
       msg.say("beh " + runShown(run->id) + ": chybi jeho uvodni radek, zaznam je neuplny.");
+    } else if (run->lost && run->damaged) {
+      msg.say("beh " + runShown(run->id) +
+              ": pri slouceni zaznamu mu chybel poskozeny radek, zaznam je neuplny.");
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "items/rating.h"
 #include "record/record_text.h"
 #include "report/display_width.h"
+#include "report/norms.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
 #include "report/table_zone.h"
@@ -30,6 +31,13 @@ bool scored(const RunSummary& run) {
 }
 bool banded(const RunSummary& run) {
   return run.ratedShown() && run.hasBand;
+}
+// A run's norms, where the view has them (ViewChoice sets RunSummary::norms).
+std::optional<NormFigures> normsOf(const RunSummary& run) {
+  return run.norms != nullptr ? run.norms->ofRun(run) : std::nullopt;
+}
+std::optional<NormFigures> normsOf(const RunRow& r) {
+  return normsOf(r.run);
 }
 
 // The columns every table of a run's rows begins with: its id, its
@@ -163,6 +171,28 @@ const Table<RunRow>& runTable() {
        [](const R& r, Cell& c) {
          if (r.run.ratedShown() && r.run.rating != 0) setText(c, r.store.text(r.run.rating));
        }},
+      {{"pr", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setNumber(c, f->pr);
+       }},
+      {{"z", 7, "0.00"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->z) setNumber(c, *f->z);
+       }},
+      {{"t", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->t) setNumber(c, *f->t);
+       }},
+      {{"stanine", 8},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setInt(c, f->stanine);
+       }},
       {{"answered", 9}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.answeredShown()); }},
       {{"right", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.rightLines); }},
       {{"pauses", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.pausesShown()); }},
@@ -194,6 +224,12 @@ const Table<RunRow>& runTable() {
        [](const R& r, Cell& c) {
          if (r.run.hasEnded && r.run.hasLocal) setTime(c, endedLocal(r.run));
        }},
+      // Its number among its candidate's runs by start, when they are more.
+      {{"take", 5},
+       kInBoth,
+       [](const R& r, Cell& c) {
+         if (r.run.take > 0) setInt(c, r.run.take);
+       }},
       {{"rehearsal", 10}, kInBoth, [](const R& r, Cell& c) { setBool(c, r.run.rehearsal); }},
       {{"station", 16},
        kInBoth,
@@ -224,14 +260,15 @@ const Table<RunRow>& runTable() {
   return kTable;
 }
 
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds) {
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds,
+                   std::uint8_t shown) {
   if (!wholeIds) {
-    printText(out, runText(), runs);
+    printText(out, runText(), runs, shown);
     return;
   }
   std::vector<TextColumn<RunSummary>> columns = runText();
   columns[0].text = [](const RunSummary& r) { return std::string(r.id); };
-  printText(out, columns, runs);
+  printText(out, columns, runs, shown);
 }
 
 const std::vector<TextColumn<RunSummary>>& runText() {
@@ -241,9 +278,35 @@ const std::vector<TextColumn<RunSummary>>& runText() {
       {"Zacatek", false, [](const R& r) { return startText(r); }, true},
       {"Uchazec", false,
        [](const R& r) { return r.hasCandidate ? std::string(r.candidate) : std::string(); }},
+      {"Pokus", true, [](const R& r) { return r.take > 0 ? integerText(r.take) : ""; }, false,
+       kWithTakes},
       {"Body", true, [](const R& r) { return scored(r) ? integerText(r.score) : ""; }},
       {"%", true, [](const R& r) { return scored(r) ? shortestText(percentage(r.score)) : ""; }},
       {"Pasmo", true, [](const R& r) { return banded(r) ? integerText(r.band) : ""; }},
+      {"PR", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? fixedText(f->pr, 1) : "";
+       },
+       false, kWithNorms},
+      {"z", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->z ? fixedText(*f->z, 2) : "";
+       },
+       false, kWithNorms},
+      {"T", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->t ? fixedText(*f->t, 1) : "";
+       },
+       false, kWithNorms},
+      {"Stanin", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? integerText(f->stanine) : "";
+       },
+       false, kWithNorms},
       {"Odpovedi", true, [](const R& r) { return integerText(r.answeredShown()); }},
       {"Prestavky", true, [](const R& r) { return integerText(r.pausesShown()); }},
       {"Cas", true,

@@ -30,6 +30,7 @@ void keepLine(RunLines& lines, const RecordLine& line) {
       break;
     case Kind::kStart:
     case Kind::kEnd:
+    case Kind::kLost:
       break;
   }
 }

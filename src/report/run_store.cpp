@@ -35,6 +35,8 @@ std::uint8_t* LineLedger::slot(std::uint32_t index) {
 }
 
 LineLedger::Taken LineLedger::take(const RecordLine& line, std::uint64_t hash) {
+  // A merge's note has no place among the run's lines: each one is taken.
+  if (line.kind == Kind::kLost) return Taken::kNew;
   auto fingerprint = static_cast<std::uint8_t>(hash >> 56);
   if (fingerprint == 0) fingerprint = 1;  // 0 marks a free place
   auto numbered = static_cast<std::int8_t>(line.hasSeq ? 1 : 0);
@@ -53,6 +55,7 @@ LineLedger::Taken LineLedger::take(const RecordLine& line, std::uint64_t hash) {
         return !seenItems_.has(line.item);
       case Kind::kCountdown:
       case Kind::kPause:
+      case Kind::kLost:
         break;
     }
     return true;
@@ -190,6 +193,12 @@ void RunStore::absorb(RunSummary& run, const RecordLine& line) {
       run.started = line.started;
       run.hasLocal = line.hasLocal;
       run.local = line.local;
+      break;
+    case Kind::kLost:
+      // As a damaged line of the run does: incomplete unless whole by its
+      // numbering (a copy read whole from another file).
+      run.lost = true;
+      run.damaged = true;
       break;
     case Kind::kCountdown:
       break;

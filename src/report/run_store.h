@@ -122,7 +122,12 @@ struct RunSummary {
   bool gap = false;           // its numbering has holes
   bool conflict = false;      // two different lines in one place
   std::uint32_t missing = 0;  // lines missing from its numbering
+  bool lost = false;          // a merged record says it lost a damaged line
   bool inStatistics = false;  // set by the item statistics
+  // Set for the views (view_choice.h).
+  bool outOfView = false;  // left out by a filter or --first
+  std::uint16_t take = 0;  // its number among its candidate's runs, by start; 0: the only one
+  const class Norms* norms = nullptr;  // with --norms: the reference it is rated against
 
   LineLedger ledger;
 

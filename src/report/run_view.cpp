@@ -39,7 +39,8 @@ std::string incompleteText(const RunSummary& run) {
 
 }  // namespace
 
-void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out) {
+void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out,
+              const std::string& more) {
   auto say = [&](const std::string& label, const std::string& text) {
     out.write(label + ": " + record::printable(text) + "\n");
   };
@@ -85,6 +86,7 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
       integerText(run.answeredShown()) + ", z toho spravne " + integerText(run.rightLines));
   say("Prestavky",
       integerText(run.pausesShown()) + ", celkem " + fixedText(run.pausedSecondsShown(), 1) + " s");
+  out.write(more);
   out.write("\n");
 
   TextTable items(

@@ -36,6 +36,22 @@ Timestamp TableZone::of(const Timestamp& t) const {
   return local;
 }
 
+std::int64_t TableZone::instantOf(std::int64_t wall) const {
+  if (utc_) return wall;
+  Timestamp::Civil c = Timestamp{wall, 0, true}.civil();
+  std::tm tm{};
+  tm.tm_year = c.year - 1900;
+  tm.tm_mon = c.month - 1;
+  tm.tm_mday = c.day;
+  tm.tm_hour = c.hour;
+  tm.tm_min = c.minute;
+  tm.tm_sec = c.second;
+  tm.tm_isdst = -1;
+  std::time_t t = std::mktime(&tm);
+  // mktime fails only beyond time_t's range, far from any record's years.
+  return t == static_cast<std::time_t>(-1) ? wall : static_cast<std::int64_t>(t);
+}
+
 const TableZone& tableZone() {
   if (!current()) current() = std::make_unique<TableZone>(false);
   return *current();

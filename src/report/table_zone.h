@@ -3,6 +3,8 @@
 // runs from machines of different zones can be compared: the zone of the
 // machine the report runs on (its TZ), or UTC with --utc. The CSV and the
 // workbook keep each run's own local time and offset beside UTC instead.
+// The filters' dates are wall-clock times of the same zone.
+#include <cstdint>
 #include <string>
 
 #include "report/timestamp.h"
@@ -17,6 +19,11 @@ class TableZone {
   Timestamp of(const Timestamp& t) const;
   // For a header: "UTC", or the zone's names ("CET/CEST").
   const std::string& name() const { return name_; }
+  // The instant (UTC seconds) at which this zone's wall clock shows `wall`
+  // (seconds since 1970-01-01T00:00:00 of the wall clock). A time the
+  // clocks skip counts as the C library's mktime takes it, one they show
+  // twice as one of the two.
+  std::int64_t instantOf(std::int64_t wall) const;
 
  private:
   bool utc_;

@@ -52,14 +52,25 @@ inline int bandOf(int score) {
 class Run2 {
  public:
   explicit Run2(std::string id) : id_(std::move(id)) {}
+  // The machine the start line names ("pc-1" unless given).
+  Run2& on(std::string host) {
+    host_ = std::move(host);
+    return *this;
+  }
+  // A rehearsal's start line.
+  Run2& rehearsal() {
+    rehearsal_ = true;
+    return *this;
+  }
 
   std::string start(const std::string& candidate = "A-1",
                     const std::string& started = "2026-12-24T10:00:00Z",
                     const std::string& local = "2026-12-24T11:00:00+01:00") {
     std::string c = candidate.empty() ? "null" : "\"" + candidate + "\"";
     return head("start") + R"(,"format":2,"version":"1.0.0","candidate":)" + c + R"(,"started":")" +
-           started + R"(","local":")" + local +
-           R"(","host":"pc-1","columns":80,"rows":25,"term":"xterm"})";
+           started + R"(","local":")" + local + R"(","host":")" + host_ + "\"" +
+           (rehearsal_ ? R"(,"rehearsal":true)" : "") +
+           R"(,"columns":80,"rows":25,"term":"xterm"})";
   }
   std::string countdown(double at = 12.5) { return head("countdown") + ",\"at\":" + num(at) + "}"; }
   // Item n, right or not, with a real right answer from the item tables
@@ -128,6 +139,8 @@ class Run2 {
            std::to_string(++seq_);
   }
   std::string id_;
+  std::string host_ = "pc-1";
+  bool rehearsal_ = false;
   int seq_ = 0;
   int score_ = 0;
   int answered_ = 0;

@@ -306,7 +306,38 @@ def check_csv(path, runs):
             count = sum(1 for t in totals if t == int(row["number"]))
             if int(row["runs"]) != count:
                 fail(f"score {row['number']}: {row['runs']} runs, not {count}")
-    print(f"csv: runs, answers and item statistics of {n} runs agree with Python's")
+    check_norms(path, runs)
+    print(f"csv: runs, answers, item statistics and norms of {n} runs agree with Python's")
+
+
+def check_norms(path, runs):
+    """--norms against the record itself, worked out here from the formulas."""
+    rated = {r["id"]: r for r in runs if r["how"] in ("finished", "time-out")}
+    # Every candidate id here is a run's own: each is its candidate's first.
+    reference = [r["score"] for r in rated.values() if r["candidate"] is not None]
+    n = len(reference)
+    mean = sum(reference) / n
+    sd = statistics.stdev(reference)
+    rows = list(csv.DictReader(io.StringIO(report(path, "--csv", "--norms", path))))
+    if len(rows) != len(runs) + 1:
+        fail(f"norms: {len(rows)} rows")
+    for row in rows:
+        run = rated.get(row["run"])
+        if run is None:
+            if any(row[c] != "" for c in ["pr", "z", "t", "stanine"]):
+                fail(f"norms: {row['run']} ({row['end']}) has norms")
+            continue
+        score = run["score"]
+        below = sum(1 for x in reference if x < score)
+        equal = sum(1 for x in reference if x == score)
+        pr = 100 * (below + equal / 2) / n
+        z = (score - mean) / sd
+        close(float(row["pr"]), pr, f"norms: {row['run']} pr")
+        close(float(row["z"]), z, f"norms: {row['run']} z")
+        close(float(row["t"]), 50 + 10 * z, f"norms: {row['run']} t")
+        stanine = 1 + sum(1 for bound in [4, 11, 23, 40, 60, 77, 89, 96] if pr >= bound)
+        if int(row["stanine"]) != stanine:
+            fail(f"norms: {row['run']} stanine {row['stanine']}, not {stanine}")
 
 
 def check_workbook(path, runs):
@@ -403,7 +434,31 @@ def check_workbook(path, runs):
             a, b = items[column].tolist(), text[column].tolist()
             for x, y in zip(a, b):
                 close(None if pd.isna(x) else x, None if pd.isna(y) else y, f"items {column}")
-    print(f"workbook: three sheets of {len(runs) + 1} runs read back by openpyxl and pandas")
+        # Filtered and with norms: the runs chosen, the norms' columns, and
+        # what was chosen on a sheet of its own.
+        book_path = os.path.join(tmp, "chosen.xlsx")
+        report(path, "--xlsx", book_path, "--norms", path, "--since", "2026-12-25")
+        book = openpyxl.load_workbook(book_path)
+        if book.sheetnames != ["runs", "answers", "items", "notes"]:
+            fail(f"chosen: sheets {book.sheetnames}")
+        notes = [c.value for c in book["notes"]["A"]]
+        if notes[0] != "note" or not notes[1].startswith("Vyber behu: zacatek od 2026-12-25") or \
+                not notes[2].startswith("Normy: N "):
+            fail(f"chosen: notes {notes}")
+        header = [c.value for c in book["runs"][1]]
+        chosen = [dict(zip(header, cells)) for cells in book["runs"].iter_rows(min_row=2)]
+        # The zone of the tables is this machine's: 2026-12-25 in it.
+        since = datetime.datetime(2026, 12, 25).astimezone().astimezone(datetime.timezone.utc)
+        want = {r["id"] for r in runs if r["start"].replace(tzinfo=datetime.timezone.utc) >= since}
+        if {row["run"].value for row in chosen} != want:
+            fail("chosen: not the runs started since 2026-12-25")
+        for row in chosen:
+            if row["stanine"].value is not None and not isinstance(row["stanine"].value, int):
+                fail(f"chosen: stanine {row['stanine'].value!r}")
+            if row["pr"].value is not None and not isinstance(row["pr"].value, (int, float)):
+                fail(f"chosen: pr {row['pr'].value!r}")
+    print(f"workbook: three sheets of {len(runs) + 1} runs read back by openpyxl and pandas, "
+          "and a fourth of what a filter chose")
 
 
 def main():

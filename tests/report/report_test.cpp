@@ -144,35 +144,39 @@ TEST_F(ReportTest, ARowForEveryRunOverEachEnding) {
                        "dozovu: beh g1100000-gap: v cislovani jeho radku chybi 1, zaznam je "
                        "neuplny.\n");
 
-  // For people: Czech labels, the local start, the time as minutes.
+  // For people: Czech labels, the local start, the time as minutes; the
+  // four runs of E numbered by their start (the same second: as read).
   r.csv = false;
   p = reportOf(r);
   ASSERT_EQ(p.status, 0);
   EXPECT_EQ(
       p.out,
-      "Beh       Zacatek (CET/CEST)   Uchazec  Body     %  Pasmo  Odpovedi  Prestavky    "
+      "Beh       Zacatek (CET/CEST)   Uchazec  Pokus  Body     %  Pasmo  Odpovedi  Prestavky    "
       "Cas  Konec\n"
-      "f1000000  2026-12-24 11:00:00  A-1         2   2.5      1         3          2  "
+      "f1000000  2026-12-24 11:00:00  A-1                2   2.5      1         3          2  "
       "20:00  dokoncen\n"
-      "t2000000  2026-12-24 11:00:00  B-2         2   2.5      1         2          0  "
+      "t2000000  2026-12-24 11:00:00  B-2                2   2.5      1         2          0  "
       "38:51  vyprsel cas\n"
-      "q3000000  2026-12-24 11:00:00                                     0          0         "
+      "q3000000  2026-12-24 11:00:00                                            0          0       "
+      "  "
       "konec v nabidce\n"
-      "b4000000  2026-12-24 11:00:00  D-4         1  1.25                1          1   "
+      "b4000000  2026-12-24 11:00:00  D-4                1  1.25                1          1   "
       "1:16  preruseno (Ctrl+C)\n"
-      "error-st  2026-12-24 11:00:00  E           0     0                1          0   "
+      "error-st  2026-12-24 11:00:00  E            1     0     0                1          0   "
       "0:10  chyba programu\n"
-      "lost-ter  2026-12-24 11:00:00  E           0     0                1          0   "
+      "lost-ter  2026-12-24 11:00:00  E            2     0     0                1          0   "
       "0:10  ztraceny terminal\n"
-      "signal-r  2026-12-24 11:00:00  E           0     0                1          0   "
+      "signal-r  2026-12-24 11:00:00  E            3     0     0                1          0   "
       "0:10  ukoncen signalem\n"
-      "left-run  2026-12-24 11:00:00  E           0     0                1          0   "
+      "left-run  2026-12-24 11:00:00  E            4     0     0                1          0   "
       "0:10  stranka opustena\n"
-      "n9000000  2026-12-24 11:00:00  N                                  1          0         "
+      "n9000000  2026-12-24 11:00:00  N                                         1          0       "
+      "  "
       "neskoncil\n"
-      "x1000000  2026-12-24 11:00:00  X                                  1          0         "
+      "x1000000  2026-12-24 11:00:00  X                                         1          0       "
+      "  "
       "zaznam neuplny\n"
-      "g1100000  2026-12-24 11:00:00  G                                  2          0  "
+      "g1100000  2026-12-24 11:00:00  G                                         2          0  "
       "20:00  zaznam neuplny\n");
 }
 
