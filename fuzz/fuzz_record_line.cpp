@@ -4,8 +4,9 @@
 // Every line: read or damaged with a reason, nothing thrown, the parser
 // whole after it (the same line gives the same answer twice, in place or
 // padded); a line read has a run id of 1 to 100 bytes and values in their
-// ranges; where the line's front names its run without an escape, the
-// parser read the same id.
+// ranges; where the line's front names its run without an escape (and holds
+// no second line's front: a torn line with the next glued to it), the parser
+// read the same id.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -52,6 +53,7 @@ void check(std::string_view text) {
   }
   if (line.kind == Kind::kEnd && !(line.testSeconds >= 0 && line.testSeconds <= kMaxTestSeconds))
     fail("test seconds out of range", text);
+  if (problem.tailAt >= text.size()) fail("a glued line's whole part out of the line", text);
   RawHead head;
   if (readRawHead(text, head)) {
     std::optional<std::string_view> id = head.run();

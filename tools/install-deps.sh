@@ -55,6 +55,8 @@ group_packages() {
   web)
     group_packages program
     echo emscripten chromium python3-fonttools python3-rjsmin fonts-dejavu-core
+    # The report's result sheets printed to PDF are read back with pdfinfo.
+    echo poppler-utils
     # node and npm may come from outside Debian; Debian's npm would conflict
     # with them, so they are asked for only when missing.
     command -v node >/dev/null 2>&1 || echo nodejs

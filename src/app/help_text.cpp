@@ -13,6 +13,8 @@ namespace {
 
 // The widest line --help has, so that it fits the 80 columns it talks of.
 constexpr std::size_t kMaxLine = 79;
+// The widest option (with its value) that has its help beside it.
+constexpr std::size_t kMaxLeft = 21;
 
 // "-h | --help", "--record SOUBOR".
 std::string form(const OptionRow& row) {
@@ -91,7 +93,11 @@ std::string optionLines() {
     if (row.value != nullptr) out += std::string(" ") + row.value;
     return out;
   };
-  for (const OptionRow& row : optionRows()) width = std::max(width, left(row).size() + 2);
+  // An option wider than kMaxLeft has its help on the next line, so that
+  // one long name does not push every help text to the right.
+  for (const OptionRow& row : optionRows()) {
+    if (left(row).size() <= kMaxLeft) width = std::max(width, left(row).size() + 2);
+  }
   std::string out;
   for (const OptionRow& row : optionRows()) {
     std::string l = left(row);
@@ -99,7 +105,13 @@ std::string optionLines() {
     std::string help = row.help;
     for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
       help.insert(at + 1, std::string(2 + width, ' '));
-    out.append("  ").append(l).append(width - l.size(), ' ').append(help).append("\n");
+    out.append("  ").append(l);
+    if (l.size() + 2 > width) {
+      out.append("\n").append(2 + width, ' ');
+    } else {
+      out.append(width - l.size(), ' ');
+    }
+    out.append(help).append("\n");
   }
   return out;
 }

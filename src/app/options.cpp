@@ -49,6 +49,35 @@ constexpr OptionRow kOptionRows[] = {
      "spravne odpovedi ve skupinach kazdeho behu"},
     {kXlsx,      "xlsx",      0,    "VYSTUP",    kReportGroup, kReport, false, 0,
      "sesit pro tabulkove programy"},
+    {kUtc,       "utc",       0,    nullptr,     kReportGroup, kReport, false, 0,
+     "casy v prehledu v UTC (jinak v zone tohoto pocitace)"},
+    {kFollow,    "follow",    0,    nullptr,     kReportGroup, kReport, false, 0,
+     "zivy prehled v terminalu, obnovovany s pribyvajicimi\n"
+     "radky; konec: Ctrl+C"},
+    {kSince,     "since",     0,    "DATUM",     kReportGroup, kReport, false, 0,
+     "jen behy zacate od DATUM (2026-12-24 nebo\n"
+     "2026-12-24T10:30, cas jako v tabulce)"},
+    {kUntil,     "until",     0,    "DATUM",     kReportGroup, kReport, false, 0,
+     "jen behy zacate do DATUM (datum: cely den)"},
+    {kHost,      "host",      0,    "POCITAC",   kReportGroup, kReport, false, 0,
+     "jen behy z pocitace tohoto jmena"},
+    {kCandidatePrefix, "candidate-prefix", 0, "ZACATEK", kReportGroup, kReport, false, 0,
+     "jen uchazeci, jejichz ID takto zacina"},
+    {kFirst,     "first",     0,    nullptr,     kReportGroup, kReport, false, 0,
+     "jen prvni uplny beh kazdeho uchazece"},
+    {kNorms,     "norms",     0,    "ZAZNAM...", kReportGroup, kReport, false, 0,
+     "percentil, z, T a stanin vuci behum zaznamu\n"
+     "(prvni uplny beh kazdeho uchazece)"},
+    {kSheet,     "sheet",     0,    "VYSTUP",    kReportGroup, kReport, false, 0,
+     "list vysledku k tisku (HTML): s --run jednoho\n"
+     "uchazece, jinak prehled tridy"},
+    {kMerge,     "merge",     0,    "VYSTUP",    kReportGroup, kReport, false, 0,
+     "jeden cisty zaznam: kazdy radek jednou, behy\n"
+     "podle zacatku, poskozene radky vynechany"},
+    {kForce,     "force",     0,    nullptr,     kReportGroup, kMerge,  false, 0,
+     "s --merge smi byt existujici VYSTUP prepsan"},
+    {kErase,     "erase",     0,    "ID",        kReportGroup, kMerge,  false, 0,
+     "vynechat vsechny behy uchazece ID (lze opakovat)", false, true},
     {kServe,     "serve",     0,    "[ADRESA:]PORT", kServeGroup, kNone, true, 0,
      "server pro tridu: stranka testu, odkazy uchazecu,\n"
      "zaznam vsech behu, zivy prehled (adresa 127.0.0.1,\n"
@@ -150,6 +179,8 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     longs[i] = {s.name, s.value ? required_argument : no_argument, nullptr, getoptValue(s)};
   }
   std::optional<std::string> record, report;
+  // Where a bare argument goes: the files of --report or of --norms.
+  std::vector<std::string>* files = nullptr;
   bool seen[std::size(kOptionRows)] = {};
   // getopt is told not to print (opterr), not to reorder ('+': it stops at
   // the first argument that is no option) and, through ':', to tell a
@@ -164,8 +195,8 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       // a further file to report on, once --report has been given.
       if (at < argc && std::strcmp(argv[at], "--") == 0) return unknown(argv[at]);
       if (optind >= argc) break;
-      if (!report) return unknown(argv[optind]);
-      r.files.emplace_back(argv[optind]);
+      if (files == nullptr) return unknown(argv[optind]);
+      files->emplace_back(argv[optind]);
       ++optind;
       continue;
     }
@@ -182,7 +213,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
         return fail(name + " chybi hodnota");
     }
     const auto index = static_cast<std::size_t>(s->id);
-    if (seen[index]) return fail(name + " je uvedeno dvakrat");
+    if (seen[index] && !s->repeats) return fail(name + " je uvedeno dvakrat");
     seen[index] = true;
     std::string value = s->value ? std::string(optarg) : std::string();
     switch (s->id) {
@@ -201,6 +232,7 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
       case kReport:
         report = value;
         r.files.push_back(value);
+        files = &r.files;
         break;
       case kRun:
         r.run = value;
@@ -219,6 +251,43 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
         break;
       case kXlsx:
         r.xlsx = value;
+        break;
+      case kUtc:
+        r.utc = true;
+        break;
+      case kFollow:
+        r.follow = true;
+        break;
+      case kSince:
+        r.since = value;
+        break;
+      case kUntil:
+        r.until = value;
+        break;
+      case kHost:
+        r.host = value;
+        break;
+      case kCandidatePrefix:
+        r.candidatePrefix = value;
+        break;
+      case kFirst:
+        r.first = true;
+        break;
+      case kNorms:
+        r.norms.push_back(value);
+        files = &r.norms;
+        break;
+      case kSheet:
+        r.sheet = value;
+        break;
+      case kMerge:
+        r.merge = value;
+        break;
+      case kForce:
+        r.force = true;
+        break;
+      case kErase:
+        r.erase.push_back(value);
         break;
       case kServe:
         o.serve.listen = value;
@@ -242,8 +311,9 @@ ParsedOptions parseOptions(int argc, char* const* argv) {
     if (report) return fail("--serve a --report nelze spojit");
     if (o.candidate || o.proctored) return fail("--candidate a --proctored jen pri testu");
     if (o.rehearsal) return fail("--rehearsal a --serve nelze spojit");
-    for (OptionId id : {kRun, kCsv, kAnswers, kItems, kGroups, kXlsx}) {
-      if (was(id)) return fail(std::string("--") + rowOf(id).name + " jen spolu s --report");
+    for (const OptionRow& row : kOptionRows) {
+      if (row.group == OptionGroup::kReport && !row.leads && was(row.id))
+        return fail(std::string("--") + row.name + " jen spolu s --report");
     }
     if (!record) return fail("--serve potrebuje --record SOUBOR");
     if (was(kCandidates) == was(kOpen))

@@ -5,11 +5,14 @@
 //   dozovu [-h | --help | -V | --version]
 //   dozovu [--record FILE [--candidate ID]] [--proctored | --rehearsal]
 //   dozovu --report FILE... [--run ID] [--csv] [--answers | --items | --groups]
-//          [--xlsx OUT]
+//          [--xlsx OUT] [--utc] [--follow] [--since DATE] [--until DATE]
+//          [--host NAME] [--candidate-prefix START] [--first] [--norms FILE...]
+//          [--sheet OUT] [--merge OUT [--force] [--erase ID]...]
 //   dozovu --serve [ADDR:]PORT --record FILE (--candidates LIST | --open) [--site DIR]
 // Names are matched exactly (no abbreviations), in any order, as
 // "--name VALUE" or "--name=VALUE"; a value given apart may not begin with
-// "--". Without any of the test's and report's options, the only
+// "--". Bare arguments are files of the last of --report and --norms
+// before them. Without any of the test's and report's options, the only
 // arguments are -h, --help, -V and --version.
 #include <optional>
 #include <span>
@@ -34,6 +37,18 @@ enum class OptionId {
   kItems,
   kGroups,
   kXlsx,
+  kUtc,
+  kFollow,
+  kSince,
+  kUntil,
+  kHost,
+  kCandidatePrefix,
+  kFirst,
+  kNorms,
+  kSheet,
+  kMerge,
+  kForce,
+  kErase,
   kServe,
   kCandidates,
   kOpen,
@@ -59,6 +74,7 @@ struct OptionRow {
   int oneOf;                      // not 0: at most one of the rows with this number
   const char* help;               // what --help says of it (Czech, ASCII; '\n' breaks it)
   bool required = false;          // its oneOf set must be given: in parentheses, not brackets
+  bool repeats = false;           // may be given more than once (each value kept)
 };
 
 // Every option, in the order --help lists them.

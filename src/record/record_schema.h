@@ -23,6 +23,9 @@ namespace dozovu::record {
 // The format the writer produces; the report reads 1 to 3.
 inline constexpr int kFormatVersion = 3;
 inline constexpr int kOldestFormat = 1;
+// The newest format the report reads (3: keyed, correct left out of the
+// page's lines, the pause cause stopped, rehearsal, station, received).
+inline constexpr int kNewestReadFormat = 3;
 
 namespace kind {
 inline constexpr std::string_view kStart = "start";
@@ -30,6 +33,11 @@ inline constexpr std::string_view kCountdown = "countdown";  // format 2
 inline constexpr std::string_view kItem = "item";
 inline constexpr std::string_view kPause = "pause";
 inline constexpr std::string_view kEnd = "end";
+// format 3: written by the report's --merge after the lines of a run that
+// lost a damaged line (torn, say) and is not whole by its numbering, so
+// that the merged record still holds it incomplete: `record` and `run`
+// only, no `seq` (it is no line of the run's own)
+inline constexpr std::string_view kLost = "lost";
 }  // namespace kind
 
 // Every field of every kind, one table for the writer and the report: the

@@ -20,10 +20,12 @@ constexpr Reason kIncomplete{"incomplete", "zaznam neuplny"};
 constexpr Reason kConflict{"conflict", "rozporne radky"};
 constexpr Reason kNoEnd{"no-end", "neskoncil"};
 constexpr Reason kMismatch{"mismatch", "body nesouhlasi s odpovedmi"};
+constexpr Reason kRehearsal{"rehearsal", "nacvik"};
 
 std::optional<Reason> reasonFor(const RunSummary& run) {
   if (!run.complete()) return kIncomplete;
   if (run.conflict) return kConflict;
+  if (run.rehearsal) return kRehearsal;  // not a test: it says nothing of the items
   if (!run.hasEnd) return kNoEnd;
   if (!record::isRated(run.how)) {
     return Reason{record::nameOf(run.how), record::labelOf(run.how)};
@@ -94,7 +96,7 @@ std::string_view ItemStatistics::reasonLeftOut(const RunSummary& run) {
 
 void ItemStatistics::choose(RunStore& store, const RunSummary* only) {
   leftOut_.clear();
-  std::vector<Reason> order = {kIncomplete, kConflict, kNoEnd};
+  std::vector<Reason> order = {kIncomplete, kConflict, kRehearsal, kNoEnd};
   for (std::size_t e = 0; e < record::kEndingNames.size(); ++e) {
     auto ending = static_cast<record::Ending>(e);
     if (!record::isRated(ending))
@@ -105,6 +107,8 @@ void ItemStatistics::choose(RunStore& store, const RunSummary* only) {
   for (RunSummary& run : store.runs()) {
     run.inStatistics = false;
     if (only != nullptr && &run != only) continue;
+    // Outside the view: neither used nor left out.
+    if (run.outOfView) continue;
     std::optional<Reason> r = reasonFor(run);
     if (!r) {
       run.inStatistics = true;

@@ -69,7 +69,8 @@ class ItemStatistics {
   ItemStatistics& operator=(const ItemStatistics&) = delete;
 
   // Marks the runs used (RunSummary::inStatistics); with `only`, just that
-  // run is looked at. After the first pass.
+  // run is looked at, and runs out of the view (outOfView) never. After the
+  // first pass.
   void choose(RunStore& store, const RunSummary* only = nullptr);
   // The seconds of an item line of a run in use.
   void addSeconds(int item, double seconds);

@@ -52,6 +52,10 @@ struct LineFields {
 struct LineProblem {
   std::string why;    // Czech, for the message
   bool torn = false;  // the line stops short: a write cut off
+  // On a line that was read: not 0 when its first `tailAt` bytes are a torn
+  // line that the line read was glued to (a file that ended in half a line,
+  // joined with the next by cat); the line was read from there on.
+  std::size_t tailAt = 0;
 };
 
 // The field a top-level key names; Field::kTopLevel for one the report does

@@ -44,6 +44,10 @@ bool readRawHead(std::string_view text, RawHead& head) {
     ++p;
   }
   if (!follows(runKey().data(), runKey().size())) return false;
+  // A torn line with the next glued to it: its front names the torn run,
+  // while the parse reads the whole line behind it. Only a parse can tell.
+  if (memmem(p, static_cast<std::size_t>(end - p), kindKey().data(), kindKey().size()) != nullptr)
+    return false;
   head.tail = std::string_view(p, static_cast<std::size_t>(end - p));
   return true;
 }

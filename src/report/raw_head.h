@@ -10,7 +10,8 @@
 namespace dozovu::report {
 
 // `{"record":"KIND","run":"` (a format 1 start line has `"format":N,`
-// between), then the run id. False for any other line. The id is looked at
+// between), then the run id. False for any other line, and for one that
+// holds a second line's front (a torn line with the next glued to it). The id is looked at
 // only as far as a question needs: a line --run skips costs a few bytes.
 struct RawHead {
   std::string_view kind;

@@ -90,11 +90,23 @@ std::unique_ptr<InputFile> InputFile::open(const std::string& name, std::string&
   in->device_ = st.st_dev;
   in->inode_ = st.st_ino;
   in->size_ = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  if (name != "-" && S_ISREG(st.st_mode)) {
+    in->name_ = name;
+    in->reopens_ = true;
+    ::close(in->fd_);
+    in->fd_ = -1;
+  }
   return in;
 }
 
+void InputFile::end() {
+  if (!reopens_ || fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
 bool InputFile::makeRereadable(std::string& why) {
-  if (seekable_) return true;
+  if (seekable_ || reopens_) return true;
   int copy = temporaryFile(why);
   if (copy < 0) return false;
   std::unique_ptr<char[]> buffer(new char[kChunkBytes]);
@@ -122,7 +134,36 @@ bool InputFile::makeRereadable(std::string& why) {
   return true;
 }
 
+bool InputFile::holdOpen(std::string& why) {
+  if (!reopens_) return true;
+  if (!begin(why)) return false;
+  reopens_ = false;
+  read_ = false;  // at its first byte, for the first pass
+  return true;
+}
+
 bool InputFile::begin(std::string& why) {
+  if (reopens_) {
+    read_ = true;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      why = "uz to neni obycejny soubor";
+      end();
+      return false;
+    }
+    // A record that grows as it is read (a run going on) is read as far as
+    // it is now.
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    return true;
+  }
   if (!read_) {
     read_ = true;
     return true;

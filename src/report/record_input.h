@@ -20,20 +20,24 @@ inline constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 // happens ($TMPDIR or /tmp). -1 with the reason in `why`.
 int temporaryFile(std::string& why);
 
-// One input, open for reading.
+// One input. A regular file is open only while a pass reads it (so that
+// any number of files can be read under a low limit of descriptors);
+// standard input, a FIFO and a temporary copy stay open.
 class InputFile {
  public:
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Opens `name` ("-": standard input). Regular files and FIFOs are read;
+  // Opens `name` ("-": standard input) to see what it is, and closes it
+  // again if it is a regular file. Regular files and FIFOs are read;
   // folders and devices are refused. Null with the reason in `why`.
   static std::unique_ptr<InputFile> open(const std::string& name, std::string& why);
 
   // The input for messages: "zaznam 'path'" (cleaned for the terminal) or
   // "standardni vstup".
   const std::string& shown() const { return shown_; }
+  // Open between begin() and end().
   int fd() const { return fd_; }
   bool seekable() const { return seekable_; }
   dev_t device() const { return device_; }
@@ -44,8 +48,13 @@ class InputFile {
   // Makes the input readable twice: a pipe, a FIFO or a terminal is copied
   // to a temporary file (unnamed, in $TMPDIR or /tmp) and read from there.
   bool makeRereadable(std::string& why);
-  // Before each pass: back to the first byte when read before.
+  // Opens a regular file now and keeps it open to the end (a merge locks
+  // its inputs and reads their lines again by offset).
+  bool holdOpen(std::string& why);
+  // Before each pass: open again, or back to the first byte when read before.
   bool begin(std::string& why);
+  // After it: a regular file closed.
+  void end();
 
  private:
   InputFile(int fd, bool owned, std::string shown)
@@ -54,6 +63,8 @@ class InputFile {
   int fd_;
   bool owned_;
   std::string shown_;
+  std::string name_;      // to open it again; empty for one that stays open
+  bool reopens_ = false;  // a regular file by name, closed between passes
   bool seekable_ = false;
   bool read_ = false;
   dev_t device_ = 0;
@@ -84,6 +95,8 @@ class LineReader {
   // file when lines were skipped unread).
   std::uint64_t lineNumber();
   int error() const { return error_; }
+  // Where the line last returned begins in the input (its first byte).
+  std::uint64_t lineStart() const { return lineStart_; }
   // How many bytes of the input have been read.
   std::uint64_t offset() const { return base_ + end_; }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "console/glyphs.h"
+#include "console/utf8.h"
 #include "items/item.h"
 #include "items/rating.h"
 #include "report/report_text.h"
@@ -14,24 +16,46 @@ namespace {
 using F = record::Field;
 
 // What the item tables say about each item: its group, how many lists its
-// answer takes (0: typed) and how many entries its list has.
+// answer takes (0: typed), how many entries its list has and its rule.
 struct ItemShape {
   int group = 0;
   int lists = 0;
   int entries = 0;
+  const AnswerRule* rule = nullptr;
 };
 const std::array<ItemShape, 81>& itemShapes() {
   static const std::array<ItemShape, 81> kShapes = [] {
     std::array<ItemShape, 81> shapes{};
     for (const ItemGroup& g : itemGroups()) {
       for (const Item& i : g.items) {
-        shapes.at(static_cast<std::size_t>(i.number)) = {g.number, i.lists(),
-                                                         static_cast<int>(g.entriesOf(i).size())};
+        shapes.at(static_cast<std::size_t>(i.number)) = {
+            g.number, i.lists(), static_cast<int>(g.entriesOf(i).size()), &i.rule};
       }
     }
     return shapes;
   }();
   return kShapes;
+}
+
+// A typed answer as the field held it: the screen's bytes. A character the
+// screen has no glyph for cannot have been in the field, and matches no key.
+void appendScreenBytes(std::string_view utf8, std::string& out) {
+  while (!utf8.empty()) {
+    if (auto b = static_cast<unsigned char>(utf8[0]); b >= 0x20 && b < 0x7F) {
+      out.push_back(static_cast<char>(b));  // the screen's ASCII is ASCII
+      utf8.remove_prefix(1);
+      continue;
+    }
+    std::optional<Utf8Character> c = decodeUtf8First(utf8);
+    if (!c) {
+      out.push_back('\0');
+      utf8.remove_prefix(1);
+      continue;
+    }
+    std::optional<std::uint8_t> byte = byteOfGlyph(c->codePoint);
+    out.push_back(byte && *byte != 0 ? static_cast<char>(*byte) : '\0');
+    utf8.remove_prefix(c->length);
+  }
 }
 
 struct Damaged {
@@ -92,6 +116,14 @@ class Checker {
     f_.field(f).s.swap(s);
     return *t;
   }
+  Timestamp receivedStamp(F f) {
+    std::string s;
+    text(f, s);
+    std::optional<Timestamp> t = parseReceivedStamp(s);
+    if (!t) wrong(f);
+    f_.field(f).s.swap(s);
+    return *t;
+  }
   Timestamp localStamp(F f) {
     std::string s;
     text(f, s);
@@ -111,9 +143,9 @@ constexpr double kUnbounded = std::numeric_limits<double>::max();
 
 void checkStart(Checker& c, RecordLine& line) {
   const Value& format = c.present(F::kFormat);
-  if (format.type == Value::kInt && format.i > record::kFormatVersion)
+  if (format.type == Value::kInt && format.i > record::kNewestReadFormat)
     throw Damaged{"neznamy format " + integerText(format.i)};
-  line.format = c.integer(F::kFormat, record::kOldestFormat, record::kFormatVersion);
+  line.format = c.integer(F::kFormat, record::kOldestFormat, record::kNewestReadFormat);
   c.text(F::kVersion, line.version);
   line.hasCandidate = c.textOrNull(F::kCandidate, line.candidate);
   line.started = c.utcStamp(F::kStarted);
@@ -121,6 +153,14 @@ void checkStart(Checker& c, RecordLine& line) {
   line.hasLocal = line.hasSeq || c.has(F::kLocal);
   if (line.hasLocal) line.local = c.localStamp(F::kLocal);
   line.hasHost = (line.hasSeq || c.has(F::kHost)) && c.textOrNull(F::kHost, line.host);
+  // Format 3 writes both on every start line; earlier ones may lack them.
+  line.hasStation = c.has(F::kStation) && c.textOrNull(F::kStation, line.station);
+  line.rehearsal = false;
+  if (c.has(F::kRehearsal)) {
+    const Value& r = c.present(F::kRehearsal);
+    if (r.type != Value::kBool) Checker::wrong(F::kRehearsal);
+    line.rehearsal = r.b;
+  }
   line.columns = c.integer(F::kColumns, 0, 100000);
   line.rows = c.integer(F::kRows, 0, 100000);
   line.hasTerm = c.textOrNull(F::kTerm, line.term);
@@ -139,9 +179,12 @@ void checkItem(Checker& c, LineFields& f, RecordLine& line) {
   if (shape.lists == 0) {
     if (c.has(F::kPicks)) Checker::wrong(F::kPicks);
     c.text(F::kTyped, line.typed);
+    line.hasKeyed = c.has(F::kKeyed);
+    if (line.hasKeyed) c.text(F::kKeyed, line.keyed);
     line.pickCount = 0;
   } else {
-    if (c.has(F::kTyped)) Checker::wrong(F::kTyped);
+    if (c.has(F::kTyped) || c.has(F::kKeyed))
+      Checker::wrong(c.has(F::kTyped) ? F::kTyped : F::kKeyed);
     if (c.present(F::kPicks).type != Value::kArray || f.picksBad || f.pickCount != shape.lists)
       Checker::wrong(F::kPicks);
     for (int i = 0; i < f.pickCount; ++i) {
@@ -155,9 +198,15 @@ void checkItem(Checker& c, LineFields& f, RecordLine& line) {
     }
     line.pickCount = f.pickCount;
   }
-  const Value& correct = c.present(F::kCorrect);
-  if (correct.type != Value::kBool) Checker::wrong(F::kCorrect);
-  line.correct = correct.b;
+  // The line's verdict is only what its writer thought (the page leaves it
+  // out): the item tables judge.
+  line.hasStoredCorrect = c.has(F::kCorrect);
+  if (line.hasStoredCorrect) {
+    const Value& correct = c.present(F::kCorrect);
+    if (correct.type != Value::kBool) Checker::wrong(F::kCorrect);
+    line.storedCorrect = correct.b;
+  }
+  line.correct = judgedRight(line);
   line.seconds = c.number(F::kSeconds, kMaxTestSeconds);
   line.hasAt = line.hasSeq || c.has(F::kAt);
   if (line.hasAt) line.at = c.number(F::kAt, kUnbounded);
@@ -208,6 +257,19 @@ void checkEnd(Checker& c, RecordLine& line) {
 
 }  // namespace
 
+bool judgedRight(const RecordLine& item) {
+  if (item.item < 1 || item.item > 80) return false;
+  const ItemShape& shape = itemShapes()[static_cast<std::size_t>(item.item)];
+  // One answer a thread, its buffers kept from line to line.
+  thread_local Answer answer;
+  answer.picks.clear();
+  answer.typed.clear();
+  for (int i = 0; i < item.pickCount; ++i)
+    answer.picks.push_back(item.picks[static_cast<std::size_t>(i)].entry);
+  if (item.pickCount == 0) appendScreenBytes(item.typed, answer.typed);
+  return isRight(*shape.rule, answer);
+}
+
 bool LineParser::parse(std::string_view text, RecordLine& line, LineProblem& problem) {
   copy_.assign(text);
   copy_.append(kLinePadding, ' ');
@@ -222,9 +284,36 @@ bool LineParser::parsePadded(std::string_view text, RecordLine& line, LineProble
   if (text.data()[text.size()] != ' ' && text.data()[text.size()] != '\n' &&
       text.data()[text.size()] != '\r' && text.data()[text.size()] != '\t')
     return parse(text, line, problem);
-  LineFields& f = fields_;
   problem.torn = false;
-  if (!json_.read(text, f, problem)) return false;
+  problem.tailAt = 0;
+  if (readLine(text, line, problem)) return true;
+  if (!jsonFailed_) return false;
+  // A torn line that the next line was glued to (cat of a file that ended
+  // in half a line): the whole line that begins inside it is read, and the
+  // torn front named. Inside a JSON text a quote is escaped, so no string
+  // of a whole line holds this.
+  static constexpr std::string_view kFront = R"({"record":")";
+  LineProblem first = problem;
+  for (std::size_t at = text.find(kFront, 1); at != std::string_view::npos;
+       at = text.find(kFront, at + 1)) {
+    if (readLine(text.substr(at), line, problem)) {
+      problem.tailAt = at;
+      problem.torn = true;
+      problem.why = "radek je useknuty a bez konce radku za nim pokracuje dalsi";
+      return true;
+    }
+  }
+  problem = first;
+  return false;
+}
+
+bool LineParser::readLine(std::string_view text, RecordLine& line, LineProblem& problem) {
+  LineFields& f = fields_;
+  jsonFailed_ = false;
+  if (!json_.read(text, f, problem)) {
+    jsonFailed_ = true;
+    return false;
+  }
   try {
     Checker c(f);
     std::string kindName;
@@ -233,6 +322,8 @@ bool LineParser::parsePadded(std::string_view text, RecordLine& line, LineProble
     if (line.run.empty() || line.run.size() > kMaxRunIdBytes) Checker::wrong(F::kRun);
     line.hasSeq = c.has(F::kSeq);
     if (line.hasSeq) line.seq = static_cast<std::uint32_t>(c.integer(F::kSeq, 1, kMaxSeq));
+    line.hasReceived = c.has(F::kReceived);
+    if (line.hasReceived) line.received = c.receivedStamp(F::kReceived);
     if (kindName == record::kind::kStart) {
       line.kind = Kind::kStart;
       checkStart(c, line);
@@ -249,6 +340,10 @@ bool LineParser::parsePadded(std::string_view text, RecordLine& line, LineProble
     } else if (kindName == record::kind::kEnd) {
       line.kind = Kind::kEnd;
       checkEnd(c, line);
+    } else if (kindName == record::kind::kLost) {
+      // A note beside the run's lines, not one of them.
+      line.kind = Kind::kLost;
+      if (line.hasSeq) Checker::wrong(F::kSeq);
     } else {
       throw Damaged{"neznamy druh zaznamu"};
     }

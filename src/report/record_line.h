@@ -28,7 +28,8 @@ inline constexpr std::size_t kMaxRunIdBytes = 100;
 // runs 38 min 51 s).
 inline constexpr double kMaxTestSeconds = 2500;
 
-enum class Kind : std::uint8_t { kStart, kCountdown, kItem, kPause, kEnd };
+// kLost: a merge's note that the run lost a damaged line (record_schema.h).
+enum class Kind : std::uint8_t { kStart, kCountdown, kItem, kPause, kEnd, kLost };
 
 struct Pick {
   int entry = 0;
@@ -43,6 +44,8 @@ struct RecordLine {
   std::string run;
   bool hasSeq = false;  // format 2 lines carry their number within the run
   std::uint32_t seq = 0;
+  bool hasReceived = false;  // format 3: stored by a class server, at this time (UTC)
+  Timestamp received;
 
   // start
   int format = 0;
@@ -54,6 +57,9 @@ struct RecordLine {
   Timestamp local;
   bool hasHost = false;
   std::string host;
+  bool hasStation = false;  // a browser's named station
+  std::string station;
+  bool rehearsal = false;  // format 3: a rehearsal, not a test
   int columns = 0;
   int rows = 0;
   bool hasTerm = false;
@@ -72,7 +78,15 @@ struct RecordLine {
   int pickCount = 0;  // 0 for a typed answer
   std::array<Pick, 2> picks;
   std::string typed;
+  bool hasKeyed = false;  // format 3: what was keyed for the typed answer
+  std::string keyed;
+  // Right or wrong by the item tables, whatever the line says; the line's
+  // own `correct`, where it has one, and whether the two disagree (a forged
+  // or damaged line).
   bool correct = false;
+  bool hasStoredCorrect = false;
+  bool storedCorrect = false;
+  bool correctDisagrees() const { return hasStoredCorrect && storedCorrect != correct; }
   double seconds = 0;  // item: time on it; pause: its length
 
   // pause
@@ -96,6 +110,10 @@ struct RecordLine {
   Timestamp ended;
 };
 
+// Whether the answer of an item line (its item, picks or typed text) is
+// right by the item tables, judged as the program judges it.
+bool judgedRight(const RecordLine& item);
+
 // Reads one line (without its line end) into a RecordLine. False with the
 // reason in `problem` when it is damaged. Nothing is thrown for any input.
 class LineParser {
@@ -106,9 +124,11 @@ class LineParser {
   bool parsePadded(std::string_view text, RecordLine& line, LineProblem& problem);
 
  private:
+  bool readLine(std::string_view text, RecordLine& line, LineProblem& problem);
   LineJson json_;
   LineFields fields_;
   std::string copy_;
+  bool jsonFailed_ = false;  // the last readLine failed as JSON, not by a check
 };
 
 }  // namespace dozovu::report

@@ -36,6 +36,7 @@ Messages::Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> 
 
 void Messages::say(const std::string& text) {
   clearProgress();
+  if (err_ == nullptr) return;  // a pass whose findings were said already
   // Nothing better can be done when standard error itself fails.
   std::fprintf(err_, "dozovu: %s\n", text.c_str());
 }
@@ -66,13 +67,20 @@ void Messages::damaged(const std::string& text) {
   if (++damaged_ <= kNamedDamaged) say(text);
 }
 
+void Messages::disagreed(const std::string& text) {
+  if (++disagreed_ <= kNamedDamaged) say(text);
+}
+
 void Messages::finish() {
   clearProgress();
   if (finished_) return;
   finished_ = true;
   if (damaged_ > kNamedDamaged)
     say("dalsich " + integerText(damaged_ - kNamedDamaged) + " poskozenych radku nevypsano.");
-  std::fflush(err_);
+  if (disagreed_ > kNamedDamaged)
+    say("dalsich " + integerText(disagreed_ - kNamedDamaged) +
+        " radku s vysledkem, ktery neodpovida klici, nevypsano.");
+  if (err_ != nullptr) std::fflush(err_);
 }
 
 std::string runShown(std::string_view id) {
@@ -111,9 +119,11 @@ bool worthThreads(const std::vector<std::unique_ptr<InputFile>>& inputs) {
 bool RecordReader::pass(LineSink& sink, bool first) {
   bool whole = true;
   if (!first) store_.clearLedgers();
+  input_ = 0;
   std::uint64_t total = 0;
   for (const auto& input : inputs_) total = input->seekable() ? total + input->size() : 0;
-  std::uint64_t before = 0;  // the bytes of the inputs read already
+  std::uint64_t before = 0;                     // the bytes of the inputs read already
+  const bool threaded = worthThreads(inputs_);  // once: there may be many inputs
   for (auto& input : inputs_) {
     std::string why;
     if (!input->begin(why)) {
@@ -122,11 +132,15 @@ bool RecordReader::pass(LineSink& sink, bool first) {
       continue;
     }
     offset_ = 0;
-    bool batched = sink.readsEveryLine() && worthThreads(inputs_);
+    ++input_;
+    openHere_.clear();
+    prefixScans_ = 0;
+    bool batched = sink.readsEveryLine() && threaded;
     bool read = batched ? readInBatches(sink, first, *input, before, total)
                         : readSerially(sink, first, *input, before, total);
     whole = whole && read;
     before += offset_;
+    input->end();
   }
   return whole;
 }
@@ -174,6 +188,7 @@ bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, st
     bool parsed = parser_.parsePadded(text, line_, problem_);
     // The number again: counting skipped lines is done
     // only when asked.
+    lineAt_ = reader.lineStart();
     settle(sink, first, input, text, reader.lineNumber(), parsed, line_, problem_);
   });
   if (!whole)
@@ -187,6 +202,7 @@ bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, s
   if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
   BatchParser& parser = *batches_;
   LineReader reader(input.fd());
+  lineAt_ = LineSink::kUnknownOffset;
   auto settleOldest = [&] {
     std::unique_ptr<LineBatch> b = parser.next();
     for (std::size_t i = 0; i < b->entries.size(); ++i) {
@@ -232,21 +248,90 @@ void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t nu
   messages_.damaged(where(input, number) + ": radek je delsi nez 1 MiB, preskocen.");
 }
 
+namespace {
+
+// What is left of the run id in a line torn inside it: the bytes after its
+// last `"run":"`, when no quote or escape closes them. Empty (and true) for
+// a line torn before its run id; false when the id is whole.
+bool tornRunPrefix(std::string_view text, std::string_view& prefix) {
+  constexpr std::string_view kKey = R"("run":")";
+  std::size_t at = text.rfind(kKey);
+  if (at == std::string_view::npos) {
+    prefix = {};
+    return true;
+  }
+  std::string_view rest = text.substr(at + kKey.size());
+  if (rest.find_first_of("\"\\") != std::string_view::npos) return false;
+  prefix = rest;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string_view> RecordReader::runsOfDamaged(std::string_view text, bool torn) {
+  std::vector<std::string_view> runs;
+  forEachRawRunId(text, [&](std::string_view id) {
+    if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
+    return runs.size() < 8;
+  });
+  std::string_view prefix;
+  // A torn line is its run's last (a run writes nothing after a failed
+  // write), so its run is one still open here. Looked for a few hundred
+  // times an input at most: a torn line is rare, and a file of nothing else
+  // has every open run marked after the first.
+  constexpr int kPrefixScans = 256;
+  if (!torn || !tornRunPrefix(text, prefix) || prefixScans_ >= kPrefixScans) return runs;
+  ++prefixScans_;
+  for (std::uint32_t order : openHere_) {
+    const RunSummary& run = store_.runs()[order];
+    if (run.hasEnd || run.id.substr(0, prefix.size()) != prefix) continue;
+    if (std::find(runs.begin(), runs.end(), run.id) == runs.end()) runs.push_back(run.id);
+  }
+  return runs;
+}
+
+void RecordReader::damagedLine(LineSink& sink, bool first, const InputFile& input,
+                               std::string_view text, std::uint64_t number, const std::string& why,
+                               bool torn) {
+  if (!first) return;
+  ++damaged_;
+  std::vector<std::string_view> runs = runsOfDamaged(text, torn);
+  std::string named;
+  if (runs.size() == 1) {
+    named = " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
+  } else if (runs.size() > 1) {
+    named = " (behy " + runShown(runs[0]) + " a " +
+            integerText(static_cast<std::int64_t>(runs.size() - 1)) +
+            " dalsi bez konce, zaznamy neuplne)";
+  }
+  std::string message = where(input, number) + ": " + why + named;
+  if (sink.damaged(message + ", preskocen.", runs)) messages_.damaged(message + ", preskocen.");
+}
+
 void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
                           std::uint64_t number, bool parsed, const RecordLine& line,
                           const LineProblem& problem, const Hashes* hashes) {
   if (!parsed) {
-    if (!first) return;
-    ++damaged_;
-    std::vector<std::string_view> runs;
-    forEachRawRunId(text, [&](std::string_view id) {
-      if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
-      return runs.size() < 8;
-    });
-    std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
-    std::string message = where(input, number) + ": " + problem.why + named + ", preskocen.";
-    if (sink.damaged(message, runs)) messages_.damaged(message);
+    damagedLine(sink, first, input, text, number, problem.why, problem.torn);
     return;
+  }
+  Hashes glued;
+  if (problem.tailAt > 0) {
+    // A torn line with a whole one glued to it: the torn front named, the
+    // whole line taken as if it stood on a line of its own.
+    if (first) {
+      std::string_view front = text.substr(0, problem.tailAt);
+      ++damaged_;
+      std::vector<std::string_view> runs = runsOfDamaged(front, true);
+      std::string named = runs.empty() ? "" : " (beh " + runShown(runs[0]) + ", zaznam neuplny)";
+      std::string message = where(input, number) + ": " + problem.why + named +
+                            "; useknuta cast preskocena, dalsi radek precten (soubory zadejte "
+                            "jako samostatne argumenty, ne spojene).";
+      if (sink.damaged(message, runs)) messages_.damaged(message);
+    }
+    text = text.substr(problem.tailAt);
+    glued = {std::hash<std::string_view>{}(text), std::hash<std::string_view>{}(line.run)};
+    hashes = &glued;
   }
   if (!sink.accepts(line)) {
     ++passed_;
@@ -254,6 +339,10 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
   }
   RunSummary& run =
       hashes != nullptr ? store_.runFor(line.run, hashes->run) : store_.runFor(line.run);
+  if (first && run.lastInput != input_) {
+    run.lastInput = input_;
+    openHere_.push_back(run.order);
+  }
   switch (run.ledger.take(line,
                           hashes != nullptr ? hashes->text : std::hash<std::string_view>{}(text))) {
     case LineLedger::Taken::kRepeat:
@@ -273,7 +362,15 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
   if (first) {
     store_.absorb(run, line);
     ++read_;
+    if (line.kind == Kind::kItem && line.correctDisagrees()) {
+      messages_.disagreed(where(input, number) + ": beh " + runShown(run.id) + ", otazka " +
+                          integerText(line.item) +
+                          ": radek uvadi \"correct\": " + (line.storedCorrect ? "true" : "false") +
+                          ", podle klice otazky je odpoved " +
+                          (line.correct ? "spravne" : "spatne") + "; plati klic.");
+    }
   }
+  sink.kept(run, line, input, lineAt_, text);
   sink.take(run, line);
 }
 

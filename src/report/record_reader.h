@@ -28,11 +28,15 @@ class Messages {
   static constexpr int kNamedDamaged = 100;
 
   explicit Messages(std::FILE* err);
-  // The same with what a terminal and the clock (milliseconds) are given.
+  // The same with what a terminal and the clock (milliseconds) are given;
+  // a null `err` says nothing.
   Messages(std::FILE* err, bool terminal, std::function<std::int64_t()> clockMs);
   // `text` is clean for the terminal already.
   void say(const std::string& text);
   void damaged(const std::string& text);
+  // A line read whose own verdict the item tables contradict: named up to
+  // a hundred, like damaged lines, the rest counted.
+  void disagreed(const std::string& text);
   // How far the inputs have been read: `done` bytes of `total` (0: not
   // known, standard input).
   void progress(std::uint64_t done, std::uint64_t total);
@@ -43,6 +47,7 @@ class Messages {
   void clearProgress();
   std::FILE* err_;
   int damaged_ = 0;
+  int disagreed_ = 0;
   bool finished_ = false;
   bool terminal_ = false;
   std::function<std::int64_t()> clockMs_;
@@ -76,6 +81,12 @@ class LineSink {
   virtual bool accepts(const RecordLine& /*line*/) { return true; }
   // A line new to its run (in the first pass already in its summary).
   virtual void take(RunSummary& /*run*/, const RecordLine& /*line*/) {}
+  // The same line's text, just before take(), and where it begins in its
+  // input: kUnknownOffset for a pass that read on threads (readsEveryLine).
+  static constexpr std::uint64_t kUnknownOffset = ~std::uint64_t{0};
+  virtual void kept(const RunSummary& /*run*/, const RecordLine& /*line*/,
+                    const InputFile& /*input*/, std::uint64_t /*offset*/,
+                    std::string_view /*text*/) {}
   // In the first pass: a damaged line, with the runs its text names
   // (`"run":"ID"`). True to have `message` said now.
   virtual bool damaged(const std::string& message, const std::vector<std::string_view>& runs) = 0;
@@ -129,6 +140,12 @@ class RecordReader {
               std::uint64_t number, bool parsed, const RecordLine& line, const LineProblem& problem,
               const Hashes* hashes = nullptr);
   void overlong(bool first, const InputFile& input, std::uint64_t number);
+  // The runs a damaged line names: each whole `"run":"ID"` in it, and for a
+  // line torn inside its run id (or before it), the runs still open in this
+  // input whose id begins with what is left of it.
+  std::vector<std::string_view> runsOfDamaged(std::string_view text, bool torn);
+  void damagedLine(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+                   std::uint64_t number, const std::string& why, bool torn);
   // One input's lines, parsed in order here, or on other threads.
   bool readSerially(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
                     std::uint64_t total);
@@ -146,7 +163,11 @@ class RecordReader {
   std::uint64_t damaged_ = 0;
   std::uint64_t repeats_ = 0;
   std::uint64_t passed_ = 0;
-  std::uint64_t offset_ = 0;  // how far the input last read was read
+  std::uint64_t offset_ = 0;                         // how far the input last read was read
+  std::uint64_t lineAt_ = LineSink::kUnknownOffset;  // where the line being settled begins
+  std::uint32_t input_ = 0;                          // the input being read, from 1
+  std::vector<std::uint32_t> openHere_;              // the runs with a line in it, by order
+  int prefixScans_ = 0;                              // torn run ids looked for in it
 };
 
 }  // namespace dozovu::report

@@ -1,12 +1,20 @@
 #include "report/report_output.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
 #include "record/record_text.h"
+#include "report/display_width.h"
 #include "report/report_text.h"
 
 namespace dozovu::report {
+
+Output::Output(std::FILE* file) : file_(file) {
+  int fd = file != nullptr ? fileno(file) : -1;
+  terminal_ = fd >= 0 && ::isatty(fd) == 1;
+}
 
 void Output::write(std::string_view text) {
   if (text.empty()) return;
@@ -89,7 +97,7 @@ void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
         if (plainCsv(c.text)) {
           out.append(c.text);  // most cells: printable ASCII, nothing to quote
         } else {
-          appendCsvField(out, cellText(c.text));
+          appendCsvField(out, terminal_ ? record::printable(c.text) : cellText(c.text));
         }
         break;
       case Cell::Type::kInteger:
@@ -112,7 +120,8 @@ void CsvRows::append(std::string& out, const std::vector<Cell>& cells) {
   out += "\r\n";
 }
 
-CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns) : out_(out) {
+CsvWriter::CsvWriter(Output& out, const std::vector<Column>& columns)
+    : out_(out), rows_(out.terminal()) {
   CsvRows::header(line_, columns);
   out_.write(line_);
 }
@@ -136,17 +145,15 @@ namespace {
 
 void measure(std::vector<std::size_t>& widths, const std::vector<std::string>& row) {
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c)
-    widths[c] = std::max(widths[c], record::shownLength(row[c]));
+    widths[c] = std::max(widths[c], displayWidth(row[c]));
 }
 
 void printRow(Output& out, const std::vector<std::size_t>& widths, const std::vector<bool>& right,
               const std::vector<std::string>& row, std::string& line) {
   line.clear();
   for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-    std::string cell = record::printable(row[c]);
-    std::string pad(widths[c] - record::shownLength(row[c]), ' ');
     if (c > 0) line += "  ";
-    line += right[c] ? pad + cell : cell + pad;
+    line += paddedText(row[c], widths[c], right[c]);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
   line += '\n';

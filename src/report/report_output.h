@@ -21,13 +21,17 @@ struct OutputFailed {
 // OutputFailed, so that a report stops writing into nothing.
 class Output {
  public:
-  explicit Output(std::FILE* file) : file_(file) {}
+  explicit Output(std::FILE* file);
   void write(std::string_view text);
   // Flushes and checks what is still buffered.
   void finish();
+  // Whether it is a terminal: CSV printed there is cleaned as text for
+  // people is (a terminal obeys what a file keeps).
+  bool terminal() const { return terminal_; }
 
  private:
   std::FILE* file_;
+  bool terminal_ = false;
 };
 
 // One cell of a table, with its type for a workbook.
@@ -57,10 +61,14 @@ struct Column {
 // appended to a text.
 class CsvRows {
  public:
+  // `terminal`: texts with what a terminal would obey (controls, the
+  // characters that turn the direction of text) made '?'.
+  explicit CsvRows(bool terminal = false) : terminal_(terminal) {}
   static void header(std::string& out, const std::vector<Column>& columns);
   void append(std::string& out, const std::vector<Cell>& cells);
 
  private:
+  bool terminal_;
   Timestamp lastTime_;
   std::string lastTimeText_;
 };

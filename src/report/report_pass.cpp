@@ -31,8 +31,18 @@ void sayAfterPass(Messages& msg, const RecordReader& reader,
               integerText(run->missing) + ", zaznam je neuplny.");
     } else if (!run->hasStart && !run->damaged) {
       msg.say("beh " + runShown(run->id) + ": chybi jeho uvodni radek, zaznam je neuplny.");
+    } else if (run->lost && run->damaged) {
+      msg.say("beh " + runShown(run->id) +
+              ": pri slouceni zaznamu mu chybel poskozeny radek, zaznam je neuplny.");
     }
   }
+}
+
+bool sayIfNothingRead(Messages& msg, const RecordReader& reader) {
+  if (reader.linesRead() > 0 || reader.repeats() > 0 || reader.linesPassed() > 0) return true;
+  msg.say(reader.linesDamaged() > 0 ? "v zaznamu neni zadny citelny radek."
+                                    : "zaznam je prazdny: neni v nem zadny radek.");
+  return false;
 }
 
 namespace {

@@ -22,6 +22,10 @@ std::vector<const RunSummary*> allRuns(const RunStore& store);
 void sayAfterPass(Messages& msg, const RecordReader& reader,
                   const std::vector<const RunSummary*>& runs);
 
+// After a pass over every run: false, said, when the record holds no line
+// that could be read (none at all, only blank lines, or only damaged ones).
+bool sayIfNothingRead(Messages& msg, const RecordReader& reader);
+
 // A temporary file that could not be written or read back (a full disk).
 struct SpillFailed {
   std::string why;  // Czech, clean for the terminal

@@ -24,6 +24,26 @@ struct ReportRequest {
   bool items = false;    // the item statistics
   bool groups = false;   // the groups of each run (or of the one run)
   std::optional<std::string> xlsx;
+  bool utc = false;     // the views for people in UTC, not this machine's zone
+  bool follow = false;  // the table live on a terminal, as lines are appended
+
+  // --merge: one clean record written to this file instead of a view.
+  std::optional<std::string> merge;
+  bool force = false;              // --merge may replace a file that exists
+  std::vector<std::string> erase;  // candidate ids whose runs --merge leaves out
+
+  // The filters of every view, combined (filter_time.h for the dates).
+  std::optional<std::string> since;
+  std::optional<std::string> until;
+  std::optional<std::string> host;             // the machine's name, exactly
+  std::optional<std::string> candidatePrefix;  // the start of the candidate id
+  bool first = false;                          // each candidate's first complete run only
+
+  std::vector<std::string> norms;    // reference records: percentile, z, T, stanine
+  std::optional<std::string> sheet;  // the result sheet (HTML, for printing)
+
+  // Whether any filter is asked for.
+  bool filtered() const { return since || until || host || candidatePrefix || first; }
 };
 
 // Why the request's flags do not go together (one sentence, Czech, without

@@ -12,7 +12,13 @@
 
 namespace dozovu::report {
 
-enum Where : std::uint8_t { kInCsv = 1, kInBook = 2, kInBoth = 3 };
+// Where a column appears; kWithNorms marks one that appears only when the
+// report is asked for norms (given in `where` then).
+enum Where : std::uint8_t { kInCsv = 1, kInBook = 2, kInBoth = 3, kWithNorms = 4 };
+inline constexpr auto kNormsInBoth = static_cast<Where>(kInBoth | kWithNorms);
+// A text column shown only with norms (kWithNorms), or only when a
+// candidate of the view has more than one run (kWithTakes).
+inline constexpr std::uint8_t kWithTakes = 8;
 
 template <typename Row>
 struct TableColumn {
@@ -29,9 +35,9 @@ using Table = std::vector<TableColumn<Row>>;
 template <typename Row>
 class TableRows {
  public:
-  TableRows(const Table<Row>& table, Where where) {
+  TableRows(const Table<Row>& table, int where) {
     for (const TableColumn<Row>& c : table) {
-      if ((c.in & where) == 0) continue;
+      if ((c.in & where & kInBoth) == 0 || (c.in & ~where & kWithNorms) != 0) continue;
       columns_.push_back(c.column);
       cellOf_.push_back(c.cell);
     }
@@ -59,22 +65,31 @@ struct TextColumn {
   const char* header;
   bool right;  // aligned to the right (numbers)
   std::string (*text)(const Row& row);
+  bool zoned = false;     // its times are in the table's zone, named in the header
+  std::uint8_t when = 0;  // 0: always; else kWithNorms or kWithTakes
 };
 
-// A text table of `rows`, each column as wide as its widest cell.
+// A header as printed: a column of times names the zone they are in.
+std::string headerText(const char* header, bool zoned);
+
+// A text table of `rows`, each column as wide as its widest cell; the
+// columns shown only `when` something is, where `shown` has it.
 template <typename Row>
-void printText(Output& out, const std::vector<TextColumn<Row>>& columns,
-               const std::vector<const Row*>& rows) {
+void printText(Output& out, const std::vector<TextColumn<Row>>& all,
+               const std::vector<const Row*>& rows, std::uint8_t shown = 0) {
+  std::vector<const TextColumn<Row>*> columns;
   std::vector<std::string> header;
   std::vector<bool> right;
-  for (const TextColumn<Row>& c : columns) {
-    header.emplace_back(c.header);
+  for (const TextColumn<Row>& c : all) {
+    if ((c.when & ~shown) != 0) continue;
+    columns.push_back(&c);
+    header.push_back(headerText(c.header, c.zoned));
     right.push_back(c.right);
   }
   TextTable::print(out, header, right, rows.size(),
                    [&](std::size_t i, std::vector<std::string>& row) {
                      row.clear();
-                     for (const TextColumn<Row>& c : columns) row.push_back(c.text(*rows[i]));
+                     for (const TextColumn<Row>* c : columns) row.push_back(c->text(*rows[i]));
                    });
 }
 

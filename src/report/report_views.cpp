@@ -4,13 +4,22 @@
 
 #include "items/rating.h"
 #include "record/record_text.h"
+#include "report/display_width.h"
+#include "report/norms.h"
 #include "report/report_text.h"
 #include "report/right_answer.h"
+#include "report/table_zone.h"
 
 namespace dozovu::report {
 namespace {
 
 constexpr const char* kDateTime = "yyyy-mm-dd hh:mm:ss";
+constexpr const char* kDateTimeMs = "yyyy-mm-dd hh:mm:ss.000";
+
+// The end on the run's own wall clock (UTC for format 1).
+Timestamp endedLocal(const RunSummary& run) {
+  return run.hasLocal ? run.ended.shiftedTo(run.local.offsetMinutes) : run.ended;
+}
 
 std::string shortId(std::string_view id) {
   return std::string(id.substr(0, 8));
@@ -22,6 +31,13 @@ bool scored(const RunSummary& run) {
 }
 bool banded(const RunSummary& run) {
   return run.ratedShown() && run.hasBand;
+}
+// A run's norms, where the view has them (ViewChoice sets RunSummary::norms).
+std::optional<NormFigures> normsOf(const RunSummary& run) {
+  return run.norms != nullptr ? run.norms->ofRun(run) : std::nullopt;
+}
+std::optional<NormFigures> normsOf(const RunRow& r) {
+  return normsOf(r.run);
 }
 
 // The columns every table of a run's rows begins with: its id, its
@@ -53,15 +69,31 @@ TableColumn<R> localStartColumn() {
 
 }  // namespace
 
+std::string headerText(const char* header, bool zoned) {
+  std::string text = header;
+  if (zoned) text += " (" + tableZone().name() + ")";
+  return text;
+}
+
 std::string endLabel(const RunSummary& run) {
-  if (!run.complete()) return "zaznam neuplny";
-  if (!run.hasEnd) return "neskoncil";
-  return std::string(record::labelOf(run.how));
+  std::string label;
+  if (!run.complete()) {
+    label = "zaznam neuplny";
+  } else if (!run.hasEnd) {
+    label = "neskoncil";
+  } else {
+    label = record::labelOf(run.how);
+  }
+  return run.rehearsal ? label + ", nacvik" : label;
 }
 
 std::string startText(const RunSummary& run) {
   if (!run.hasStart) return "";
-  return run.hasLocal ? run.local.plainText() : run.started.plainText() + " UTC";
+  return zonedText(run.started);
+}
+
+std::string zonedText(const Timestamp& t) {
+  return tableZone().of(t).plainText();
 }
 
 std::string answerText(const RecordLine& item) {
@@ -91,6 +123,11 @@ const Table<RunRow>& runTable() {
        kInBook,
        [](const R& r, Cell& c) {
          if (r.run.hasStart) setText(c, r.run.hasLocal ? r.run.local.offsetText() : "UTC");
+       }},
+      {{"started (UTC)", 21, kDateTime},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasStart) setTime(c, r.run.started);
        }},
       {{"host", 16},
        kInBoth,
@@ -134,6 +171,28 @@ const Table<RunRow>& runTable() {
        [](const R& r, Cell& c) {
          if (r.run.ratedShown() && r.run.rating != 0) setText(c, r.store.text(r.run.rating));
        }},
+      {{"pr", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setNumber(c, f->pr);
+       }},
+      {{"z", 7, "0.00"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->z) setNumber(c, *f->z);
+       }},
+      {{"t", 6, "0.0"},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         std::optional<NormFigures> f = normsOf(r);
+         if (f && f->t) setNumber(c, *f->t);
+       }},
+      {{"stanine", 8},
+       kNormsInBoth,
+       [](const R& r, Cell& c) {
+         if (std::optional<NormFigures> f = normsOf(r)) setInt(c, f->stanine);
+       }},
       {{"answered", 9}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.answeredShown()); }},
       {{"right", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.rightLines); }},
       {{"pauses", 7}, kInBoth, [](const R& r, Cell& c) { setInt(c, r.run.pausesShown()); }},
@@ -153,28 +212,101 @@ const Table<RunRow>& runTable() {
       {{"ended (local time, UTC for format 1)", 21, kDateTime},
        kInBook,
        [](const R& r, Cell& c) {
-         if (!r.run.hasEnded) return;
-         setTime(c,
-                 r.run.hasLocal ? r.run.ended.shiftedTo(r.run.local.offsetMinutes) : r.run.ended);
+         if (r.run.hasEnded) setTime(c, endedLocal(r.run));
+       }},
+      {{"ended (UTC)", 21, kDateTime},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasEnded) setTime(c, r.run.ended);
+       }},
+      {{"ended_local", 26},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasEnded && r.run.hasLocal) setTime(c, endedLocal(r.run));
+       }},
+      // Its number among its candidate's runs by start, when they are more.
+      {{"take", 5},
+       kInBoth,
+       [](const R& r, Cell& c) {
+         if (r.run.take > 0) setInt(c, r.run.take);
+       }},
+      {{"rehearsal", 10}, kInBoth, [](const R& r, Cell& c) { setBool(c, r.run.rehearsal); }},
+      {{"station", 16},
+       kInBoth,
+       [](const R& r, Cell& c) {
+         if (r.run.station != 0) setText(c, r.store.text(r.run.station));
+       }},
+      {{"received_first", 24},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
+       }},
+      {{"received_last", 24},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
+       }},
+      {{"received_first (UTC)", 23, kDateTimeMs},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.firstReceived(r.run));
+       }},
+      {{"received_last (UTC)", 23, kDateTimeMs},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.run.hasReceived()) setTime(c, r.store.lastReceived(r.run));
        }},
   };
   return kTable;
 }
 
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out) {
-  printText(out, runText(), runs);
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds,
+                   std::uint8_t shown) {
+  if (!wholeIds) {
+    printText(out, runText(), runs, shown);
+    return;
+  }
+  std::vector<TextColumn<RunSummary>> columns = runText();
+  columns[0].text = [](const RunSummary& r) { return std::string(r.id); };
+  printText(out, columns, runs, shown);
 }
 
 const std::vector<TextColumn<RunSummary>>& runText() {
   using R = RunSummary;
   static const std::vector<TextColumn<RunSummary>> kText = {
       {"Beh", false, [](const R& r) { return shortId(r.id); }},
-      {"Zacatek", false, [](const R& r) { return startText(r); }},
+      {"Zacatek", false, [](const R& r) { return startText(r); }, true},
       {"Uchazec", false,
        [](const R& r) { return r.hasCandidate ? std::string(r.candidate) : std::string(); }},
+      {"Pokus", true, [](const R& r) { return r.take > 0 ? integerText(r.take) : ""; }, false,
+       kWithTakes},
       {"Body", true, [](const R& r) { return scored(r) ? integerText(r.score) : ""; }},
       {"%", true, [](const R& r) { return scored(r) ? shortestText(percentage(r.score)) : ""; }},
       {"Pasmo", true, [](const R& r) { return banded(r) ? integerText(r.band) : ""; }},
+      {"PR", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? fixedText(f->pr, 1) : "";
+       },
+       false, kWithNorms},
+      {"z", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->z ? fixedText(*f->z, 2) : "";
+       },
+       false, kWithNorms},
+      {"T", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f && f->t ? fixedText(*f->t, 1) : "";
+       },
+       false, kWithNorms},
+      {"Stanin", true,
+       [](const R& r) {
+         std::optional<NormFigures> f = normsOf(r);
+         return f ? integerText(f->stanine) : "";
+       },
+       false, kWithNorms},
       {"Odpovedi", true, [](const R& r) { return integerText(r.answeredShown()); }},
       {"Prestavky", true, [](const R& r) { return integerText(r.pausesShown()); }},
       {"Cas", true,
@@ -220,6 +352,11 @@ const Table<AnswerRow>& answerTable() {
        [](const R& r, Cell& c) {
          if (r.item.pickCount == 0) setText(c, r.item.typed);
        }},
+      {{"keyed", 16},
+       kInBook,
+       [](const R& r, Cell& c) {
+         if (r.item.hasKeyed) setText(c, r.item.keyed);
+       }},
       {{"right_answer", 34},
        kInBoth,
        [](const R& r, Cell& c) { setText(c, rightAnswerText(r.item.item)); }},
@@ -229,6 +366,11 @@ const Table<AnswerRow>& answerTable() {
        kInBoth,
        [](const R& r, Cell& c) {
          if (r.item.hasAt) setNumber(c, r.item.at);
+       }},
+      {{"keyed", 16},
+       kInCsv,
+       [](const R& r, Cell& c) {
+         if (r.item.hasKeyed) setText(c, r.item.keyed);
        }},
   };
   return kTable;
@@ -249,7 +391,7 @@ const std::vector<AnswerTextColumn>& answerText() {
   static const std::vector<AnswerTextColumn> kText = {
       {{"Beh", false, [](const R& r) { return shortId(r.run.id); }}, 8, nullptr},
       {{"Uchazec", false, [](const R& r) { return candidateText(r.run); }}, 7, candidateText},
-      {{"Zacatek", false, [](const R& r) { return startText(r.run); }}, 7, startText},
+      {{"Zacatek", false, [](const R& r) { return startText(r.run); }, true}, 7, startText},
       {{"Otazka", true, [](const R& r) { return integerText(r.item.item); }}, 6, nullptr},
       {{"Skupina", true, [](const R& r) { return integerText(r.item.group); }}, 7, nullptr},
       {{"Vysledek", false,
@@ -267,10 +409,7 @@ const std::vector<AnswerTextColumn>& answerText() {
 }
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  std::string cell = record::printable(text);
-  std::size_t w = record::shownLength(text);
-  std::string pad(w < width ? width - w : 0, ' ');
-  return right ? pad + cell : cell + pad;
+  return paddedText(text, width, right);
 }
 
 }  // namespace
@@ -281,16 +420,18 @@ std::string candidateText(const RunSummary& run) {
 
 AnswerText::AnswerText(Output& out, const std::vector<const RunSummary*>& runs) : out_(out) {
   const auto& columns = answerText();
-  for (const AnswerTextColumn& c : columns) widths_.push_back(c.width);
+  for (const AnswerTextColumn& c : columns)
+    widths_.push_back(std::max(c.width, displayWidth(headerText(c.column.header, c.column.zoned))));
   for (const RunSummary* run : runs) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (columns[i].ofRun == nullptr) continue;
-      widths_[i] = std::max(widths_[i], record::shownLength(columns[i].ofRun(*run)));
+      widths_[i] = std::max(widths_[i], displayWidth(columns[i].ofRun(*run)));
     }
   }
   std::vector<std::string> header;
   header.reserve(columns.size());
-  for (const AnswerTextColumn& c : columns) header.emplace_back(c.column.header);
+  for (const AnswerTextColumn& c : columns)
+    header.push_back(headerText(c.column.header, c.column.zoned));
   write(header);
 }
 

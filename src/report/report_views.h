@@ -18,24 +18,31 @@
 namespace dozovu::report {
 
 // How the run ended, for people: the ending's label, "neskoncil" without an
-// end line, "zaznam neuplny" for a run the record does not hold whole.
+// end line, "zaznam neuplny" for a run the record does not hold whole;
+// ", nacvik" after it for a rehearsal.
 std::string endLabel(const RunSummary& run);
-// When the run started, for people: its local time (format 2), else UTC.
+// When the run started, for people: in the table's zone (tableZone()).
 std::string startText(const RunSummary& run);
+// A time for people, in the table's zone.
+std::string zonedText(const Timestamp& t);
 // The candidate id, or nothing.
 std::string candidateText(const RunSummary& run);
 // An answer for people: picks as "2 RYCHLY" (" + " between two), a typed
 // answer in quotes.
 std::string answerText(const RecordLine& item);
 
-// The runs, one row each.
+// The runs, one row each; the norms' columns shown when the report is asked
+// for norms (kWithNorms), their figures from RunSummary::norms.
 struct RunRow {
   const RunStore& store;
   const RunSummary& run;
 };
 const Table<RunRow>& runTable();
 const std::vector<TextColumn<RunSummary>>& runText();
-void printRunTable(const std::vector<const RunSummary*>& runs, Output& out);
+// The table of `runs`; with `wholeIds`, each run's whole id (to choose by);
+// the columns shown only with norms or takes when `shown` has them.
+void printRunTable(const std::vector<const RunSummary*>& runs, Output& out, bool wholeIds = false,
+                   std::uint8_t shown = 0);
 
 // Every answer of every run, one row per run and item. The text form is
 // printed as the rows come: the widths of its run columns are known from
@@ -72,7 +79,9 @@ struct RunLines {
   std::vector<RecordLine> pauses;
   std::optional<double> countdownAt;
 };
-void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out);
+// `more`: further lines of how it went (the norms), each with its newline.
+void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out,
+              const std::string& more = {});
 
 // The item statistics: the same rows for CSV and a sheet; for people, the
 // test's, the groups' and the items' tables and the scores.

@@ -38,10 +38,22 @@ void rowOf(Workbook& book, const std::vector<Workbook::Sheet*>& series, std::uin
   book.row(*series.at(index / (kSheetRows - 1)), cells);
 }
 
+int normColumns(const ViewChoice& view) {
+  return view.norms() != nullptr ? kWithNorms : 0;
+}
+
+// What the view says of the runs it holds, on a sheet of its own.
+void notes(Workbook& book, const ViewChoice& view) {
+  std::vector<std::string> lines = view.headerLines();
+  if (lines.empty()) return;
+  Workbook::Sheet& sheet = book.addSheet("notes", {{"note", 120}});
+  for (const std::string& line : lines) book.row(sheet, {textCell(line)});
+}
+
 // Every run, in one pass: the answers wait in a temporary file until the
 // runs' sheets are written, whose number only the whole pass tells.
 int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Messages& msg,
-             bool& failed) {
+             bool& failed, ViewChoice& view) {
   RunStore store;
   RecordReader reader(inputs, store, msg);
   AnswerSpill spill;
@@ -51,21 +63,22 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
   sink.finish();
   store.settle();
   sayAfterPass(msg, reader, allRuns(store));
-  if (reader.linesRead() == 0 && reader.linesDamaged() > 0) {
-    msg.say("v zaznamu neni zadny citelny radek.");
-    return kReportFailed;
-  }
-  TableRows<RunRow> runRows(runTable(), kInBook);
+  std::vector<const RunSummary*> runs = view.choose(store);
+  if (!sayIfNothingRead(msg, reader)) return kReportFailed;
+  // The answers of the runs in view: their count sizes the sheets.
+  std::uint64_t answers = 0;
+  for (const RunSummary* run : runs) answers += run->itemLines;
+  TableRows<RunRow> runRows(runTable(), kInBook | normColumns(view));
   TableRows<AnswerRow> answerRows(answerTable(), kInBook);
-  auto runSheets = sheets(book, "runs", runRows.columns(), store.runs().size());
-  auto answerSheets = sheets(book, "answers", answerRows.columns(), spill.rows());
+  auto runSheets = sheets(book, "runs", runRows.columns(), runs.size());
+  auto answerSheets = sheets(book, "answers", answerRows.columns(), answers);
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
+  notes(book, view);
   std::uint64_t n = 0;
-  for (const RunSummary& run : store.runs())
-    rowOf(book, runSheets, n++, runRows.cells({store, run}));
+  for (const RunSummary* run : runs) rowOf(book, runSheets, n++, runRows.cells({store, *run}));
   std::uint64_t row = 0;
   spill.replay(store, [&](const RunSummary& run, const RecordLine& line) {
-    rowOf(book, answerSheets, row++, answerRows.cells({run, line}));
+    if (!run.outOfView) rowOf(book, answerSheets, row++, answerRows.cells({run, line}));
   });
   ItemStatistics stats;
   stats.choose(store);
@@ -75,15 +88,17 @@ int everyRun(Workbook& book, std::vector<std::unique_ptr<InputFile>>& inputs, Me
 }
 
 int oneRun(Workbook& book, const std::string& arg, std::vector<std::unique_ptr<InputFile>>& inputs,
-           Messages& msg, bool& failed) {
+           Messages& msg, bool& failed, const ViewChoice& view) {
   ChosenRun chosen;
   if (!chooseRun(inputs, arg, msg, chosen, failed)) return kReportFailed;
   const RunSummary& run = *chosen.run;
-  TableRows<RunRow> runRows(runTable(), kInBook);
+  TableRows<RunRow> runRows(runTable(), kInBook | normColumns(view));
   TableRows<AnswerRow> answerRows(answerTable(), kInBook);
   Workbook::Sheet& runs = book.addSheet("runs", runRows.columns());
   Workbook::Sheet& answers = book.addSheet("answers", answerRows.columns());
   Workbook::Sheet& itemSheet = book.addSheet("items", statisticsColumns());
+  notes(book, view);
+  chosen.run->norms = view.norms();
   book.row(runs, runRows.cells({*chosen.store, run}));
   for (const RecordLine& line : chosen.lines.items)
     book.row(answers, answerRows.cells({run, line}));
@@ -99,7 +114,8 @@ int oneRun(Workbook& book, const std::string& arg, std::vector<std::unique_ptr<I
 }  // namespace
 
 int writeWorkbook(const std::string& path, const std::optional<std::string>& run,
-                  std::vector<std::unique_ptr<InputFile>>& inputs, Messages& msg, bool& failed) {
+                  std::vector<std::unique_ptr<InputFile>>& inputs, Messages& msg, bool& failed,
+                  ViewChoice& view) {
   std::string shown = "'" + record::printable(path) + "'";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
@@ -136,7 +152,8 @@ int writeWorkbook(const std::string& path, const std::optional<std::string>& run
   }
   int status = kReportOk;
   try {
-    status = run ? oneRun(*book, *run, inputs, msg, failed) : everyRun(*book, inputs, msg, failed);
+    status = run ? oneRun(*book, *run, inputs, msg, failed, view)
+                 : everyRun(*book, inputs, msg, failed, view);
   } catch (const WorkbookFailed& f) {
     msg.say("sesit " + shown + " nelze zapsat: " + record::printable(f.why) + ".");
     return kReportFailed;

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "report/record_reader.h"
+#include "report/view_choice.h"
 
 namespace dozovu::report {
 
 // The workbook at `path`; the exit status. `failed` is set when an input
-// could not be read to its end.
+// could not be read to its end. `view`: the runs it holds (the filters)
+// and the norms; what it says of them goes on a sheet of its own, "notes",
+// after the others.
 int writeWorkbook(const std::string& path, const std::optional<std::string>& run,
-                  std::vector<std::unique_ptr<InputFile>>& inputs, Messages& msg, bool& failed);
+                  std::vector<std::unique_ptr<InputFile>>& inputs, Messages& msg, bool& failed,
+                  ViewChoice& view);
 
 }  // namespace dozovu::report

@@ -1,6 +1,7 @@
 #include "report/run_choice.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -29,6 +30,7 @@ void keepLine(RunLines& lines, const RecordLine& line) {
       break;
     case Kind::kStart:
     case Kind::kEnd:
+    case Kind::kLost:
       break;
   }
 }
@@ -168,6 +170,63 @@ class Collecting : public LineSink {
   std::string id_;
 };
 
+// --run that fits several runs: a second pass reads those (a few) whole, to
+// list them as the table does.
+class Listing : public LineSink {
+ public:
+  Listing(RunStore& store, std::set<std::string> ids) : store_(store), ids_(std::move(ids)) {}
+  bool wants(const RawHead* head, std::string_view) override {
+    std::optional<std::string_view> id = head != nullptr ? head->run() : std::nullopt;
+    return !id || ids_.count(std::string(*id)) > 0;
+  }
+  bool accepts(const RecordLine& line) override { return ids_.count(line.run) > 0; }
+  bool damaged(const std::string&, const std::vector<std::string_view>& runs) override {
+    for (std::string_view id : runs) {
+      if (ids_.count(std::string(id)) > 0) store_.runFor(id).damaged = true;
+    }
+    return false;  // said in the first pass
+  }
+
+ private:
+  RunStore& store_;
+  std::set<std::string> ids_;
+};
+
+// The runs `ids` as the table's rows, each said on a line of its own.
+void listRuns(std::vector<std::unique_ptr<InputFile>>& inputs, const std::set<std::string>& ids,
+              Messages& msg) {
+  RunStore store;
+  Messages quiet(nullptr, false, [] { return std::int64_t{0}; });
+  RecordReader reader(inputs, store, quiet);
+  Listing listing(store, ids);
+  reader.pass(listing, true);
+  store.settle();
+  std::vector<const RunSummary*> runs;
+  for (const RunSummary& r : store.runs()) runs.push_back(&r);
+  std::sort(runs.begin(), runs.end(), [](const RunSummary* a, const RunSummary* b) {
+    if (a->hasStart != b->hasStart) return a->hasStart;
+    return a->started.utcSeconds() != b->started.utcSeconds()
+               ? a->started.utcSeconds() < b->started.utcSeconds()
+               : a->id < b->id;
+  });
+  char* text = nullptr;
+  std::size_t size = 0;
+  std::FILE* table = open_memstream(&text, &size);
+  if (table == nullptr) return;
+  {
+    Output out(table);
+    printRunTable(runs, out, true);
+  }
+  std::fclose(table);
+  std::string_view rows(text, size);
+  while (!rows.empty()) {
+    std::size_t end = rows.find('\n');
+    msg.say("  " + std::string(rows.substr(0, end)));
+    rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
+  }
+  std::free(text);
+}
+
 // Settles the store of the run chosen and says what is wrong with it.
 bool settle(ChosenRun& chosen, const std::string& id, const RecordReader& reader, Messages& msg) {
   chosen.store->settle();
@@ -211,19 +270,19 @@ bool chooseRun(std::vector<std::unique_ptr<InputFile>>& inputs, const std::strin
   if (select.candidateRuns() > 1) {
     msg.say("uchazec " + shown + " ma " + count(select.candidateRuns()) +
             " behu; vyberte jeden jeho ID:");
-    std::size_t n = 0;
+    std::set<std::string> ids;
     for (const auto& [run, started] : select.candidates()) {
-      if (++n > Selecting::kListed) break;
-      msg.say("  " + runShown(run) + "  zacatek " + started.isoText());
+      if (ids.size() < Selecting::kListed) ids.insert(run);
     }
+    listRuns(inputs, ids, msg);
   } else if (select.prefixedRuns() > 1) {
     msg.say("beh " + shown + " neni jednoznacny: tak zacina " + count(select.prefixedRuns()) +
             " behu:");
-    std::size_t n = 0;
+    std::set<std::string> ids;
     for (const std::string& run : select.prefixed()) {
-      if (++n > Selecting::kListed) break;
-      msg.say("  " + runShown(run));
+      if (ids.size() < Selecting::kListed) ids.insert(run);
     }
+    listRuns(inputs, ids, msg);
   } else {
     msg.say("beh ani uchazec " + shown + " v zaznamu neni.");
   }

@@ -12,6 +12,12 @@ int ItemSet::count() const {
   return std::popcount(bits[0]) + std::popcount(bits[1]);
 }
 
+int RunSummary::lastItem() const {
+  if (reached.bits[1] != 0) return 128 - std::countl_zero(reached.bits[1]);
+  if (reached.bits[0] != 0) return 64 - std::countl_zero(reached.bits[0]);
+  return 0;
+}
+
 int ItemSet::countIn(int firstItem, int lastItem) const {
   int n = 0;
   for (int i = firstItem; i <= lastItem; ++i) n += has(i) ? 1 : 0;
@@ -29,6 +35,8 @@ std::uint8_t* LineLedger::slot(std::uint32_t index) {
 }
 
 LineLedger::Taken LineLedger::take(const RecordLine& line, std::uint64_t hash) {
+  // A merge's note has no place among the run's lines: each one is taken.
+  if (line.kind == Kind::kLost) return Taken::kNew;
   auto fingerprint = static_cast<std::uint8_t>(hash >> 56);
   if (fingerprint == 0) fingerprint = 1;  // 0 marks a free place
   auto numbered = static_cast<std::int8_t>(line.hasSeq ? 1 : 0);
@@ -47,6 +55,7 @@ LineLedger::Taken LineLedger::take(const RecordLine& line, std::uint64_t hash) {
         return !seenItems_.has(line.item);
       case Kind::kCountdown:
       case Kind::kPause:
+      case Kind::kLost:
         break;
     }
     return true;
@@ -157,6 +166,17 @@ RunSummary* RunStore::find(std::string_view id) {
 }
 
 void RunStore::absorb(RunSummary& run, const RecordLine& line) {
+  if (line.hasReceived) {
+    std::int64_t ms =
+        line.received.utcSeconds() * 1000 + (line.received.millis > 0 ? line.received.millis : 0);
+    if (run.received == 0) {
+      run.received = static_cast<std::uint32_t>(received_.size());
+      received_.emplace_back(ms, ms);
+    }
+    auto& [first, last] = received_[run.received];
+    first = std::min(first, ms);
+    last = std::max(last, ms);
+  }
   switch (line.kind) {
     case Kind::kStart:
       run.hasStart = true;
@@ -165,12 +185,20 @@ void RunStore::absorb(RunSummary& run, const RecordLine& line) {
       run.candidate = line.hasCandidate ? keep(line.candidate) : std::string_view();
       run.version = intern(line.version);
       run.host = line.hasHost ? intern(line.host) : 0;
+      run.station = line.hasStation ? intern(line.station) : 0;
+      run.rehearsal = line.rehearsal;
       run.term = line.hasTerm ? intern(line.term) : 0;
       run.columns = static_cast<std::uint16_t>(std::min(line.columns, 65535));
       run.rows = static_cast<std::uint16_t>(std::min(line.rows, 65535));
       run.started = line.started;
       run.hasLocal = line.hasLocal;
       run.local = line.local;
+      break;
+    case Kind::kLost:
+      // As a damaged line of the run does: incomplete unless whole by its
+      // numbering (a copy read whole from another file).
+      run.lost = true;
+      run.damaged = true;
       break;
     case Kind::kCountdown:
       break;

@@ -73,7 +73,9 @@ struct RunSummary {
   std::uint8_t format = 0;
   bool hasCandidate = false;
   bool hasLocal = false;
+  bool rehearsal = false;  // format 3: a rehearsal, not a test
   std::string_view candidate;
+  std::uint32_t station = 0;  // interned; 0 for none
   std::uint32_t version = 0;  // interned texts; 0 for none
   std::uint32_t host = 0;
   std::uint32_t term = 0;
@@ -107,12 +109,25 @@ struct RunSummary {
   ItemSet reached;
   ItemSet right;
 
+  // When a class server received its first and its last line (format 3).
+  // Their place in the store (RunStore::received), 0 for none: most runs
+  // have none, and a run's summary stays small.
+  std::uint32_t received = 0;
+  bool hasReceived() const { return received != 0; }
+  // The input (its index + 1) it last had a line in, while a pass reads.
+  std::uint32_t lastInput = 0;
+
   // Why the run may not be taken at its word.
   bool damaged = false;       // a line of it could not be read (a torn line, say)
   bool gap = false;           // its numbering has holes
   bool conflict = false;      // two different lines in one place
   std::uint32_t missing = 0;  // lines missing from its numbering
+  bool lost = false;          // a merged record says it lost a damaged line
   bool inStatistics = false;  // set by the item statistics
+  // Set for the views (view_choice.h).
+  bool outOfView = false;  // left out by a filter or --first
+  std::uint16_t take = 0;  // its number among its candidate's runs, by start; 0: the only one
+  const class Norms* norms = nullptr;  // with --norms: the reference it is rated against
 
   LineLedger ledger;
 
@@ -125,6 +140,8 @@ struct RunSummary {
     return complete() && hasEnd && hasScore && how != record::Ending::kQuit;
   }
   bool ratedShown() const { return scoreShown() && record::isRated(how); }
+  // The highest item it has a line of; 0 for none.
+  int lastItem() const;
   // From the end line when it counts them (format 2), else from the lines.
   int answeredShown() const { return hasEnd && hasCounts ? answered : itemLines; }
   std::uint32_t pausesShown() const { return hasEnd && hasCounts ? pauses : pauseLines; }
@@ -157,12 +174,29 @@ class RunStore {
   const std::deque<RunSummary>& runs() const { return runs_; }
   // An interned text; "" for 0.
   const std::string& text(std::uint32_t index) const { return texts_[index]; }
+  // When a class server received the first and the last line of a run
+  // that has them (hasReceived).
+  Timestamp firstReceived(const RunSummary& run) const {
+    return receivedAt(received_.at(run.received).first);
+  }
+  Timestamp lastReceived(const RunSummary& run) const {
+    return receivedAt(received_.at(run.received).second);
+  }
 
  private:
   std::string_view keep(std::string_view text);
   std::uint32_t intern(std::string_view text);
 
+  static Timestamp receivedAt(std::int64_t ms) {
+    Timestamp t = Timestamp::utcAt(ms >= 0 ? ms / 1000 : (ms - 999) / 1000);
+    t.millis = static_cast<std::int16_t>(ms - t.wall * 1000);
+    return t;
+  }
+
   std::deque<RunSummary> runs_;
+  // Milliseconds since 1970 of the first and the last receipt, by the runs'
+  // `received` (the first place unused).
+  std::vector<std::pair<std::int64_t, std::int64_t>> received_{{0, 0}};
   // The runs by id: open addressing over a power of two of slots, each a
   // run's order + 1 (0: free); 8 bytes a run where a hash map's nodes take
   // about 56.

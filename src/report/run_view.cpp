@@ -5,6 +5,7 @@
 #include "report/report_text.h"
 #include "report/report_views.h"
 #include "report/right_answer.h"
+#include "report/table_zone.h"
 
 namespace dozovu::report {
 namespace {
@@ -38,17 +39,23 @@ std::string incompleteText(const RunSummary& run) {
 
 }  // namespace
 
-void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out) {
+void printRun(const RunStore& store, const RunSummary& run, const RunLines& lines, Output& out,
+              const std::string& more) {
   auto say = [&](const std::string& label, const std::string& text) {
     out.write(label + ": " + record::printable(text) + "\n");
   };
   out.write("Beh " + record::printable(run.id) + "\n");
   say("Uchazec", run.hasCandidate ? std::string(run.candidate) : "neuveden");
+  const std::string zone = " (" + tableZone().name() + ")";
+  if (run.rehearsal)
+    say("Nacvik", "ano: zkouska nanecisto, ne test (do statistiky uloh se nepocita)");
   if (run.hasStart) {
-    std::string start = startText(run);
-    if (run.hasLocal) start += " (" + run.local.offsetText() + "; " + run.started.isoText() + ")";
+    // In the table's zone, and as the run's own machine had it.
+    std::string start = startText(run) + zone + "; na pocitaci behu ";
+    start += run.hasLocal ? run.local.isoText() : run.started.isoText();
     say("Zacatek", start);
     std::string where = run.host != 0 ? store.text(run.host) + ", " : "";
+    if (run.station != 0) where += "stanice " + store.text(run.station) + ", ";
     where += "verze " + store.text(run.version) + ", format " + integerText(run.format);
     if (run.term != 0) where += ", terminal " + store.text(run.term);
     where += ", " + integerText(run.columns) + " x " + integerText(run.rows);
@@ -63,20 +70,23 @@ void printRun(const RunStore& store, const RunSummary& run, const RunLines& line
     }
     if (run.ratedShown() && run.hasBand) end += ", pasmo " + integerText(run.band);
     end += ", cas testu " + clockText(run.testSeconds);
-    if (run.hasEnded) {
-      Timestamp ended = run.hasLocal ? run.ended.shiftedTo(run.local.offsetMinutes) : run.ended;
-      end += ", skoncil " + ended.plainText() + (run.hasLocal ? "" : " UTC");
-    }
+    if (run.hasEnded) end += ", skoncil " + zonedText(run.ended) + zone;
     say("Konec", end);
     if (run.ratedShown() && run.rating != 0) say("Hodnoceni", store.text(run.rating));
   } else {
     say("Konec", "neskoncil");
   }
   if (!run.complete()) say("Zaznam neuplny", incompleteText(run));
+  if (run.hasReceived()) {
+    say("Prijato serverem", zonedText(store.firstReceived(run)) + " az " +
+                                zonedText(store.lastReceived(run)) + zone +
+                                " (prvni a posledni radek)");
+  }
   say("Odpovedi",
       integerText(run.answeredShown()) + ", z toho spravne " + integerText(run.rightLines));
   say("Prestavky",
       integerText(run.pausesShown()) + ", celkem " + fixedText(run.pausedSecondsShown(), 1) + " s");
+  out.write(more);
   out.write("\n");
 
   TextTable items(

@@ -1,5 +1,6 @@
 #include "report/timestamp.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "report/report_text.h"
@@ -51,7 +52,7 @@ Timestamp Timestamp::utcAt(std::int64_t utcSeconds) {
 }
 
 Timestamp Timestamp::shiftedTo(int offset) const {
-  return Timestamp{utcSeconds() + std::int64_t{offset} * 60, offset, false};
+  return Timestamp{utcSeconds() + std::int64_t{offset} * 60, offset, false, millis};
 }
 
 Timestamp::Civil Timestamp::civil() const {
@@ -82,6 +83,10 @@ std::string Timestamp::offsetText() const {
 std::string Timestamp::isoText() const {
   std::string text = plainText();
   text[10] = 'T';
+  if (millis >= 0) {
+    std::string ms = integerText(millis);
+    text += "." + std::string(3 - std::min<std::size_t>(3, ms.size()), '0') + ms;
+  }
   return text + (utc ? "Z" : offsetText());
 }
 
@@ -98,9 +103,19 @@ std::optional<Timestamp> parseLocalStamp(std::string_view text) {
   std::optional<std::int64_t> wall = wallOf(text);
   int h = twoDigits(text, 20);
   int m = twoDigits(text, 23);
-  if (!wall || h < 0 || h > 18 || m < 0 || m > 59 || h * 60 + m > 18 * 60) return std::nullopt;
+  if (!wall || h < 0 || h > 23 || m < 0 || m > 59) return std::nullopt;
   int offset = (h * 60 + m) * (text[19] == '-' ? -1 : 1);
   return Timestamp{*wall, offset, false};
+}
+
+std::optional<Timestamp> parseReceivedStamp(std::string_view text) {
+  if (text.size() == 20) return parseUtcStamp(text);
+  if (text.size() != 24 || text[19] != '.' || text[23] != 'Z') return std::nullopt;
+  std::optional<std::int64_t> wall = wallOf(text);
+  int hundreds = text[20] - '0';
+  int rest = twoDigits(text, 21);
+  if (!wall || hundreds < 0 || hundreds > 9 || rest < 0) return std::nullopt;
+  return Timestamp{*wall, 0, true, static_cast<std::int16_t>(hundreds * 100 + rest)};
 }
 
 }  // namespace dozovu::report

@@ -16,6 +16,7 @@ struct Timestamp {
   std::int64_t wall = 0;
   int offsetMinutes = 0;  // east of UTC; 0 for UTC
   bool utc = true;
+  std::int16_t millis = -1;  // the milliseconds, where the stamp has them (received); -1: none
 
   bool operator==(const Timestamp&) const = default;
 
@@ -25,7 +26,8 @@ struct Timestamp {
   // The same instant on the wall clock `offsetMinutes` east of UTC.
   Timestamp shiftedTo(int offsetMinutes) const;
 
-  // "2026-12-24T10:00:00Z" or "2026-12-24T11:00:00+01:00", as the record has it.
+  // "2026-12-24T10:00:00Z" or "2026-12-24T11:00:00+01:00", as the record has
+  // it ("2026-12-24T10:00:00.250Z" with milliseconds).
   std::string isoText() const;
   // "2026-12-24 11:00:00", for people.
   std::string plainText() const;
@@ -42,7 +44,11 @@ struct Timestamp {
 // 9999, a real date and time; none otherwise.
 std::optional<Timestamp> parseUtcStamp(std::string_view text);
 // A local stamp of exactly the form "YYYY-MM-DDTHH:MM:SS+HH:MM" (or -HH:MM),
-// the offset within 18 hours; none otherwise.
+// the offset below a day (the writer writes any zone whose offset it can
+// write so, and others as UTC, +00:00); none otherwise.
 std::optional<Timestamp> parseLocalStamp(std::string_view text);
+// A receipt time as a class server stamps it, "YYYY-MM-DDTHH:MM:SS.mmmZ",
+// or without the milliseconds; none otherwise.
+std::optional<Timestamp> parseReceivedStamp(std::string_view text);
 
 }  // namespace dozovu::report

@@ -27,6 +27,40 @@ std::string cutToChars(std::string text, std::size_t limit) {
   return text;
 }
 
+// Why the library failed, in Czech (its own texts are English and end in a
+// full stop), with what the system said where it set errno.
+std::string failureText(lxw_error e, int error, const char* library) {
+  std::string why;
+  switch (e) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+      why = "neni dost pameti";
+      break;
+    case LXW_ERROR_CREATING_XLSX_FILE:
+      why = "soubor nelze vytvorit";
+      break;
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+      why = "docasny soubor nelze vytvorit ani cist";
+      break;
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_PARAMETER_ERROR:
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+    case LXW_ERROR_ZIP_INTERNAL_ERROR:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+      why = "zapis souboru selhal";
+      break;
+    default: {
+      std::string said = record::printable(library != nullptr ? library : "");
+      while (!said.empty() && (said.back() == '.' || said.back() == ' ')) said.pop_back();
+      why = "knihovna sesitu ohlasila chybu (" + said + ")";
+      break;
+    }
+  }
+  if (error != 0) why += std::string(": ") + std::strerror(error);
+  return why;
+}
+
 }  // namespace
 
 // The library's functions, looked up by name; the header gives their types.
@@ -134,6 +168,7 @@ std::unique_ptr<Workbook> Workbook::open(const std::string& path, std::string& w
     return nullptr;
   }
   book->lib_->setBold(static_cast<lxw_format*>(book->bold_));
+  book->boolean_ = book->format(kBooleanFormat);
   return book;
 }
 
@@ -154,7 +189,7 @@ Workbook::Sheet& Workbook::addSheet(const std::string& name, const std::vector<C
   sheet->sheet = lib_->addWorksheet(static_cast<lxw_workbook*>(workbook_), name.c_str());
   if (sheet->sheet == nullptr) throw WorkbookFailed{"list " + name + " nelze pridat"};
   auto check = [&](lxw_error e) {
-    if (e != LXW_NO_ERROR) throw WorkbookFailed{lib_->strError(e)};
+    if (e != LXW_NO_ERROR) throw WorkbookFailed{failureText(e, 0, lib_->strError(e))};
   };
   for (std::size_t c = 0; c < columns.size(); ++c) {
     auto col = static_cast<lxw_col_t>(c);
@@ -179,7 +214,7 @@ Workbook::Sheet& Workbook::addSheet(const std::string& name, const std::vector<C
 void Workbook::row(Sheet& sheet, const std::vector<Cell>& cells) {
   if (sheet.next >= kSheetRows) throw WorkbookFailed{"list ma vic radku, nez sesit dovoli"};
   auto check = [&](lxw_error e) {
-    if (e != LXW_NO_ERROR) throw WorkbookFailed{lib_->strError(e)};
+    if (e != LXW_NO_ERROR) throw WorkbookFailed{failureText(e, 0, lib_->strError(e))};
   };
   lxw_row_t r = sheet.next++;
   for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -202,11 +237,15 @@ void Workbook::row(Sheet& sheet, const std::vector<Cell>& cells) {
         check(lib_->writeNumber(sheet.sheet, r, col, cell.number, f));
         break;
       case Cell::Type::kBool:
-        check(lib_->writeBoolean(sheet.sheet, r, col, static_cast<int>(cell.integer), nullptr));
+        // With the boolean number format: a spreadsheet that takes the
+        // cell's type alone (LibreOffice) shows 1 and 0 without it.
+        check(lib_->writeBoolean(sheet.sheet, r, col, static_cast<int>(cell.integer),
+                                 static_cast<lxw_format*>(boolean_)));
         break;
       case Cell::Type::kTime: {
         Timestamp::Civil t = cell.time.civil();
-        lxw_datetime when{t.year, t.month, t.day, t.hour, t.minute, static_cast<double>(t.second)};
+        double second = t.second + (cell.time.millis > 0 ? cell.time.millis / 1000.0 : 0.0);
+        lxw_datetime when{t.year, t.month, t.day, t.hour, t.minute, second};
         check(lib_->writeDatetime(sheet.sheet, r, col, &when, f));
         break;
       }
@@ -232,11 +271,13 @@ bool Workbook::close(std::string& why) {
       break;
     }
   }
+  errno = 0;
   lxw_error e = lib_->close(static_cast<lxw_workbook*>(workbook_));
+  int error = errno;
   workbook_ = nullptr;
   if (!written) return false;
   if (e == LXW_NO_ERROR) return true;
-  why = lib_->strError(e);
+  why = failureText(e, error, lib_->strError(e));
   return false;
 }
 

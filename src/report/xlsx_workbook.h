@@ -19,6 +19,9 @@ inline constexpr const char* kXlsxLibrary = "libxlsxwriter.so.4";
 inline constexpr std::size_t kSheetRows = 1048576;
 // The most characters a cell holds.
 inline constexpr std::size_t kCellChars = 32767;
+// The number format of true and false cells: the one spreadsheets write for
+// booleans, and read back as such.
+inline constexpr const char* kBooleanFormat = "\"TRUE\";\"TRUE\";\"FALSE\"";
 
 // A workbook fault: what the library said.
 struct WorkbookFailed {
@@ -54,6 +57,7 @@ class Workbook {
   std::unique_ptr<Library> lib_;
   void* workbook_ = nullptr;
   void* bold_ = nullptr;
+  void* boolean_ = nullptr;
   std::vector<std::pair<std::string, void*>> formats_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
 };

@@ -48,7 +48,8 @@ std::vector<std::vector<std::string>> sectionsOf(const std::string& page) {
   return sections;
 }
 
-// Every "\-\-name" and "\-x" of roff text, as "--name" and "-x".
+// Every "\-\-name" and "\-x" of roff text, as "--name" and "-x" (a
+// hyphen in a name written "\-" too).
 std::set<std::string> roffNames(const std::string& text) {
   auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
   auto isAlnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
@@ -56,9 +57,18 @@ std::set<std::string> roffNames(const std::string& text) {
   for (std::size_t at = text.find("\\-"); at != std::string::npos; at = text.find("\\-", at)) {
     std::size_t i = at + 2;
     if (text.compare(i, 2, "\\-") == 0) {
+      // A name may hold hyphens: "\-\-candidate\-prefix".
+      std::string name;
       std::size_t end = i + 2;
-      while (end < text.size() && isLower(text[end])) ++end;
-      if (end > i + 2) out.insert("--" + text.substr(i + 2, end - i - 2));
+      for (;;) {
+        while (end < text.size() && isLower(text[end])) name += text[end++];
+        if (name.empty() || text.compare(end, 2, "\\-") != 0 || end + 2 >= text.size() ||
+            !isLower(text[end + 2]))
+          break;
+        name += '-';
+        end += 2;
+      }
+      if (!name.empty()) out.insert("--" + name);
       at = end;
     } else {
       if (i < text.size() && isAlnum(text[i]) && (i + 1 == text.size() || !isAlnum(text[i + 1]))) {

@@ -297,3 +297,83 @@ TEST(OptionsTest, ServeCommandLines) {
 
 }  // namespace
 }  // namespace dozovu::app
+
+namespace dozovu::app {
+namespace {
+
+TEST(OptionsTest, TheArchivesFiltersNormsAndSheets) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* files;  // the report's, joined with ","; null: an error
+    const char* norms;  // joined; or the error's part
+    const char* erase;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // Bare arguments belong to the last of --report and --norms before them.
+      {{"--report", "f", "--norms", "r1", "r2", "--csv", "r3"}, "f", "r1,r2,r3", ""},
+      {{"--norms", "r1", "--report", "f", "g"}, "f,g", "r1", ""},
+      {{"--report", "f", "--merge", "o", "--erase", "A", "--erase=B", "--force"}, "f", "", "A,B"},
+      {{"--report", "f", "--since", "2026-12-24", "--until", "2026-12-25T10:00", "--host", "pc",
+        "--candidate-prefix", "K-", "--first"}, "f", "", ""},
+      {{"--report", "f", "--sheet", "o.html", "--run", "x", "--norms", "r"}, "f", "r", ""},
+      {{"--report", "f", "--since", "2026-12-24 10:00:30", "--until", "2026-12-24"}, "f", "", ""},
+      // What does not go together, or is no value.
+      {{"--report", "f", "--erase", "A"}, nullptr, "--erase jen spolu s --merge", ""},
+      {{"--report", "f", "--force"}, nullptr, "--force jen spolu s --merge", ""},
+      {{"--report", "f", "--merge", "o", "--csv"}, nullptr, "--merge zapisuje cely zaznam", ""},
+      {{"--report", "f", "--merge", "o", "--since", "2026-12-01"}, nullptr, "--merge zapisuje", ""},
+      {{"--report", "f", "--merge", "o", "--norms", "r"}, nullptr, "--merge zapisuje", ""},
+      {{"--report", "f", "--merge", "-"}, nullptr, "--merge potrebuje jmeno souboru", ""},
+      {{"--report", "f", "--merge", "o", "--erase="}, nullptr, "--erase chybi ID", ""},
+      {{"--report", "f", "--since", "2026-13-01"}, nullptr, "--since chce datum", ""},
+      {{"--report", "f", "--until", "24.12.2026"}, nullptr, "--until chce datum", ""},
+      {{"--report", "f", "--since", "2026-12-25", "--until", "2026-12-24"}, nullptr, "je az po --until", ""},
+      {{"--report", "f", "--host="}, nullptr, "--host chybi jmeno", ""},
+      {{"--report", "f", "--candidate-prefix="}, nullptr, "--candidate-prefix chybi", ""},
+      {{"--report", "f", "--run", "x", "--first"}, nullptr, "--run vybira jeden beh", ""},
+      {{"--report", "f", "--run", "x", "--host", "pc"}, nullptr, "--run vybira jeden beh", ""},
+      {{"--report", "f", "--sheet", "s", "--csv"}, nullptr, "list --sheet je stranka k tisku", ""},
+      {{"--report", "f", "--sheet", "s", "--xlsx", "b"}, nullptr, "list --sheet", ""},
+      {{"--report", "f", "--sheet="}, nullptr, "--sheet potrebuje jmeno", ""},
+      {{"--report", "f", "--norms", "r", "--items"}, nullptr, "normy (--norms) patri", ""},
+      {{"--report", "f", "--norms", "-"}, nullptr, "ne standardni vstup", ""},
+      {{"--report", "f", "--first", "--first"}, nullptr, "--first je uvedeno dvakrat", ""},
+      {{"--report", "f", "--candidate", "x"}, nullptr, "--candidate jen spolu s --record", ""},
+      {{"--record", "r", "--first"}, nullptr, "--first jen spolu s --report", ""},
+      {{"--serve", "8000", "--record", "r", "--open", "--merge", "o"}, nullptr, "--merge jen spolu s --report", ""},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.args) line += std::string(a) + " ";
+    SCOPED_TRACE(line);
+    ParsedOptions p = parse(c.args);
+    if (c.files == nullptr) {
+      EXPECT_NE(p.error.find(c.norms), std::string::npos) << p.error;
+      continue;
+    }
+    ASSERT_EQ(p.error, "");
+    const ReportOptions& r = p.options.report;
+    EXPECT_EQ(p.options.mode, Mode::kReport);
+    EXPECT_EQ(joined(r.files), c.files);
+    EXPECT_EQ(joined(r.norms), c.norms);
+    EXPECT_EQ(joined(r.erase), c.erase);
+  }
+  ParsedOptions p = parse({"--report", "f", "--since", "2026-12-24", "--until", "2026-12-25T10:00",
+                           "--host", "pc", "--candidate-prefix", "K-", "--first", "--sheet", "s"});
+  ASSERT_EQ(p.error, "");
+  const ReportOptions& r = p.options.report;
+  EXPECT_EQ(r.since.value_or(""), "2026-12-24");
+  EXPECT_EQ(r.until.value_or(""), "2026-12-25T10:00");
+  EXPECT_EQ(r.host.value_or(""), "pc");
+  EXPECT_EQ(r.candidatePrefix.value_or(""), "K-");
+  EXPECT_TRUE(r.first);
+  EXPECT_EQ(r.sheet.value_or(""), "s");
+  p = parse({"--report", "f", "--merge", "o", "--force"});
+  EXPECT_EQ(p.options.report.merge.value_or(""), "o");
+  EXPECT_TRUE(p.options.report.force);
+}
+
+}  // namespace
+}  // namespace dozovu::app

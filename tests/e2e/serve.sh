@@ -69,8 +69,8 @@ done
 [ "$(serve_status DELETE /collect)" = 405 ] || e2e_fail "DELETE"
 
 run=aaaaaaaa-1111-4222-8333-444444444444
-start="{\"record\":\"start\",\"format\":3,\"run\":\"$run\",\"seq\":1,\"version\":\"1.0.0\",\"candidate\":\"K-01\",\"started\":\"2026-12-31T09:00:00Z\",\"columns\":80,\"rows\":25,\"term\":null}"
-item() { echo "{\"record\":\"item\",\"run\":\"$run\",\"seq\":$(($1 + 1)),\"item\":$1,\"group\":1,\"picks\":[{\"entry\":1,\"text\":\"a\"}],\"seconds\":2.5}"; }
+start="{\"record\":\"start\",\"format\":3,\"run\":\"$run\",\"seq\":1,\"version\":\"1.0.0\",\"candidate\":\"K-01\",\"started\":\"2026-12-31T09:00:00Z\",\"local\":\"2026-12-31T10:00:00+01:00\",\"host\":null,\"station\":null,\"rehearsal\":false,\"columns\":80,\"rows\":25,\"term\":null}"
+item() { echo "{\"record\":\"item\",\"run\":\"$run\",\"seq\":$(($1 + 1)),\"item\":$1,\"group\":1,\"picks\":[{\"entry\":1,\"text\":\"a\"}],\"seconds\":2.5,\"at\":$((10 * $1))}"; }
 post() {
   curl -s -o /dev/null -w '%{http_code}' -H 'Content-Type: text/plain;charset=utf-8' \
     --data-binary "@$2" "$SERVE_BASE/collect?t=$1"
@@ -117,6 +117,11 @@ if command -v jq >/dev/null; then
     "$run K-01 2 paused hidden 2200 1 null" ] || e2e_fail "runs.json: $runs"
 fi
 [ "$(md5sum <"$rec")" = "$sum" ] || e2e_fail "a heartbeat reached the record"
+# The report's download reads the format-3 lines the server stored, with
+# when their first and last arrived.
+csv="$(curl -s "$SERVE_BASE/admin/report.csv?k=$SERVE_KEY" | tr -d '\r')"
+grep -Eq "^$run,K-01,.*,[0-9-]+T[0-9:]+\.[0-9]{3}Z,[0-9-]+T[0-9:]+\.[0-9]{3}Z\$" <<<"$csv" ||
+  e2e_fail "the report download: $csv"
 
 # SIGTERM: an orderly end, status 0.
 serve_stop TERM

@@ -162,7 +162,9 @@ TEST_F(ItemStatisticsTest, TooFewRunsLeaveFiguresUndefined) {
   };
   for (const Case& c : {Case{"no run", 0}, Case{"one run", 1}}) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> lines;
+    // No run used: one quit at the menu (an empty record is a failure).
+    Run2 quit("Q");
+    std::vector<std::string> lines = {quit.start(), quit.end("quit")};
     for (int i = 0; i < c.runs; ++i) {
       Run2 run("S" + std::to_string(i));
       lines.insert(lines.end(), {run.start(), run.item(1, true), run.end()});

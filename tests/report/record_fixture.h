@@ -52,14 +52,25 @@ inline int bandOf(int score) {
 class Run2 {
  public:
   explicit Run2(std::string id) : id_(std::move(id)) {}
+  // The machine the start line names ("pc-1" unless given).
+  Run2& on(std::string host) {
+    host_ = std::move(host);
+    return *this;
+  }
+  // A rehearsal's start line.
+  Run2& rehearsal() {
+    rehearsal_ = true;
+    return *this;
+  }
 
   std::string start(const std::string& candidate = "A-1",
                     const std::string& started = "2026-12-24T10:00:00Z",
                     const std::string& local = "2026-12-24T11:00:00+01:00") {
     std::string c = candidate.empty() ? "null" : "\"" + candidate + "\"";
     return head("start") + R"(,"format":2,"version":"1.0.0","candidate":)" + c + R"(,"started":")" +
-           started + R"(","local":")" + local +
-           R"(","host":"pc-1","columns":80,"rows":25,"term":"xterm"})";
+           started + R"(","local":")" + local + R"(","host":")" + host_ + "\"" +
+           (rehearsal_ ? R"(,"rehearsal":true)" : "") +
+           R"(,"columns":80,"rows":25,"term":"xterm"})";
   }
   std::string countdown(double at = 12.5) { return head("countdown") + ",\"at\":" + num(at) + "}"; }
   // Item n, right or not, with a real right answer from the item tables
@@ -77,7 +88,7 @@ class Run2 {
       answer = R"("picks":[{"entry":)" + std::to_string(a) + R"(,"text":"w)" + std::to_string(a) +
                R"("},{"entry":)" + std::to_string(b) + R"(,"text":"w)" + std::to_string(b) + "\"}]";
     } else {
-      answer = R"("typed":")" + std::string(right ? "R" : "0") + "\"";
+      answer = R"("typed":")" + (right ? rightTyped(it) : std::string("0")) + "\"";
     }
     ++answered_;
     if (right) ++score_;
@@ -111,6 +122,12 @@ class Run2 {
   void lose() { ++seq_; }
 
  private:
+  // A typed item's first key, as the field would hold it.
+  static std::string rightTyped(const Item& it) {
+    if (const auto* t = std::get_if<TextEquals>(&it.rule)) return t->keys.at(0);
+    if (const auto* u = std::get_if<UpperTextEquals>(&it.rule)) return u->keys.at(0);
+    return num(std::get<NumberEquals>(it.rule).keys.at(0));
+  }
   static std::string num(double x) {
     std::ostringstream s;
     s.precision(17);
@@ -122,6 +139,8 @@ class Run2 {
            std::to_string(++seq_);
   }
   std::string id_;
+  std::string host_ = "pc-1";
+  bool rehearsal_ = false;
   int seq_ = 0;
   int score_ = 0;
   int answered_ = 0;

@@ -21,7 +21,7 @@ class RecordInputTest : public fixture::RecordFiles {
     std::unique_ptr<InputFile> in = InputFile::open(path, why);
     EXPECT_NE(in, nullptr) << why;
     std::vector<std::string> out;
-    if (!in) return out;
+    if (!in || !in->begin(why)) return out;
     LineReader reader(in->fd());
     std::string_view line;
     for (;;) {
@@ -86,6 +86,7 @@ TEST_F(RecordInputTest, LinesWithoutTheNeedleAreSkippedAndStillNumbered) {
   std::string why;
   std::unique_ptr<InputFile> in = InputFile::open(path, why);
   ASSERT_NE(in, nullptr) << why;
+  ASSERT_TRUE(in->begin(why)) << why;
   LineReader reader(in->fd());
   reader.skipLinesWithout("-the-needle-");
   std::vector<std::pair<std::uint64_t, std::string>> got;

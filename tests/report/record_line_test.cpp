@@ -114,6 +114,16 @@ TEST(RecordLineTest, LinesOfEveryKindAreRead) {
       << problem.why;
   EXPECT_TRUE(line.hasViewport);
   EXPECT_FALSE(line.hasTerm);
+  EXPECT_FALSE(line.rehearsal);
+
+  // A rehearsal's start line, and a merge's note that a run lost a line.
+  ASSERT_TRUE(parser.parse(with(kStart, "\"host\"", "\"rehearsal\":true,\"host\""), line, problem))
+      << problem.why;
+  EXPECT_TRUE(line.rehearsal);
+  ASSERT_TRUE(parser.parse(R"({"record":"lost","run":"r1"})", line, problem)) << problem.why;
+  EXPECT_EQ(line.kind, Kind::kLost);
+  EXPECT_EQ(line.run, "r1");
+  EXPECT_FALSE(line.hasSeq);
 }
 
 TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
@@ -178,6 +188,10 @@ TEST(RecordLineTest, DamagedLinesAreNamedWithTheirReason) {
        false},
       {"host a number", with(kStart, "\"pc-3\"", "3"), "\"host\" ma spatnou", false},
       {"candidate a number", with(kStart, "\"A-17\"", "17"), "\"candidate\" ma spatnou", false},
+      {"rehearsal not true or false", with(kStart, "\"host\"", "\"rehearsal\":1,\"host\""),
+       "\"rehearsal\" ma spatnou", false},
+      // A merge's note of a lost line carries no number of the run's.
+      {"lost with a seq", R"({"record":"lost","run":"r1","seq":9})", "\"seq\" ma spatnou", false},
       // Items: ranges, the item tables' shape.
       {"item 0", with(kItem, "\"item\":1,", "\"item\":0,"), "\"item\" ma hodnotu mimo", false},
       {"item 81", with(kItem, "\"item\":1,", "\"item\":81,"), "\"item\" ma hodnotu mimo", false},

@@ -17,6 +17,7 @@ import json
 import math
 import os
 import random
+import re
 import statistics
 import subprocess
 import sys
@@ -32,6 +33,7 @@ except ImportError as e:
 
 BIN = os.environ["DOZOVU_BIN"]
 BANDS = [5, 10, 15, 25, 35, 60, 70, 80]
+BOOLEAN = '"TRUE";"TRUE";"FALSE"'
 TEXTS = ["=1+1", "+420 777", "-5", "@A1", "0012", "1.50", "12, \"13\"", "Žofie", ""]
 
 
@@ -44,9 +46,58 @@ def line(d):
     return json.dumps(d, ensure_ascii=False, separators=(",", ":"))
 
 
+def item_keys():
+    """The right answer of each item, as the report gives it beside an answer
+    (from the item tables): {item: [entry] or [entry, entry] or ["text"]}."""
+    lines = [line({"record": "start", "run": "k", "seq": 1, "format": 2, "version": "1",
+                   "candidate": None, "started": "2026-12-24T10:00:00Z",
+                   "local": "2026-12-24T10:00:00+00:00", "host": None, "columns": 80,
+                   "rows": 25, "term": None})]
+    for item in range(1, 81):
+        group = (item - 1) // 10 + 1
+        d = {"record": "item", "run": "k", "seq": item + 1, "item": item, "group": group}
+        if group in (1, 7):
+            d["picks"] = [{"entry": 1, "text": "x"}]
+        elif group == 3:
+            d["picks"] = [{"entry": 1, "text": "x"}, {"entry": 2, "text": "y"}]
+        else:
+            d["typed"] = ""
+        d.update({"seconds": 1, "at": item})
+        lines.append(line(d))
+    done = subprocess.run([BIN, "--report", "-", "--answers", "--csv"], capture_output=True,
+                          input="\n".join(lines).encode("utf-8"))
+    keys = {}
+    for row in csv.DictReader(io.StringIO(done.stdout.decode("utf-8"), newline="")):
+        parts = row["right_answer"].split(" | ")
+        item = int(row["item"])
+        if row["typed"] == "" and row["pick1_entry"] == "":
+            keys[item] = parts
+        else:
+            keys[item] = [int(p.split(" ")[0]) for p in parts]
+    if len(keys) != 80:
+        fail(f"the report gave the keys of {len(keys)} items")
+    return keys
+
+
+def is_key(text, keys):
+    """Whether a typed text would be judged right against these keys."""
+    for k in keys:
+        if text.upper() == k.upper():
+            return True
+        # A number is read from the front of the text, as far as it goes.
+        number = re.match(r"\s*[+-]?(\d+(\.\d*)?|\.\d+)", text)
+        try:
+            if number and float(number.group(0)) == float(k):
+                return True
+        except ValueError:
+            pass
+    return False
+
+
 def make_record(path):
     """Runs of people of every ability; the runs, their answers."""
     rng = random.Random(20261224)
+    keys = item_keys()
     lines = []
     runs = []
     for r in range(300):
@@ -91,12 +142,16 @@ def make_record(path):
             group = (item - 1) // 10 + 1
             seconds = round(rng.uniform(0.5, 40), 3)
             d = {"record": "item", "item": item, "group": group}
+            key = keys[item]
+            # Right or wrong by the item tables, which the report judges by.
             if group in (1, 7):
-                d["picks"] = [{"entry": 1, "text": "dale"}]
+                entry = key[0] if right else (2 if key[0] == 1 else 1)
+                d["picks"] = [{"entry": entry, "text": "dale"}]
             elif group == 3:
-                d["picks"] = [{"entry": 1, "text": "a"}, {"entry": 2, "text": "b"}]
+                other = key[1] if right else next(e for e in (2, 3, 4) if e not in key)
+                d["picks"] = [{"entry": key[0], "text": "a"}, {"entry": other, "text": "b"}]
             else:
-                d["typed"] = rng.choice(TEXTS)
+                d["typed"] = key[0] if right else rng.choice([t for t in TEXTS if not is_key(t, key)])
             d.update({"correct": right, "seconds": seconds, "at": round(at, 3)})
             run["items"][item] = (right, seconds, d.get("typed"))
             at += seconds
@@ -251,7 +306,38 @@ def check_csv(path, runs):
             count = sum(1 for t in totals if t == int(row["number"]))
             if int(row["runs"]) != count:
                 fail(f"score {row['number']}: {row['runs']} runs, not {count}")
-    print(f"csv: runs, answers and item statistics of {n} runs agree with Python's")
+    check_norms(path, runs)
+    print(f"csv: runs, answers, item statistics and norms of {n} runs agree with Python's")
+
+
+def check_norms(path, runs):
+    """--norms against the record itself, worked out here from the formulas."""
+    rated = {r["id"]: r for r in runs if r["how"] in ("finished", "time-out")}
+    # Every candidate id here is a run's own: each is its candidate's first.
+    reference = [r["score"] for r in rated.values() if r["candidate"] is not None]
+    n = len(reference)
+    mean = sum(reference) / n
+    sd = statistics.stdev(reference)
+    rows = list(csv.DictReader(io.StringIO(report(path, "--csv", "--norms", path))))
+    if len(rows) != len(runs) + 1:
+        fail(f"norms: {len(rows)} rows")
+    for row in rows:
+        run = rated.get(row["run"])
+        if run is None:
+            if any(row[c] != "" for c in ["pr", "z", "t", "stanine"]):
+                fail(f"norms: {row['run']} ({row['end']}) has norms")
+            continue
+        score = run["score"]
+        below = sum(1 for x in reference if x < score)
+        equal = sum(1 for x in reference if x == score)
+        pr = 100 * (below + equal / 2) / n
+        z = (score - mean) / sd
+        close(float(row["pr"]), pr, f"norms: {row['run']} pr")
+        close(float(row["z"]), z, f"norms: {row['run']} z")
+        close(float(row["t"]), 50 + 10 * z, f"norms: {row['run']} t")
+        stanine = 1 + sum(1 for bound in [4, 11, 23, 40, 60, 77, 89, 96] if pr >= bound)
+        if int(row["stanine"]) != stanine:
+            fail(f"norms: {row['run']} stanine {row['stanine']}, not {stanine}")
 
 
 def check_workbook(path, runs):
@@ -296,6 +382,14 @@ def check_workbook(path, runs):
             if r["candidate"] is not None and (row["candidate"].data_type != "s" or
                                                row["candidate"].value != r["candidate"]):
                 fail(f"runs: candidate {row['candidate'].value!r} ({row['candidate'].data_type})")
+        # Every true/false a boolean cell, the same on every row, with the
+        # number format spreadsheets show as TRUE and FALSE (LibreOffice
+        # showed 1 on some rows without it).
+        for name in ("complete", "rehearsal"):
+            for row in rows.values():
+                cell = row[name]
+                if cell.data_type != "b" or cell.number_format != BOOLEAN:
+                    fail(f"runs: {name} is a {cell.data_type} cell as {cell.number_format!r}")
         old = rows["old-1"]
         if old[header[col]].value != datetime.datetime(2026, 11, 30, 7, 0, 0):
             fail("runs: a format 1 start is not its UTC time")
@@ -312,6 +406,10 @@ def check_workbook(path, runs):
                 fail(f"answers: typed {cell.value!r} is a {cell.data_type} cell")
         if {"=1+1", "0012", "+420 777", "-5"} - {c.value for c in typed}:
             fail("answers: typed texts were changed")
+        for row in sheet.iter_rows(min_row=2):
+            cell = row[header.index("correct")]
+            if cell.data_type != "b" or cell.number_format != BOOLEAN:
+                fail(f"answers: correct is a {cell.data_type} cell as {cell.number_format!r}")
         correct = {row[header.index("correct")].value for row in sheet.iter_rows(min_row=2)}
         if correct != {True, False}:
             fail(f"answers: correct is {correct}")
@@ -336,7 +434,31 @@ def check_workbook(path, runs):
             a, b = items[column].tolist(), text[column].tolist()
             for x, y in zip(a, b):
                 close(None if pd.isna(x) else x, None if pd.isna(y) else y, f"items {column}")
-    print(f"workbook: three sheets of {len(runs) + 1} runs read back by openpyxl and pandas")
+        # Filtered and with norms: the runs chosen, the norms' columns, and
+        # what was chosen on a sheet of its own.
+        book_path = os.path.join(tmp, "chosen.xlsx")
+        report(path, "--xlsx", book_path, "--norms", path, "--since", "2026-12-25")
+        book = openpyxl.load_workbook(book_path)
+        if book.sheetnames != ["runs", "answers", "items", "notes"]:
+            fail(f"chosen: sheets {book.sheetnames}")
+        notes = [c.value for c in book["notes"]["A"]]
+        if notes[0] != "note" or not notes[1].startswith("Vyber behu: zacatek od 2026-12-25") or \
+                not notes[2].startswith("Normy: N "):
+            fail(f"chosen: notes {notes}")
+        header = [c.value for c in book["runs"][1]]
+        chosen = [dict(zip(header, cells)) for cells in book["runs"].iter_rows(min_row=2)]
+        # The zone of the tables is this machine's: 2026-12-25 in it.
+        since = datetime.datetime(2026, 12, 25).astimezone().astimezone(datetime.timezone.utc)
+        want = {r["id"] for r in runs if r["start"].replace(tzinfo=datetime.timezone.utc) >= since}
+        if {row["run"].value for row in chosen} != want:
+            fail("chosen: not the runs started since 2026-12-25")
+        for row in chosen:
+            if row["stanine"].value is not None and not isinstance(row["stanine"].value, int):
+                fail(f"chosen: stanine {row['stanine'].value!r}")
+            if row["pr"].value is not None and not isinstance(row["pr"].value, (int, float)):
+                fail(f"chosen: pr {row['pr'].value!r}")
+    print(f"workbook: three sheets of {len(runs) + 1} runs read back by openpyxl and pandas, "
+          "and a fourth of what a filter chose")
 
 
 def main():

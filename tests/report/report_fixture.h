@@ -1,6 +1,8 @@
 #pragma once
 // The whole report run in the test: its status, what it printed and said.
 #include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <map>
 #include <string>
@@ -9,6 +11,32 @@
 #include "report/report.h"
 
 namespace dozovu::report::fixture {
+
+// TZ set for as long as it lives.
+class ZoneForTest {
+ public:
+  explicit ZoneForTest(const char* tz) {
+    const char* was = std::getenv("TZ");
+    if (was != nullptr) saved_ = was;
+    had_ = was != nullptr;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ZoneForTest() {
+    if (had_) {
+      setenv("TZ", saved_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneForTest(const ZoneForTest&) = delete;
+  ZoneForTest& operator=(const ZoneForTest&) = delete;
+
+ private:
+  std::string saved_;
+  bool had_ = false;
+};
 
 struct Printed {
   int status = -1;

@@ -72,6 +72,9 @@ const Case kCases[] = {
 
 TEST(ReportGoldenTest, WholeOutputsOverFixedRecords) {
   bool update = std::getenv("DOZOVU_GOLDEN_UPDATE") != nullptr;
+  // The tables show times in this machine's zone: a fixed one (a rule, so
+  // that no zone database is needed), an hour east of the records' UTC.
+  fixture::ZoneForTest zone("CET-1CEST,M3.5.0,M10.5.0/3");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"dozovu", "--report", kGolden + c.record};

@@ -74,6 +74,8 @@ class ReportTest : public fixture::RecordFiles {
     r.files = std::move(files);
     return r;
   }
+  // The tables' zone, this machine's: a fixed one, an hour east of UTC.
+  fixture::ZoneForTest zone_{"CET-1CEST,M3.5.0,M10.5.0/3"};
 };
 
 TEST_F(ReportTest, ARowForEveryRunOverEachEnding) {
@@ -142,35 +144,39 @@ TEST_F(ReportTest, ARowForEveryRunOverEachEnding) {
                        "dozovu: beh g1100000-gap: v cislovani jeho radku chybi 1, zaznam je "
                        "neuplny.\n");
 
-  // For people: Czech labels, the local start, the time as minutes.
+  // For people: Czech labels, the local start, the time as minutes; the
+  // four runs of E numbered by their start (the same second: as read).
   r.csv = false;
   p = reportOf(r);
   ASSERT_EQ(p.status, 0);
   EXPECT_EQ(
       p.out,
-      "Beh       Zacatek              Uchazec  Body     %  Pasmo  Odpovedi  Prestavky    "
+      "Beh       Zacatek (CET/CEST)   Uchazec  Pokus  Body     %  Pasmo  Odpovedi  Prestavky    "
       "Cas  Konec\n"
-      "f1000000  2026-12-24 11:00:00  A-1         2   2.5      1         3          2  "
+      "f1000000  2026-12-24 11:00:00  A-1                2   2.5      1         3          2  "
       "20:00  dokoncen\n"
-      "t2000000  2026-12-24 11:00:00  B-2         2   2.5      1         2          0  "
+      "t2000000  2026-12-24 11:00:00  B-2                2   2.5      1         2          0  "
       "38:51  vyprsel cas\n"
-      "q3000000  2026-12-24 11:00:00                                     0          0         "
+      "q3000000  2026-12-24 11:00:00                                            0          0       "
+      "  "
       "konec v nabidce\n"
-      "b4000000  2026-12-24 11:00:00  D-4         1  1.25                1          1   "
+      "b4000000  2026-12-24 11:00:00  D-4                1  1.25                1          1   "
       "1:16  preruseno (Ctrl+C)\n"
-      "error-st  2026-12-24 11:00:00  E           0     0                1          0   "
+      "error-st  2026-12-24 11:00:00  E            1     0     0                1          0   "
       "0:10  chyba programu\n"
-      "lost-ter  2026-12-24 11:00:00  E           0     0                1          0   "
+      "lost-ter  2026-12-24 11:00:00  E            2     0     0                1          0   "
       "0:10  ztraceny terminal\n"
-      "signal-r  2026-12-24 11:00:00  E           0     0                1          0   "
+      "signal-r  2026-12-24 11:00:00  E            3     0     0                1          0   "
       "0:10  ukoncen signalem\n"
-      "left-run  2026-12-24 11:00:00  E           0     0                1          0   "
+      "left-run  2026-12-24 11:00:00  E            4     0     0                1          0   "
       "0:10  stranka opustena\n"
-      "n9000000  2026-12-24 11:00:00  N                                  1          0         "
+      "n9000000  2026-12-24 11:00:00  N                                         1          0       "
+      "  "
       "neskoncil\n"
-      "x1000000  2026-12-24 11:00:00  X                                  1          0         "
+      "x1000000  2026-12-24 11:00:00  X                                         1          0       "
+      "  "
       "zaznam neuplny\n"
-      "g1100000  2026-12-24 11:00:00  G                                  2          0  "
+      "g1100000  2026-12-24 11:00:00  G                                         2          0  "
       "20:00  zaznam neuplny\n");
 }
 
@@ -228,11 +234,11 @@ TEST_F(ReportTest, TheItemsOfOneRunAsCsvAndForPeople) {
   const std::string head = "r1,\"Eva, \"\"Evka\"\"\",2026-12-24T10:00:00Z,";
   EXPECT_EQ(p.out,
             "run,candidate,started,item,group,pick1_entry,pick1_text,pick2_entry,pick2_text,typed,"
-            "right_answer,correct,seconds,at\r\n" +
-                head + "1,1,3,spesne,,,,3 spesne,1,4.182,13\r\n" + head +
-                "11,2,,,,,\"12, \"\"13\"\"\",9,0,61,17.182\r\n" + head +
-                "21,3,1,plyn,4,vzduch,,1 plyn | 4 vzduch,1,10.125,78.182\r\n" + head +
-                "31,4,,,,,=1+1,3,0,2,172890\r\n");
+            "right_answer,correct,seconds,at,keyed\r\n" +
+                head + "1,1,3,spesne,,,,3 spesne,1,4.182,13,\r\n" + head +
+                "11,2,,,,,\"12, \"\"13\"\"\",9,0,61,17.182,\r\n" + head +
+                "21,3,1,plyn,4,vzduch,,1 plyn | 4 vzduch,1,10.125,78.182,\r\n" + head +
+                "31,4,,,,,=1+1,3,0,2,172890,\r\n");
 
   r.csv = false;
   p = reportOf(r);
@@ -241,7 +247,7 @@ TEST_F(ReportTest, TheItemsOfOneRunAsCsvAndForPeople) {
       p.out,
       "Beh r1\n"
       "Uchazec: Eva, \"Evka\"\n"
-      "Zacatek: 2026-12-24 11:00:00 (+01:00; 2026-12-24T10:00:00Z)\n"
+      "Zacatek: 2026-12-24 11:00:00 (CET/CEST); na pocitaci behu 2026-12-24T11:00:00+01:00\n"
       "Pocitac: pc, verze 1.0.0, format 2, terminal xterm, 80 x 25\n"
       "Odpocet od: 12.500 s po zacatku\n"
       "Konec: neskoncil\n"
@@ -341,7 +347,7 @@ TEST_F(ReportTest, EveryAnswerOfEveryRunOnceItsStartIsKnown) {
   ASSERT_EQ(p.status, 0) << p.err;
   EXPECT_EQ(
       p.out,
-      "Beh       Uchazec  Zacatek              Otazka  Skupina  Vysledek   Cas (s)  Od startu "
+      "Beh       Uchazec  Zacatek (CET/CEST)   Otazka  Skupina  Vysledek   Cas (s)  Od startu "
       "(s)  Odpoved\n"
       "bbbb      Ben      2026-12-25 10:00:00       1        1  spatne       2.000         "
       "30.000  1 w1\n"
@@ -370,6 +376,7 @@ TEST_F(ReportTest, ExitStatusesAndMessages) {
   std::string good = file("good.jsonl", joined({a.start(), a.item(1, true), a.end()}));
   std::string junk = file("junk.jsonl", "junk\n{}\n");
   std::string empty = file("empty.jsonl", "");
+  std::string blank = file("blank.jsonl", "\n  \n\t\n");
   struct Case {
     const char* name;
     std::vector<std::string> files;
@@ -379,7 +386,10 @@ TEST_F(ReportTest, ExitStatusesAndMessages) {
   };
   const Case cases[] = {
       {"a good record", {good}, 0, "dokoncen", ""},
-      {"an empty record", {empty}, 0, "Beh", ""},
+      // Nothing to report on is said, and a failure.
+      {"an empty record", {empty}, 1, "", "zaznam je prazdny: neni v nem zadny radek."},
+      {"blank lines only", {blank}, 1, "", "zaznam je prazdny: neni v nem zadny radek."},
+      {"an empty record beside a good one", {empty, good}, 0, "dokoncen", ""},
       {"nothing readable", {junk}, 1, "", "v zaznamu neni zadny citelny radek."},
       {"readable beside junk", {junk, good}, 0, "dokoncen", "radek 2: chybi pole \"record\""},
       {"a missing file",

@@ -30,7 +30,9 @@ TEST(TimestampTest, StampsOfTheRecordsFormOnly) {
       {"2026-12-24T10:00:00Z ", false, false},
       {"+2026-12-24T10:00:00Z", false, false},
       {"2026-12-24T11:00:00+1:00", true, false},
-      {"2026-12-24T11:00:00+19:00", true, false},  // beyond any zone
+      {"2026-12-24T11:00:00+19:00", true, true},  // a zone of TZ, as written
+      {"2026-12-24T11:00:00-23:59", true, true},
+      {"2026-12-24T11:00:00+24:00", true, false},  // a day or more: written as UTC
       {"2026-12-24T11:00:00+01:60", true, false},
       {"2026-12-24T11:00:00Z", true, false},
       {"2026-12-24T11:00:00+01:00", false, false},

@@ -100,23 +100,29 @@ TEST_F(WorkbookTest, WhereAWorkbookMayNotGo) {
 }
 
 // What the report printed and said, and its status, run in a child process
-// whose files may grow to 64 KiB (its temporary files too).
+// whose files may grow to `bytes` (its temporary files too). Its standard
+// error is the same file as the report's: whatever a library prints there
+// is seen.
 struct Limited {
   int status = -1;
   std::string out;
   std::string err;
 };
-Limited underFileLimit(const ReportRequest& r, const std::string& scratch) {
+Limited underFileLimit(const ReportRequest& r, const std::string& scratch, rlim_t bytes = 65536) {
   Limited got;
   std::string outPath = scratch + "-out.txt";  // beside the scratch folder, as unique
   std::string errPath = scratch + "-err.txt";
   pid_t child = fork();
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{65536, 65536};
+    rlimit limit{bytes, bytes};
     setrlimit(RLIMIT_FSIZE, &limit);
     std::FILE* out = std::fopen(outPath.c_str(), "w");
     std::FILE* err = std::fopen(errPath.c_str(), "w");
+    if (err != nullptr) {
+      setvbuf(err, nullptr, _IONBF, 0);
+      dup2(fileno(err), STDERR_FILENO);
+    }
     int status = runReport(r, out != nullptr ? out : stdout, err != nullptr ? err : stderr);
     if (out != nullptr) std::fclose(out);
     if (err != nullptr) std::fclose(err);
@@ -148,6 +154,43 @@ TEST_F(WorkbookTest, AFullDiskIsAFailureAndTheOldWorkbookStays) {
       << got.err;
   EXPECT_EQ(contents(out), "the workbook of yesterday");
   EXPECT_EQ(names(), (std::vector<std::string>{"out.xlsx", "runs.jsonl"})) << "no temporary left";
+}
+
+// The workbook library's own lines ("[ERROR] ...", in English) are kept
+// from standard error: one line of the report's says it, ending once.
+TEST_F(WorkbookTest, AFullDiskIsSaidInOneLine) {
+  std::string out = dir_ + "/one.xlsx";
+  ReportRequest r;
+  r.files = {record(1)};
+  r.xlsx = out;
+  for (rlim_t bytes : {rlim_t{2048}, rlim_t{6144}, rlim_t{12288}}) {
+    SCOPED_TRACE(bytes);
+    Limited got = underFileLimit(r, dir_, bytes);
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.err.rfind("dozovu: sesit '" + out + "' nelze zapsat: ", 0), 0U) << got.err;
+    EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
+    EXPECT_EQ(got.err.find("[ERROR]"), std::string::npos) << got.err;
+    EXPECT_EQ(got.err.find(".."), std::string::npos) << got.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
+// A workbook writes nothing on standard output: a closed one is no reason
+// to refuse.
+TEST_F(WorkbookTest, AClosedStandardOutputIsNoHindrance) {
+  std::string out = dir_ + "/closed.xlsx";
+  ReportRequest r;
+  r.files = {record(2)};
+  r.xlsx = out;
+  std::FILE* closed = fdopen(dup(STDOUT_FILENO), "w");
+  ASSERT_NE(closed, nullptr);
+  int fd = fileno(closed);
+  close(fd);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(runReport(r, closed, err), 0);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  std::fclose(closed);  // its descriptor was /dev/null since
+  std::fclose(err);
 }
 
 // The answers as text wait in a temporary file for every run's widths: a
