@@ -23,6 +23,8 @@ window.dozovuPage = (function () {
 
   let started = false;  // the program has shown a screen
   let ended = false;
+  let withdrawn = false;  // a message shows instead of the test (withdraw())
+  let painted;  // resolves firstPainted (below)
 
   // Sound: the context exists only once a tone is asked for and is
   // suspended right after the last tone, so that an idle page runs no audio.
@@ -119,7 +121,6 @@ window.dozovuPage = (function () {
   // A message instead of the test (the record's settings refused the
   // visit): the grid, whatever it showed, goes, and nothing more reaches
   // the program, which ends at its next look.
-  let withdrawn = false;
   function withdraw() {
     if (withdrawn) return;
     withdrawn = true;
@@ -198,7 +199,6 @@ window.dozovuPage = (function () {
   // The first screen painted: the frame after its first present. (Or a
   // start that failed, or no screen a while after the document: the
   // settings are read all the same, for the records of earlier visits.)
-  let painted;
   let paintedYet = false;
   const firstPainted = new Promise((resolve) => { painted = resolve; });
   parsed.then(() => setTimeout(painted, 2000));
