@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the static site: index.html, the style, the page's scripts in one
+"""Writes the static site: index.html, the style, boot.js (it asks for the
+wasm before the rest arrives), the page's scripts in one
 file (site.js: the sources in order, with the numbers the page shares with
 the program, from the program's own table), the font subset (the glyphs
 the screen can show) in fonts/ and as a script that hands its bytes to the
@@ -110,6 +111,9 @@ def main():
                 text = f.read()
         sections.append("// ---- " + name + "\n" + text)
     write(args.out, "site.js", rjsmin.jsmin("\n".join(sections)) + "\n")
+    # The wasm's request, in a file of its own that runs before site.js.
+    with open(os.path.join(args.source, "boot.js"), encoding="utf-8") as f:
+        write(args.out, "boot.js", rjsmin.jsmin(f.read()) + "\n")
     # What an earlier build left as files of their own.
     for name in PAGE_SCRIPTS:
         stale = os.path.join(args.out, name)

@@ -12,7 +12,8 @@
 // below the grid), record_site.js, record_keep.js, record_send.js,
 // record_result.js and record.js (the run's record). This one wires them
 // once the document is parsed, holds the sound and the question before
-// leaving, and loads the program. The font comes in a script of its own
+// leaving, and loads the program (whose wasm boot.js, a script of its own
+// before this one, asks for). The font comes in a script of its own
 // (font.js, generated), as bytes: a browser refuses font files over
 // file://, and a font made from bytes needs no font-src.
 "use strict";
@@ -156,9 +157,12 @@ window.dozovuPage = (function () {
   // it arrives (a host that sends it under another type than
   // application/wasm gets it compiled from its bytes); opened from disk,
   // where a page may fetch nothing, from the bytes of a script (wasm.js).
-  // Asked for at once, before the rest of the page is parsed.
+  // Asked for by boot.js, before this script arrives (or here, where it
+  // did not).
   function compileServed() {
-    return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
+    const asked = window.dozovuWasmResponse || fetch("dozovu.wasm", { credentials: "same-origin" });
+    delete window.dozovuWasmResponse;
+    return asked.then((response) => {
       if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
       const bytes = () => response.arrayBuffer().then((b) => WebAssembly.compile(b));
       const type = (response.headers.get("content-type") || "").split(";")[0].trim().toLowerCase();
