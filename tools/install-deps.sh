@@ -50,11 +50,11 @@ group_packages() {
     echo dpkg-dev file fakeroot lintian debootstrap gzip git diffoscope-minimal
     # The package ships the browser edition's site for the class server:
     # its build builds the web preset too.
-    echo emscripten python3-fonttools fonts-dejavu-core
+    echo emscripten python3-fonttools python3-rjsmin fonts-dejavu-core
     ;;
   web)
     group_packages program
-    echo emscripten chromium python3-fonttools fonts-dejavu-core
+    echo emscripten chromium python3-fonttools python3-rjsmin fonts-dejavu-core
     # The report's result sheets printed to PDF are read back with pdfinfo.
     echo poppler-utils
     # node and npm may come from outside Debian; Debian's npm would conflict

@@ -68,6 +68,16 @@ window.dozovuEvents = (function () {
     });
   }
 
+  // Wakes the program's wait without an event, to look at what the page
+  // has to tell it (the site's settings read, page.js).
+  function nudge() {
+    if (!wake) return;
+    const w = wake;
+    wake = null;
+    clearTimeout(timer);
+    w();
+  }
+
   // The program has ended: nothing more is queued.
   function end() {
     ended = true;
@@ -79,6 +89,7 @@ window.dozovuEvents = (function () {
     push,
     take,
     wait,
+    nudge,
     end,
     waiting: () => queue.length - head,
     stats: () => ({ waiting: queue.length - head, dropped }),

@@ -298,6 +298,14 @@ window.dozovuGrid = (function () {
     canvas.style.height = g.cssHeight + "px";
     ctx = canvas.getContext("2d", { alpha: false });
     ctx.textBaseline = "alphabetic";
+    if (!presented) {
+      // Nothing to show yet: the background and the font now, while the
+      // program loads, so that the canvas's store is made out of the first
+      // screen's way.
+      ctx.fillStyle = forced ? forced.bg : PALETTE[0];
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.font = geometry.font;
+    }
     redrawAll();
     placeCursor();
     placeRing(ringAroundList);
@@ -322,6 +330,21 @@ window.dozovuGrid = (function () {
     stopBlink();
     cursorEl.classList.remove("on");
     if (status !== null) canvas.dataset.ended = String(status);
+  }
+
+  // The visit was refused: nothing of the program's screen stays, and
+  // nothing more is drawn.
+  function withdraw() {
+    ended = true;
+    stopBlink();
+    cursor = null;
+    cursorEl.classList.remove("on");
+    model.fill(0);
+    presented = false;
+    if (ctx) {
+      ctx.fillStyle = PALETTE[0];
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+    }
   }
 
   // The screen as drawn: the text and attributes of each row, the cursor
@@ -361,7 +384,7 @@ window.dozovuGrid = (function () {
   }
 
   return Object.freeze({
-    init, setGlyphs, present, layout, observe, finish, read, cellAt, placeRing,
+    init, setGlyphs, present, layout, observe, finish, withdraw, read, cellAt, placeRing,
     byteOf: (ch) => byteOf.get(ch),
     cursor: () => cursor,
     geometry: () => geometry,

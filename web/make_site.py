@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the static site: index.html, the style, the page's scripts in one
+"""Writes the static site: index.html, the style, boot.js (it asks for the
+wasm before the rest arrives), the page's scripts in one
 file (site.js: the sources in order, with the numbers the page shares with
 the program, from the program's own table), the font subset (the glyphs
 the screen can show) in fonts/ and as a script that hands its bytes to the
@@ -9,13 +10,16 @@ bytes to the loader (wasm.js, for the page opened from disk, where nothing
 may be fetched), and a default site.json. The page works opened from disk
 and under a policy of default-src 'self'; script-src 'self'
 'wasm-unsafe-eval'. One file for the page's sources saves a visit a round
-trip each."""
+trip each; it goes out without their comments and blanks (rjsmin), which
+halves what a visit transfers of it and what the browser parses before the
+first screen."""
 import argparse
 import base64
 import json
 import os
 import shutil
 
+import rjsmin
 from fontTools import subset
 
 PAGE_FILES = ("index.html", "style.css")
@@ -106,7 +110,10 @@ def main():
             with open(os.path.join(args.source, name), encoding="utf-8") as f:
                 text = f.read()
         sections.append("// ---- " + name + "\n" + text)
-    write(args.out, "site.js", "\n".join(sections))
+    write(args.out, "site.js", rjsmin.jsmin("\n".join(sections)) + "\n")
+    # The wasm's request, in a file of its own that runs before site.js.
+    with open(os.path.join(args.source, "boot.js"), encoding="utf-8") as f:
+        write(args.out, "boot.js", rjsmin.jsmin(f.read()) + "\n")
     # What an earlier build left as files of their own.
     for name in PAGE_SCRIPTS:
         stale = os.path.join(args.out, name)

@@ -12,7 +12,8 @@
 // below the grid), record_site.js, record_keep.js, record_send.js,
 // record_result.js and record.js (the run's record). This one wires them
 // once the document is parsed, holds the sound and the question before
-// leaving, and loads the program. The font comes in a script of its own
+// leaving, and loads the program (whose wasm boot.js, a script of its own
+// before this one, asks for). The font comes in a script of its own
 // (font.js, generated), as bytes: a browser refuses font files over
 // file://, and a font made from bytes needs no font-src.
 "use strict";
@@ -23,6 +24,8 @@ window.dozovuPage = (function () {
 
   let started = false;  // the program has shown a screen
   let ended = false;
+  let withdrawn = false;  // a message shows instead of the test (withdraw())
+  let painted;  // resolves firstPainted (below)
 
   // Sound: the context exists only once a tone is asked for and is
   // suspended right after the last tone, so that an idle page runs no audio.
@@ -77,6 +80,24 @@ window.dozovuPage = (function () {
     dozovuA11y.finished(status);
   }
 
+  // What the program says besides the grid (observe), for every part of the
+  // page that follows it.
+  const heldBack = [];
+  function hear(text) {
+    let event;
+    try {
+      event = JSON.parse(text);
+    } catch (e) {
+      return;
+    }
+    if (!event || typeof event.type !== "string" || withdrawn) return;
+    if (event.type === "test") setRunning(event.running === true);
+    dozovuGrid.observe(event);
+    dozovuTap.observe(event);
+    dozovuA11y.observe(event);
+    dozovuRecord.observe(event);
+  }
+
   // Words for a start that failed, in the note that stands in for the page.
   function failed(why) {
     if (started) {
@@ -94,6 +115,19 @@ window.dozovuPage = (function () {
     note.replaceChildren(p);
     note.setAttribute("role", "alert");
     note.classList.add("failed");
+    document.getElementById("app").hidden = true;
+    painted();
+  }
+
+  // A message instead of the test (the record's settings refused the
+  // visit): the grid, whatever it showed, goes, and nothing more reaches
+  // the program, which ends at its next look.
+  function withdraw() {
+    if (withdrawn) return;
+    withdrawn = true;
+    setRunning(false);
+    dozovuEvents.end();
+    dozovuGrid.withdraw();
     document.getElementById("app").hidden = true;
   }
 
@@ -123,13 +157,22 @@ window.dozovuPage = (function () {
   // it arrives (a host that sends it under another type than
   // application/wasm gets it compiled from its bytes); opened from disk,
   // where a page may fetch nothing, from the bytes of a script (wasm.js).
-  // Asked for at once, before the rest of the page is parsed.
+  // Asked for by boot.js, before this script arrives (or here, where it
+  // did not).
   function compileServed() {
-    return fetch("dozovu.wasm", { credentials: "same-origin" }).then((response) => {
+    const asked = window.dozovuWasmResponse || fetch("dozovu.wasm", { credentials: "same-origin" });
+    delete window.dozovuWasmResponse;
+    return asked.then((response) => {
       if (!response.ok) throw new Error("dozovu.wasm: " + response.status);
-      const copy = response.clone();
-      return WebAssembly.compileStreaming(response).catch(() =>
-        copy.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+      const bytes = () => response.arrayBuffer().then((b) => WebAssembly.compile(b));
+      const type = (response.headers.get("content-type") || "").split(";")[0].trim().toLowerCase();
+      if (type !== "application/wasm") return bytes();
+      // No copy of the body (a tee costs the stream its fast path): a
+      // refusal that leaves the body unread still falls back to it.
+      return WebAssembly.compileStreaming(response).catch((e) => {
+        if (response.bodyUsed) throw e;
+        return bytes();
+      });
     });
   }
   function compileFromScript() {
@@ -144,18 +187,37 @@ window.dozovuPage = (function () {
   compiled.catch(() => {});  // said where it is used
 
   // The module's loader (dozovu.js, loaded with the page) is handed the
-  // compiled wasm; it fetches nothing itself. The program starts at once and
-  // waits (ready() below) for the page to be wired and the record's settings
-  // to be read (record.js), which are asked for as soon as the document is
-  // parsed.
+  // compiled wasm; it fetches nothing itself. The program starts once the
+  // page is wired (wired() below) and shows its title and menu at once; the
+  // record's settings (record.js, asked for at once) are read after the
+  // first screen is painted, off its way, and waited for only where the run
+  // would begin (ready()). A refusal withdraws the grid and shows its
+  // message instead (withdraw()), the program hearing of it at its next
+  // look at the events (settled()).
   let wired;
   const pageWired = new Promise((resolve) => { wired = resolve; });
   const parsed = new Promise((resolve) => {
     if (document.readyState !== "loading") resolve();
     else document.addEventListener("readystatechange", resolve, { once: true });
   });
-  const settings = parsed.then(() => dozovuRecord.ready());
-  settings.catch(() => {});  // the program hears of it
+  // The first screen painted: the frame after its first present. (Or a
+  // start that failed, or no screen a while after the document: the
+  // settings are read all the same, for the records of earlier visits.)
+  let paintedYet = false;
+  const firstPainted = new Promise((resolve) => { painted = resolve; });
+  parsed.then(() => setTimeout(painted, 2000));
+  firstPainted.then(() => {
+    paintedYet = true;
+    for (const event of heldBack.splice(0)) hear(event);
+  });
+  let verdict = null;  // the settings read: true, or false for a refusal
+  const settings = Promise.all([parsed, firstPainted]).then(() => dozovuRecord.ready())
+    .catch(() => false)
+    .then((ok) => {
+      verdict = ok === true;
+      dozovuEvents.nudge();  // the program looks at once
+      return verdict;
+    });
   window.Module = {
     onAbort: (what) => failed(String(what || "")),
     instantiateWasm(imports, receive) {
@@ -199,35 +261,37 @@ window.dozovuPage = (function () {
     setGlyphs: (table) => dozovuGrid.setGlyphs(table),
     monochrome: () => mono,
     present(cells, width, row, column, visible) {
+      if (withdrawn) return;
       if (!started) {
         started = true;
         document.documentElement.classList.add("running");
+        requestAnimationFrame(() => setTimeout(painted, 0));
       }
       dozovuGrid.present(cells, width, row, column, visible);
     },
     observe(text) {
-      let event;
-      try {
-        event = JSON.parse(text);
-      } catch (e) {
-        return;
-      }
-      if (!event || typeof event.type !== "string") return;
+      if (withdrawn) return;
       observed = true;
-      if (event.type === "test") setRunning(event.running === true);
-      dozovuGrid.observe(event);
-      dozovuTap.observe(event);
-      dozovuA11y.observe(event);
-      dozovuRecord.observe(event);
+      // Until the first screen is painted, what the program says waits: the
+      // mirror's text and its first layout come after it, not in its way.
+      if (paintedYet) hear(text);
+      else heldBack.push(text);
     },
     bell: tone,
     finish(status) {
-      end(status);
+      if (!withdrawn) end(status);
     },
-    // Resolves once the page is wired and has read the site's settings and
-    // what earlier visits left: true, or false when it shows a message
-    // instead of the test (record.js).
-    ready: () => Promise.all([settings, pageWired]).then(([ok]) => ok),
+    // Resolves once the page is wired: the program may start.
+    wired: () => pageWired,
+    // Resolves once the page has read the site's settings and what earlier
+    // visits left: true, or false when it shows a message instead of the
+    // test (record.js). settled() tells the same without waiting: null
+    // until then.
+    ready: () => settings,
+    settled: () => verdict,
+    // The message instead of the test: the grid goes (record.js).
+    withdraw,
+
     // For the page's own scripts and the tests.
     eventOfKey: (e) => dozovuInput.eventOfKey(e),
     inputStats: () => ({ ...dozovuEvents.stats(), cut: dozovuInput.cut() }),

@@ -19,7 +19,16 @@
   const RUN_PREFIX = "dozovu.record.";  // + run id: one run's record
   const DONE_PREFIX = "dozovu.done.";   // + candidate: a finished run (site.json's "once")
 
-  const store = P.makeStore(window);
+  // The storage, opened at its first use, after the first screen (opening
+  // it can hold the page up on the browser).
+  let opened = null;
+  const store = {
+    open: () => opened || (opened = P.makeStore(window)),
+    load: (key) => store.open().load(key),
+    save: (key, value) => store.open().save(key, value),
+    drop: (key) => store.open().drop(key),
+    keys: (prefix) => store.open().keys(prefix),
+  };
   const runs = new Map();       // run id -> record: every record this page holds
   const unstored = new Set();   // the runs whose last write the storage refused
   let site = { mode: "download", once: false };
@@ -46,6 +55,8 @@
     el.textContent = text;
     el.hidden = false;
     el.setAttribute("role", "alert");
+    // Instead of the test: the grid goes, whatever it shows.
+    if (window.dozovuPage) window.dozovuPage.withdraw();
   }
 
   function persist(rec) {
@@ -182,44 +193,45 @@
     document.body.classList.add("recorded");
   }
 
-  // The address's parameters and what the site's file says of this visit;
-  // false (with a message shown) where the test must not start.
-  async function settings() {
+  // The site's file, asked for at once (while the program loads): its
+  // text, null where there is none (or opened from disk, where nothing may
+  // be fetched), or the words of a refusal.
+  const asked = (function ask() {
     const search = location.search;
     const token = P.queryParam(search, "t");
     const given = P.queryParam(search, "candidate");
-    if (given === undefined) {
-      notice("ID uchazece neni platny text v UTF-8. Test se nespusti.");
+    if (given === undefined) return Promise.resolve({ refusal: "ID uchazece neni platny text v UTF-8. Test se nespusti." });
+    if (location.protocol === "file:") return Promise.resolve({ text: null });
+    const url = new URL("site.json", location.href);
+    if (token !== null) url.searchParams.set("t", token === undefined ? "" : token);
+    if (given !== null) url.searchParams.set("candidate", given);
+    return fetch(url.href, { cache: "no-store", credentials: "same-origin" }).then((response) => {
+      if (response.ok) return response.text().then((text) => ({ text }));
+      if (token !== null && (response.status === 403 || response.status === 404)) {
+        return { refusal: "Tento odkaz na test neni platny. Test se nespusti; o platny odkaz pozadejte toho, " +
+            "kdo vam test zadal." };
+      }
+      if (response.status !== 404) throw new Error("status " + response.status);
+      return { text: null };
+    }).catch((e) => ({ refusal: "Soubor site.json nelze precist (" + e.message + "). Test se nespusti." }));
+  })();
+
+  // The address's parameters and what the site's file says of this visit;
+  // false (with a message shown) where the test must not start.
+  async function settings() {
+    const answer = await asked;
+    if (answer.refusal !== undefined) {
+      notice(answer.refusal);
       return false;
     }
-    let text = null;
-    if (location.protocol !== "file:") {
-      const url = new URL("site.json", location.href);
-      if (token !== null) url.searchParams.set("t", token === undefined ? "" : token);
-      if (given !== null) url.searchParams.set("candidate", given);
-      try {
-        const response = await fetch(url.href, { cache: "no-store", credentials: "same-origin" });
-        if (response.ok) {
-          text = await response.text();
-        } else if (token !== null && (response.status === 403 || response.status === 404)) {
-          notice("Tento odkaz na test neni platny. Test se nespusti; o platny odkaz pozadejte toho, " +
-              "kdo vam test zadal.");
-          return false;
-        } else if (response.status !== 404) {
-          throw new Error("status " + response.status);
-        }
-      } catch (e) {
-        notice("Soubor site.json nelze precist (" + e.message + "). Test se nespusti.");
-        return false;
-      }
-    }
+    const search = location.search;
     try {
-      site = P.siteSettings(text, location.href);
+      site = P.siteSettings(answer.text, location.href);
     } catch (e) {
       notice(e.message + " Test se nespusti.");
       return false;
     }
-    candidate = "candidate" in site ? site.candidate : given;
+    candidate = "candidate" in site ? site.candidate : P.queryParam(search, "candidate");
     station = site.station ?? null;
     if (site.stationFromAddress) {
       const named = P.queryParam(search, "station");
@@ -269,8 +281,9 @@
 
   window.dozovuRecord = {
     observe,
-    // Reads the site's file and what earlier visits left; false when the
-    // page shows a message instead of the test.
+    // Reads the site's file (asked for as the page loaded) and what
+    // earlier visits left; false when the page shows a message instead of
+    // the test.
     async ready() {
       if (!(await settings())) return false;
       settled = true;

@@ -50,6 +50,7 @@ bool WebPlatform::eventsKnownWaiting() {
 }
 
 void WebPlatform::takeEvents(std::vector<InputEvent>& out) {
+  if (look_ && look_()) look_ = nullptr;
   for (int n = dozovu_js_next_event(); n != kNone; n = dozovu_js_next_event()) {
     if (auto e = page::eventOf(n)) out.push_back(*e);
   }

@@ -3,7 +3,9 @@
 // keyboard, touch, size and visibility events into a queue of numbers, and
 // wakes the program; waits yield to the browser's event loop (Asyncify).
 // What the events mean for the program is the input gate's to decide.
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/platform.h"
@@ -31,10 +33,15 @@ class WebPlatform : public Platform {
 
   // Tells the page that the program has ended with `status`.
   void finish(int status);
+  // Asks `look` at each look at the page's events until it returns true:
+  // what the page tells while the program runs besides its events (the
+  // site's settings read); it may end the program.
+  void lookEachTime(std::function<bool()> look) { look_ = std::move(look); }
 
  private:
   const Screen* screen_ = nullptr;
   bool monochrome_ = false;
+  std::function<bool()> look_;
 };
 
 }  // namespace dozovu

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/program_end.h"
+#include "record/candidate.h"
 #include "record/run_info.h"
 
 // The page's side lives in record.js as the global `dozovuRecord`.
@@ -36,6 +38,11 @@ EM_JS(int, dozovu_js_station_size, (), {
 EM_JS(void, dozovu_js_station_copy, (char* out, int size), {
   stringToUTF8(dozovuRecord.station(), out, size);
 });
+EM_ASYNC_JS(void, dozovu_js_wired, (), { await dozovuPage.wired(); });
+EM_JS(int, dozovu_js_settled, (), {
+  const verdict = dozovuPage.settled();
+  return verdict === null ? -1 : verdict ? 1 : 0;
+});
 EM_ASYNC_JS(int, dozovu_js_ready, (), { return (await dozovuPage.ready()) ? 1 : 0; });
 EM_JS(void, dozovu_js_refuse, (const char* text), { dozovuRecord.refuse(UTF8ToString(text)); });
 // clang-format on
@@ -65,16 +72,19 @@ void PageSink::clearLast() {
   dozovu_js_record_clear();
 }
 
-record::RunInfo pageRunInfo(std::string version, std::optional<std::string> candidate) {
+record::RunInfo pageRunInfo(std::string version, std::optional<std::string> candidate,
+                            std::optional<std::string> station) {
   record::RunInfo info = record::newRunInfo(std::move(version), std::move(candidate));
   info.columns = 80;
   info.rows = 25;
   info.viewport = record::Viewport{dozovu_js_viewport_width(), dozovu_js_viewport_height()};
-  info.station = stationOfPage();
+  info.station = std::move(station);
   return info;
 }
 
-std::optional<std::string> candidateOfAddress() {
+namespace {
+
+std::optional<std::string> candidateOfPage() {
   int size = dozovu_js_candidate_size();
   if (size < 0) return std::nullopt;
   std::string out(static_cast<std::size_t>(size), '\0');
@@ -92,12 +102,52 @@ std::optional<std::string> stationOfPage() {
   return out;
 }
 
-bool pageReady() {
-  return dozovu_js_ready() != 0;
+}  // namespace
+
+bool PageVisit::look() {
+  if (!checked_) {
+    int verdict = dozovu_js_settled();
+    if (verdict < 0) return false;
+    check(verdict != 0);
+  }
+  return true;
 }
 
-void refuseOnPage(const std::string& message) {
-  dozovu_js_refuse(message.c_str());
+void PageVisit::await() {
+  if (!checked_) check(dozovu_js_ready() != 0);
+}
+
+void PageVisit::screenShown(Shown screen, const ItemGroup*) {
+  if (screen == Shown::kInstructions) await();
+}
+
+void PageVisit::check(bool go) {
+  checked_ = true;
+  std::string message;
+  if (go) {
+    candidate_ = candidateOfPage();
+    station_ = stationOfPage();
+    if (candidate_) {
+      // The same rules as --candidate; the page says what is wrong.
+      std::string problem = record::candidateProblem(*candidate_);
+      if (!problem.empty()) message = problem + ". Test se nespusti.";
+    }
+    if (message.empty() && station_) {
+      std::string problem = record::candidateProblem(*station_);
+      if (!problem.empty()) {
+        message = "Nazev stanice neni platny (plati pro nej pravidla ID uchazece: " + problem +
+                  "). Test se nespusti.";
+      }
+    }
+    if (message.empty()) return;
+    dozovu_js_refuse(message.c_str());
+  }
+  refused_ = true;
+  throw ProgramEnd{kExitUsage};
+}
+
+void pageWired() {
+  dozovu_js_wired();
 }
 
 }  // namespace dozovu

@@ -64,6 +64,8 @@ test("a personal link: the server's candidate and station, the token on every po
     await page.goto(server.url + "?t=" + TOKEN + "&candidate=JINY");
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title");
     assert.ok(server.requests.includes("GET /site.json?t=" + TOKEN + "&candidate=JINY"), server.requests.join("\n"));
+    // The settings are read once the title is painted.
+    await rl.until(() => page.evaluate(() => dozovuPage.settled()), (v) => v !== null, "the settings read");
     assert.strictEqual(await page.evaluate(() => dozovuRecord.candidate()), "K-1", "the server's, not the address's");
     assert.strictEqual(await page.evaluate(() => dozovuRecord.station()), "Ucebna 3");
     await rl.until(async () => beats(), (b) => b.length >= 1, "a heartbeat at once");
