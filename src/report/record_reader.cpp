@@ -369,22 +369,37 @@ bool tornRunPrefix(std::string_view text, std::string_view& prefix) {
 
 std::vector<std::string_view> RecordReader::runsOfDamaged(std::string_view text, bool torn) {
   std::vector<std::string_view> runs;
-  forEachRawRunId(text, [&](std::string_view id) {
+  constexpr std::size_t kMostRuns = 8;
+  auto named = [&](std::string_view id) {
     if (std::find(runs.begin(), runs.end(), id) == runs.end()) runs.push_back(id);
-    return runs.size() < 8;
-  });
-  std::string_view prefix;
-  // A torn line is its run's last (a run writes nothing after a failed
-  // write), so its run is one still open here. Looked for a few hundred
-  // times an input at most: a torn line is rare, and a file of nothing else
-  // has every open run marked after the first.
-  constexpr int kPrefixScans = 256;
-  if (!torn || !tornRunPrefix(text, prefix) || prefixScans_ >= kPrefixScans) return runs;
-  ++prefixScans_;
-  for (std::uint32_t order : openHere_) {
-    const RunSummary& run = store_.runs()[order];
-    if (run.hasEnd || run.id.substr(0, prefix.size()) != prefix) continue;
-    if (std::find(runs.begin(), runs.end(), run.id) == runs.end()) runs.push_back(run.id);
+    return runs.size() < kMostRuns;
+  };
+  // Torn files joined by cat glue the fronts of several lines together:
+  // each front's run id is read within that front, never across into the
+  // next one's (whose opening quote would close a torn id).
+  constexpr std::string_view kFront = R"({"record":)";
+  for (std::size_t begin = 0; begin < text.size() && runs.size() < kMostRuns;) {
+    std::size_t next = text.find(kFront, begin + 1);
+    std::string_view front =
+        text.substr(begin, next == std::string_view::npos ? next : next - begin);
+    begin = next;
+    forEachRawRunId(front, named);
+    // A front followed by another was cut there.
+    std::string_view prefix;
+    // A torn line is its run's last (a run writes nothing after a failed
+    // write), so its run is one still open here. Looked for a few hundred
+    // times an input at most: a torn line is rare, and a file of nothing
+    // else has every open run marked after the first.
+    constexpr int kPrefixScans = 256;
+    bool cut = torn || next != std::string_view::npos;
+    if (cut && tornRunPrefix(front, prefix) && prefixScans_ < kPrefixScans) {
+      ++prefixScans_;
+      for (std::uint32_t order : openHere_) {
+        const RunSummary& run = store_.runs()[order];
+        if (run.hasEnd || run.id.substr(0, prefix.size()) != prefix) continue;
+        if (std::find(runs.begin(), runs.end(), run.id) == runs.end()) runs.push_back(run.id);
+      }
+    }
   }
   return runs;
 }

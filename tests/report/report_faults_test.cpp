@@ -131,6 +131,39 @@ TEST_F(ReportFaultsTest, ARunCutShortIsIncompleteEverywhere) {
   }
 }
 
+// Two torn files joined by cat: the second one's torn front must not close
+// the first one's torn run id, which made a run that never was (and a
+// "lost" line for it in a merged archive).
+TEST_F(ReportFaultsTest, TornFrontsGluedTogetherNameOnlyTheirOwnRuns) {
+  const std::string id = "c3000000-0000-4000-8000-000000000001";
+  Run2 cut(id);
+  std::vector<std::string> lines = {cut.start("K-3"), cut.countdown(), cut.item(1, true)};
+  std::string tornInId = cut.item(2, true).substr(0, 30);
+  ASSERT_EQ(tornInId.find(id), std::string::npos);
+  std::string text = joined(lines) + tornInId + R"({"record":"item","run":"e7)" + "\n" +
+                     joined(finished("d4000000-later", "K-4"));
+  std::string path = file("glued.jsonl", text);
+  ReportRequest r = request({path});
+  r.csv = true;
+  fixture::Printed p = reportOf(r);
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::vector<std::map<std::string, std::string>> rows = csvRows(p.out);
+  ASSERT_EQ(rows.size(), 2U) << p.out;
+  EXPECT_EQ(rowOf(p.out, id)["complete"], "0");
+  EXPECT_EQ(rowOf(p.out, "d4000000-later")["complete"], "1");
+  EXPECT_NE(p.err.find("(beh " + id + ", zaznam neuplny)"), std::string::npos) << p.err;
+
+  ReportRequest m = request({path});
+  m.merge = dir_ + "/merged.jsonl";
+  ASSERT_EQ(reportOf(m).status, 0);
+  std::ifstream in(*m.merge);
+  std::string merged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One lost line, for the run that lost one.
+  const std::string lost = R"({"record":"lost","run":")";
+  EXPECT_EQ(merged.find(lost), merged.rfind(lost)) << merged;
+  EXPECT_NE(merged.find(lost + id + "\"}"), std::string::npos) << merged;
+}
+
 // Two runs started at the same moment on a UTC machine and a Prague one:
 // the table shows both in one zone and names it; the CSV keeps each run's
 // own local time beside UTC.
