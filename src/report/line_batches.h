@@ -19,6 +19,9 @@ struct LineBatch {
   // Bytes of whole lines a batch is handed over with (it may hold more: a
   // long line is never split).
   static constexpr std::size_t kBytes = std::size_t{128} << 10;
+  // And at most this many line ends (a batch keeps a parsed line for each:
+  // short lines must not make it large). Real lines are ten times longer.
+  static constexpr std::size_t kLines = 2048;
 
   // The input's bytes, whole lines only (the last without its line end at
   // the end of the input), followed by kLinePadding readable bytes.

@@ -210,13 +210,15 @@ bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, st
 namespace {
 
 // An input read in chunks straight into batches, each handed to `handOver`
-// (false: stop) once it holds LineBatch::kBytes; a line begun at a batch's
-// end goes on into the next one. What a read failed for in `error`; the
-// bytes read in `bytesRead`. Runs on a thread of its own.
+// (false: stop) once it holds LineBatch::kBytes or LineBatch::kLines line
+// ends; a line begun at a batch's end goes on into the next one. What a
+// read failed for in `error`; the bytes read in `bytesRead`. Runs on a
+// thread of its own.
 template <typename Empty, typename HandOver>
 void readBatches(int fd, Empty empty, HandOver handOver, std::uint64_t& bytesRead, int& error) {
   std::unique_ptr<LineBatch> batch = empty();
   std::size_t whole = 0;  // the end of its last whole line
+  std::size_t ends = 0;   // its line ends
   bool skipping = false;  // inside a line too long to read
   auto give = [&](std::unique_ptr<LineBatch> b) {
     b->through = bytesRead;
@@ -255,6 +257,7 @@ void readBatches(int fd, Empty empty, HandOver handOver, std::uint64_t& bytesRea
     } else {
       batch->size += n;
     }
+    ends += static_cast<std::size_t>(std::count(to, to + n, '\n'));
     const void* last = memrchr(to, '\n', n);
     if (last != nullptr) whole = static_cast<const char*>(last) - batch->data.get() + 1;
     if (batch->size - whole > kMaxLineBytes) {
@@ -263,17 +266,31 @@ void readBatches(int fd, Empty empty, HandOver handOver, std::uint64_t& bytesRea
       batch->size = whole;
       if (!give(std::move(batch))) return;
       batch = empty();
-      whole = 0;
+      whole = ends = 0;
       skipping = true;
       continue;
     }
-    if (whole == 0 || batch->size < LineBatch::kBytes) continue;
-    std::unique_ptr<LineBatch> next = empty();
-    next->append(batch->data.get() + whole, batch->size - whole);
-    batch->size = whole;
-    if (!give(std::move(batch))) return;
-    batch = std::move(next);
-    whole = 0;
+    while (whole > 0 && (batch->size >= LineBatch::kBytes || ends >= LineBatch::kLines)) {
+      std::size_t cut = whole;
+      if (ends > LineBatch::kLines) {
+        // Short lines: the batch ends after its kLines-th.
+        const char* data = batch->data.get();
+        const char* at = data;
+        for (std::size_t i = 0; i < LineBatch::kLines; ++i)
+          at = static_cast<const char*>(std::memchr(at, '\n', batch->size - (at - data))) + 1;
+        cut = static_cast<std::size_t>(at - data);
+      }
+      std::unique_ptr<LineBatch> next = empty();
+      next->append(batch->data.get() + cut, batch->size - cut);
+      batch->size = cut;
+      if (!give(std::move(batch))) return;
+      batch = std::move(next);
+      // What came over: whole lines (when cut short), then a line begun.
+      const char* data = batch->data.get();
+      ends = static_cast<std::size_t>(std::count(data, data + batch->size, '\n'));
+      last = memrchr(data, '\n', batch->size);
+      whole = last != nullptr ? static_cast<const char*>(last) - data + 1 : 0;
+    }
   }
   give(std::move(batch));
 }
