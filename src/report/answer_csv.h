@@ -23,7 +23,9 @@ class AnswerCsv {
   void finish();
 
  private:
-  static constexpr std::size_t kRows = 1024;
+  // Rows a job formats: a job keeps a copy of each row's line, and a few
+  // jobs are out at once.
+  static constexpr std::size_t kRows = 256;
   struct Job {
     std::vector<const RunSummary*> runs;
     std::vector<RecordLine> items;

@@ -4,6 +4,9 @@
 #define SIMDJSON_EXCEPTIONS 0  // NOLINT(cppcoreguidelines-macro-usage)
 #include <simdjson.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -33,6 +36,45 @@ constexpr FieldIndex kIndex;
 // Why a walk stopped: the line is not JSON (the reason found apart), or a
 // check of ours.
 enum class Stop : std::uint8_t { kNone, kJson, kOurs };
+
+}  // namespace
+
+namespace {
+
+// The names as two words each, zero after the name: a key the line holds
+// (16 readable bytes at it, the padding) is told by two comparisons.
+static_assert(std::endian::native == std::endian::little);
+struct PaddedNames {
+  std::array<std::array<std::uint64_t, 2>, record::kTopLevelFields> words{};
+  PaddedNames() {
+    for (std::size_t f = 0; f < record::kTopLevelFields; ++f) {
+      std::array<char, 16> bytes{};
+      std::memcpy(bytes.data(), record::kFieldNames[f].data(), record::kFieldNames[f].size());
+      std::memcpy(words[f].data(), bytes.data(), bytes.size());
+    }
+  }
+};
+const PaddedNames kPadded;
+
+// topLevelField for a key of `n` bytes at `key`, which 16 readable bytes
+// follow.
+Field fieldOfPaddedKey(const char* key, std::size_t n) {
+  if (n > FieldIndex::kLongest || kIndex.counts[n] == 0) return Field::kTopLevel;
+  std::array<std::uint64_t, 2> w{};
+  std::memcpy(w.data(), key, sizeof w);
+  // Only the key's own bytes (the low ones of each word).
+  if (n < 8) {
+    w[0] &= n == 0 ? 0 : ~std::uint64_t{0} >> (64 - 8 * n);
+    w[1] = 0;
+  } else {
+    w[1] &= n == 8 ? 0 : ~std::uint64_t{0} >> (128 - 8 * n);
+  }
+  for (std::uint8_t i = 0; i < kIndex.counts[n]; ++i) {
+    std::uint8_t f = kIndex.byLength[n][i];
+    if (kPadded.words[f][0] == w[0] && kPadded.words[f][1] == w[1]) return static_cast<Field>(f);
+  }
+  return Field::kTopLevel;
+}
 
 }  // namespace
 
@@ -183,16 +225,23 @@ struct LineJson::Impl {
     return Stop::kNone;
   }
 
-  // Each member of `o` to `member(key, value)`, until one stops.
+  // Each member of `o` to `member(key, value, padded)`, until one stops;
+  // `padded`: the key is where the line holds it (it had no escape), and
+  // 16 bytes may be read at it.
   template <typename Member>
   static Stop eachMember(od::object& o, Member member) {
     for (auto entry : o) {
       od::field field;
-      std::string_view key;
-      if (std::move(entry).get(field) != simdjson::SUCCESS ||
-          field.unescaped_key().get(key) != simdjson::SUCCESS)
-        return Stop::kJson;
-      if (Stop s = member(key, field.value()); s != Stop::kNone) return s;
+      if (std::move(entry).get(field) != simdjson::SUCCESS) return Stop::kJson;
+      // The key's bytes in the line, up to its closing quote, are the key
+      // itself unless an escape comes first (the parser found the quote).
+      const char* raw = field.key().raw();
+      const char* end = raw;
+      while (*end != '"' && *end != '\\') ++end;
+      std::string_view key(raw, static_cast<std::size_t>(end - raw));
+      bool padded = *end == '"';
+      if (!padded && field.unescaped_key().get(key) != simdjson::SUCCESS) return Stop::kJson;
+      if (Stop s = member(key, field.value(), padded); s != Stop::kNone) return s;
     }
     return Stop::kNone;
   }
@@ -203,7 +252,7 @@ struct LineJson::Impl {
   Stop members(od::value v, int depth, Slot slot) {
     od::object o;
     if (v.get_object().get(o) != simdjson::SUCCESS) return Stop::kJson;
-    return eachMember(o, [&](std::string_view key, od::value member) {
+    return eachMember(o, [&](std::string_view key, od::value member, bool /*padded*/) {
       Value* into = slot(key);
       if (into != nullptr && into->type != Value::kAbsent) return twice(key);
       return any(member, depth + 1, into);
@@ -211,8 +260,8 @@ struct LineJson::Impl {
   }
 
   // A member of the line itself.
-  Stop top(std::string_view key, od::value v) {
-    Field which = topLevelField(key);
+  Stop top(std::string_view key, od::value v, bool padded) {
+    Field which = padded ? fieldOfPaddedKey(key.data(), key.size()) : topLevelField(key);
     if (which == Field::kTopLevel) return any(v, 1, nullptr);
     Value& into = f->field(which);
     if (into.type != Value::kAbsent) return twice(key);
@@ -240,7 +289,8 @@ struct LineJson::Impl {
       return Stop::kJson;
     od::object o;
     if (doc.get_object().get(o) != simdjson::SUCCESS) return Stop::kJson;
-    if (Stop s = eachMember(o, [&](std::string_view key, od::value v) { return top(key, v); });
+    if (Stop s = eachMember(
+            o, [&](std::string_view key, od::value v, bool padded) { return top(key, v, padded); });
         s != Stop::kNone)
       return s;
     // Nothing may follow the object.

@@ -74,10 +74,49 @@ class OrderedPool {
   std::unique_ptr<Job> next() {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return order_.front()->done; });
-    if (failure_) std::rethrow_exception(failure_);
-    std::unique_ptr<Job> job = std::move(order_.front()->job);
-    order_.pop_front();
-    return job;
+    return oldest(lock);
+  }
+
+  // For jobs handed over by another thread (a feeder) while this one takes
+  // them back: submit() once fewer than the most are out, false (the job
+  // dropped) when abandon() was called.
+  bool submitWhenRoom(std::unique_ptr<Job> job) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      room_.wait(lock, [&] { return abandoned_ || order_.size() < limit_; });
+      if (abandoned_) return false;
+    }
+    submit(std::move(job));
+    return true;
+  }
+  // The feeder's last job is in (or it stopped).
+  void close() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closed_ = true;
+    }
+    done_.notify_all();
+  }
+  // The taker stops taking: a waiting feeder is let go.
+  void abandon() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      abandoned_ = true;
+    }
+    room_.notify_all();
+  }
+  // For the next feeder.
+  void reopen() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = abandoned_ = false;
+  }
+  // The oldest job, once done, or null once the feeder closed and every
+  // job was taken.
+  std::unique_ptr<Job> nextFed() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return order_.empty() ? closed_ : order_.front()->done; });
+    if (order_.empty()) return nullptr;
+    return oldest(lock);
   }
   void recycle(std::unique_ptr<Job> job) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -89,6 +128,15 @@ class OrderedPool {
     std::unique_ptr<Job> job;
     bool done = false;
   };
+
+  std::unique_ptr<Job> oldest(std::unique_lock<std::mutex>& lock) {
+    if (failure_) std::rethrow_exception(failure_);
+    std::unique_ptr<Job> job = std::move(order_.front()->job);
+    order_.pop_front();
+    lock.unlock();
+    room_.notify_one();
+    return job;
+  }
 
   template <typename Work>
   void run(Work work) {
@@ -117,13 +165,16 @@ class OrderedPool {
 
   std::mutex mutex_;
   std::condition_variable wake_;                // a job for the threads, or the end
-  std::condition_variable done_;                // a job done
+  std::condition_variable done_;                // a job done, or the feeder closed
+  std::condition_variable room_;                // a job taken back, or abandoned
   std::deque<std::shared_ptr<Entry>> order_;    // in the order handed over
   std::deque<std::shared_ptr<Entry>> pending_;  // not yet taken by a thread
   std::vector<std::unique_ptr<Job>> spare_;
   std::vector<std::thread> threads_;
   std::size_t limit_;
   bool stopping_ = false;
+  bool closed_ = false;
+  bool abandoned_ = false;
   std::exception_ptr failure_;
 };
 

@@ -40,12 +40,25 @@ struct Pick {
 // Optional texts come as a flag and a string, so that the strings keep their
 // buffers from line to line.
 struct RecordLine {
+  // What a pass looks at in every line comes first, in one cache line: the
+  // line is parsed on one thread and taken on another.
   Kind kind = Kind::kStart;
-  std::string run;
-  bool hasSeq = false;  // format 2 lines carry their number within the run
-  std::uint32_t seq = 0;
+  bool hasSeq = false;       // format 2 lines carry their number within the run
   bool hasReceived = false;  // format 3: stored by a class server, at this time (UTC)
+  std::uint32_t seq = 0;
   Timestamp received;
+  // item
+  int item = 0;
+  // Right or wrong by the item tables, whatever the line says; the line's
+  // own `correct`, where it has one, and whether the two disagree (a forged
+  // or damaged line).
+  bool correct = false;
+  bool hasStoredCorrect = false;
+  bool storedCorrect = false;
+  bool correctDisagrees() const { return hasStoredCorrect && storedCorrect != correct; }
+  double seconds = 0;  // item: time on it; pause: its length
+
+  std::string run;
 
   // start
   int format = 0;
@@ -73,21 +86,12 @@ struct RecordLine {
   double at = 0;
 
   // item
-  int item = 0;
   int group = 0;
   int pickCount = 0;  // 0 for a typed answer
   std::array<Pick, 2> picks;
   std::string typed;
   bool hasKeyed = false;  // format 3: what was keyed for the typed answer
   std::string keyed;
-  // Right or wrong by the item tables, whatever the line says; the line's
-  // own `correct`, where it has one, and whether the two disagree (a forged
-  // or damaged line).
-  bool correct = false;
-  bool hasStoredCorrect = false;
-  bool storedCorrect = false;
-  bool correctDisagrees() const { return hasStoredCorrect && storedCorrect != correct; }
-  double seconds = 0;  // item: time on it; pause: its length
 
   // pause
   record::Cause cause = record::Cause::kPauseKey;

@@ -1,11 +1,15 @@
 #include "report/record_reader.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <thread>
 
 #include "record/record_text.h"
 #include "report/report_text.h"
@@ -142,6 +146,12 @@ bool RecordReader::pass(LineSink& sink, bool first) {
     before += offset_;
     input->end();
   }
+  if (batches_) {
+    // The threads and their batches go before a view is made of the runs,
+    // and their memory back to the system: the two need not add up.
+    batches_.reset();
+    ::malloc_trim(0);
+  }
   return whole;
 }
 
@@ -197,49 +207,155 @@ bool RecordReader::readSerially(LineSink& sink, bool first, InputFile& input, st
   return whole;
 }
 
+namespace {
+
+// An input read in chunks straight into batches, each handed to `handOver`
+// (false: stop) once it holds LineBatch::kBytes or LineBatch::kLines line
+// ends; a line begun at a batch's end goes on into the next one. What a
+// read failed for in `error`; the bytes read in `bytesRead`. Runs on a
+// thread of its own.
+template <typename Empty, typename HandOver>
+void readBatches(int fd, Empty empty, HandOver handOver, std::uint64_t& bytesRead, int& error) {
+  std::unique_ptr<LineBatch> batch = empty();
+  std::size_t whole = 0;  // the end of its last whole line
+  std::size_t ends = 0;   // its line ends
+  bool skipping = false;  // inside a line too long to read
+  auto give = [&](std::unique_ptr<LineBatch> b) {
+    b->through = bytesRead;
+    return handOver(std::move(b));
+  };
+  for (;;) {
+    // A batch's worth, or more of a line longer than that.
+    std::size_t want =
+        batch->size < LineBatch::kBytes ? LineBatch::kBytes - batch->size : kChunkBytes;
+    batch->reserve(want);
+    char* to = batch->data.get() + batch->size;
+    ssize_t got = ::read(fd, to, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      batch->size = whole;  // a line cut by the failed read is not read
+      break;
+    }
+    if (got == 0) {
+      // The end: a last line without its line end is a line all the same.
+      if (skipping) batch->leadingOverlong = true;
+      break;
+    }
+    auto n = static_cast<std::size_t>(got);
+    bytesRead += n;
+    if (skipping) {
+      const void* newline = std::memchr(to, '\n', n);
+      if (newline == nullptr) continue;  // dropped, the batch still empty
+      std::size_t past = static_cast<const char*>(newline) - to + 1;
+      std::memmove(batch->data.get(), to + past, n - past);
+      batch->size = n - past;
+      batch->leadingOverlong = true;
+      skipping = false;
+      to = batch->data.get();
+      n = batch->size;
+    } else {
+      batch->size += n;
+    }
+    ends += static_cast<std::size_t>(std::count(to, to + n, '\n'));
+    const void* last = memrchr(to, '\n', n);
+    if (last != nullptr) whole = static_cast<const char*>(last) - batch->data.get() + 1;
+    if (batch->size - whole > kMaxLineBytes) {
+      // Too long to be a record's line: what is whole before it goes,
+      // the rest of it is skipped as it comes.
+      batch->size = whole;
+      if (!give(std::move(batch))) return;
+      batch = empty();
+      whole = ends = 0;
+      skipping = true;
+      continue;
+    }
+    while (whole > 0 && (batch->size >= LineBatch::kBytes || ends >= LineBatch::kLines)) {
+      std::size_t cut = whole;
+      if (ends > LineBatch::kLines) {
+        // Short lines: the batch ends after its kLines-th.
+        const char* data = batch->data.get();
+        const char* at = data;
+        for (std::size_t i = 0; i < LineBatch::kLines; ++i)
+          at = static_cast<const char*>(std::memchr(at, '\n', batch->size - (at - data))) + 1;
+        cut = static_cast<std::size_t>(at - data);
+      }
+      std::unique_ptr<LineBatch> next = empty();
+      next->append(batch->data.get() + cut, batch->size - cut);
+      batch->size = cut;
+      if (!give(std::move(batch))) return;
+      batch = std::move(next);
+      // What came over: whole lines (when cut short), then a line begun.
+      const char* data = batch->data.get();
+      ends = static_cast<std::size_t>(std::count(data, data + batch->size, '\n'));
+      last = memrchr(data, '\n', batch->size);
+      whole = last != nullptr ? static_cast<const char*>(last) - data + 1 : 0;
+    }
+  }
+  give(std::move(batch));
+}
+
+}  // namespace
+
 bool RecordReader::readInBatches(LineSink& sink, bool first, InputFile& input, std::uint64_t before,
                                  std::uint64_t total) {
-  if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsHere());
+  if (!batches_) batches_ = std::make_unique<BatchParser>(BatchParser::threadsFor(total));
   BatchParser& parser = *batches_;
-  LineReader reader(input.fd());
   lineAt_ = LineSink::kUnknownOffset;
-  auto settleOldest = [&] {
-    std::unique_ptr<LineBatch> b = parser.next();
-    for (std::size_t i = 0; i < b->entries.size(); ++i) {
-      const LineBatch::Entry& e = b->entries[i];
-      if (e.overlong) {
-        overlong(first, input, e.number);
-      } else {
-        Hashes hashes{e.hash, e.runHash};
-        settle(sink, first, input, b->text(e), e.number, e.parsed, b->lines[i], b->problems[i],
-               &hashes);
-      }
+  // Read on a thread of its own, parsed on the pool's, settled here in
+  // order. The reader touches nothing of this pass but the input's
+  // descriptor and its own batches; what it found is read after join().
+  std::uint64_t bytesRead = 0;
+  int error = 0;
+  std::exception_ptr readerFailed;
+  parser.reopen();
+  std::thread reader([&parser, fd = input.fd(), &bytesRead, &error, &readerFailed] {
+    try {
+      readBatches(
+          fd, [&] { return parser.empty(); },
+          [&](std::unique_ptr<LineBatch> b) {
+            if (b->size == 0 && !b->leadingOverlong) {
+              parser.recycle(std::move(b));
+              return true;
+            }
+            return parser.submitWhenRoom(std::move(b));
+          },
+          bytesRead, error);
+    } catch (...) {
+      readerFailed = std::current_exception();
     }
-    parser.recycle(std::move(b));
-  };
-  std::unique_ptr<LineBatch> batch = parser.empty();
-  bool whole = eachLine(reader, messages_, before, total, [&](bool tooLong, std::string_view text) {
-    if (tooLong) {
-      batch->addOverlong(reader.lineNumber());
-    } else {
-      batch->add(text, reader.lineNumber());
-    }
-    if (!batch->full()) return;
-    if (parser.busy()) settleOldest();
-    parser.submit(std::move(batch));
-    batch = parser.empty();
+    parser.close();
   });
-  if (!batch->entries.empty()) {
-    if (parser.busy()) settleOldest();
-    parser.submit(std::move(batch));
-  } else {
-    parser.recycle(std::move(batch));
+  std::uint64_t lines = 0;  // in the batches settled
+  try {
+    while (std::unique_ptr<LineBatch> b = parser.nextFed()) {
+      runOf_.assign(b->entries.size(), nullptr);
+      for (std::size_t i = 0; i < b->entries.size(); ++i) {
+        const LineBatch::Entry& e = b->entries[i];
+        if (e.overlong) {
+          overlong(first, input, lines + e.number);
+        } else {
+          Hashes hashes{e.hash, e.runHash};
+          RunSummary* known =
+              e.sameRunAs >= 0 ? runOf_[static_cast<std::size_t>(e.sameRunAs)] : nullptr;
+          runOf_[i] = settle(sink, first, input, b->text(e), lines + e.number, e.parsed,
+                             b->lines[i], b->problems[i], &hashes, known);
+        }
+      }
+      lines += b->lineCount;
+      messages_.progress(before + b->through, total);
+      parser.recycle(std::move(b));
+    }
+  } catch (...) {
+    parser.abandon();
+    reader.join();
+    throw;
   }
-  while (parser.any()) settleOldest();
-  if (!whole)
-    messages_.say(input.shown() + " nelze docist: " + std::strerror(reader.error()) + ".");
-  offset_ = reader.offset();
-  return whole;
+  reader.join();
+  if (readerFailed) std::rethrow_exception(readerFailed);
+  if (error != 0) messages_.say(input.shown() + " nelze docist: " + std::strerror(error) + ".");
+  offset_ = bytesRead;
+  return error == 0;
 }
 
 void RecordReader::overlong(bool first, const InputFile& input, std::uint64_t number) {
@@ -323,12 +439,13 @@ void RecordReader::damagedLine(LineSink& sink, bool first, const InputFile& inpu
   if (sink.damaged(message + ", preskocen.", runs)) messages_.damaged(message + ", preskocen.");
 }
 
-void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
-                          std::uint64_t number, bool parsed, const RecordLine& line,
-                          const LineProblem& problem, const Hashes* hashes) {
+RunSummary* RecordReader::settle(LineSink& sink, bool first, const InputFile& input,
+                                 std::string_view text, std::uint64_t number, bool parsed,
+                                 const RecordLine& line, const LineProblem& problem,
+                                 const Hashes* hashes, RunSummary* known) {
   if (!parsed) {
     damagedLine(sink, first, input, text, number, problem.why, problem.torn);
-    return;
+    return nullptr;
   }
   Hashes glued;
   if (problem.tailAt > 0) {
@@ -350,10 +467,11 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
   }
   if (!sink.accepts(line)) {
     ++passed_;
-    return;
+    return nullptr;
   }
-  RunSummary& run =
-      hashes != nullptr ? store_.runFor(line.run, hashes->run) : store_.runFor(line.run);
+  RunSummary& run = known != nullptr    ? *known
+                    : hashes != nullptr ? store_.runFor(line.run, hashes->run)
+                                        : store_.runFor(line.run);
   if (first && run.lastInput != input_) {
     run.lastInput = input_;
     openHere_.push_back(run.order);
@@ -362,7 +480,7 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
                           hashes != nullptr ? hashes->text : std::hash<std::string_view>{}(text))) {
     case LineLedger::Taken::kRepeat:
       if (first) ++repeats_;
-      return;
+      return &run;
     case LineLedger::Taken::kConflict:
       if (first && !run.conflict) {
         messages_.say(where(input, number) + ": beh " + runShown(run.id) +
@@ -370,7 +488,7 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
                       " zacatek, konec nebo odpoved); plati prvni precteny.");
       }
       run.conflict = true;
-      return;
+      return &run;
     case LineLedger::Taken::kNew:
       break;
   }
@@ -387,6 +505,7 @@ void RecordReader::settle(LineSink& sink, bool first, const InputFile& input, st
   }
   sink.kept(run, line, input, lineAt_, text);
   sink.take(run, line);
+  return &run;
 }
 
 }  // namespace dozovu::report

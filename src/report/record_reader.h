@@ -136,9 +136,12 @@ class RecordReader {
     std::uint64_t text = 0;
     std::uint64_t run = 0;
   };
-  void settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
-              std::uint64_t number, bool parsed, const RecordLine& line, const LineProblem& problem,
-              const Hashes* hashes = nullptr);
+  // `known`: the line's run, when found already. Returns the run the line
+  // was matched with (null: none).
+  RunSummary* settle(LineSink& sink, bool first, const InputFile& input, std::string_view text,
+                     std::uint64_t number, bool parsed, const RecordLine& line,
+                     const LineProblem& problem, const Hashes* hashes = nullptr,
+                     RunSummary* known = nullptr);
   void overlong(bool first, const InputFile& input, std::uint64_t number);
   // The runs a damaged line names: each whole `"run":"ID"` in it, and for a
   // line torn inside its run id (or before it), the runs still open in this
@@ -156,7 +159,8 @@ class RecordReader {
   RunStore& store_;
   Messages& messages_;
   LineParser parser_;
-  std::unique_ptr<BatchParser> batches_;  // made for the first pass that reads every line
+  std::unique_ptr<BatchParser> batches_;  // made for a pass that reads every line
+  std::vector<RunSummary*> runOf_;        // by a batch's entry: the run it was matched with
   RecordLine line_;
   LineProblem problem_;
   std::uint64_t read_ = 0;

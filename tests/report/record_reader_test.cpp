@@ -252,8 +252,15 @@ TEST_F(RecordReaderTest, LinesParsedOnThreadsGiveWhatOneThreadGives) {
     if (r % 11 == 0) lines.push_back(lines[3]);         // repeated
     if (r % 13 == 0) lines.insert(lines.begin() + 4, "{\"record\":\"item\",\"x\":[[[[1]]]]}");
     if (r == 40) lines.push_back(std::string((std::size_t{1} << 20) + 10, 'x'));  // overlong
-    for (const std::string& l : lines) text += l + "\n";
+    if (r == 60) lines.push_back(std::string(std::size_t{1} << 20, 'x'));  // the longest read
+    if (r == 70) lines.insert(lines.begin() + 2, std::string((std::size_t{3} << 20), 'y'));
+    if (r == 80) lines.insert(lines.begin() + 2, " \t");  // blank
+    // Short lines, more of them than a batch holds.
+    if (r > 100 && r % 17 == 0) lines.insert(lines.end() - 1, 5000, "[]");
+    const char* end = r % 5 == 1 ? "\r\n" : "\n";
+    for (const std::string& l : lines) text += l + end;
   }
+  text.pop_back();  // the last line without its line end
   auto reportOn = [&](std::vector<std::unique_ptr<InputFile>>& inputs, std::string& said) {
     auto store = std::make_unique<RunStore>();
     char* buffer = nullptr;
