@@ -16,9 +16,8 @@
 #include "record/signal_line.h"
 
 namespace dozovu::record {
-namespace {
 
-std::string reasonOf(int error) {
+std::string fileErrorReason(int error) {
   switch (error) {
     case ENOENT:
       return "slozka, ve ktere ma byt, neexistuje";
@@ -58,6 +57,8 @@ std::string reasonOf(int error) {
       return "neocekavana chyba systemu c. " + std::to_string(error);
   }
 }
+
+namespace {
 
 constexpr Nanos kSecond = 1'000'000'000;
 
@@ -105,7 +106,7 @@ std::string slashReason(const std::string& path) {
   while (named.size() > 1 && named.back() == '/') named.pop_back();
   struct stat st {};
   if (stat(named.c_str(), &st) != 0) return "cesta konci lomitkem, chybi v ni nazev souboru";
-  if (S_ISDIR(st.st_mode)) return reasonOf(EISDIR);
+  if (S_ISDIR(st.st_mode)) return fileErrorReason(EISDIR);
   return "cesta konci lomitkem, ale je to soubor, ne slozka";
 }
 
@@ -199,15 +200,16 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
   int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
   bool created = fd >= 0;
   if (!created && errno == EEXIST) fd = ::open(path.c_str(), kFlags | O_CREAT, 0600);
-  if (fd < 0) return refuse(reasonOf(errno));
+  if (fd < 0) return refuse(fileErrorReason(errno));
   auto refuseOpen = [&](const std::string& reason) {
     close(fd);
     return refuse(reason);
   };
-  if (created && fchmod(fd, 0600) != 0) return refuseOpen(reasonOf(errno));
+  if (created && fchmod(fd, 0600) != 0) return refuseOpen(fileErrorReason(errno));
   struct stat st {};
-  if (fstat(fd, &st) != 0) return refuseOpen(reasonOf(errno));
-  if (!S_ISREG(st.st_mode)) return refuseOpen(reasonOf(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
+  if (fstat(fd, &st) != 0) return refuseOpen(fileErrorReason(errno));
+  if (!S_ISREG(st.st_mode))
+    return refuseOpen(fileErrorReason(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
   if (onKernelFilesystem(fd))
     return refuseOpen("soubor patri jadru systemu (/proc, /sys), ne disku");
   // Writes to a regular file wait for the disk like any other.
@@ -221,12 +223,13 @@ std::unique_ptr<RecordFile> RecordFile::open(const std::string& path, std::strin
     Locked locked(fd);
     if (locked.held()) {
       if (endsInAHalfLine(path, fd)) {
-        if (int e = writeAll(fd, "\n"); e != 0) return refuse(reasonOf(e));
+        if (int e = writeAll(fd, "\n"); e != 0) return refuse(fileErrorReason(e));
       }
       return file;
     }
     if (errno != EWOULDBLOCK || file->now() - since >= file->patience_.atOpen) {
-      return refuse(errno == EWOULDBLOCK ? "soubor ma zamceny jiny program" : reasonOf(errno));
+      return refuse(errno == EWOULDBLOCK ? "soubor ma zamceny jiny program"
+                                         : fileErrorReason(errno));
     }
     pauseFor(20'000'000);
   }
@@ -257,7 +260,7 @@ bool RecordFile::flushHeld() {
     Locked locked(fd_);
     if (!locked.held()) {
       if (errno != EWOULDBLOCK) {
-        fail(std::string("soubor nelze zamknout: ") + reasonOf(errno));
+        fail(std::string("soubor nelze zamknout: ") + fileErrorReason(errno));
       } else if (now() - heldSince_ > patience_.held) {
         fail("soubor mel zamceny jiny program dele nez " +
              std::to_string(patience_.held / kSecond) + " s, radky behu od te doby se ztratily");
@@ -273,11 +276,11 @@ bool RecordFile::flushHeld() {
   if (error != 0) {
     // What went out of a line cut short stays; the next run that opens the
     // file ends it.
-    fail(std::string("radek se nepodarilo zapsat: ") + reasonOf(error));
+    fail(std::string("radek se nepodarilo zapsat: ") + fileErrorReason(error));
     return false;
   }
   if (fsync(fd_) != 0 && errno != EINVAL) {
-    fail(std::string("zapis na disk selhal: ") + reasonOf(errno));
+    fail(std::string("zapis na disk selhal: ") + fileErrorReason(errno));
     return false;
   }
   prepareSignalText();

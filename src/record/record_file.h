@@ -24,6 +24,10 @@
 
 namespace dozovu::record {
 
+// Why a record file could not be opened or written, from the call's errno,
+// in Czech: the test's and the class server's messages say the same.
+std::string fileErrorReason(int error);
+
 // How long another process may hold the file's lock.
 struct LockPatience {
   Nanos atOpen = 2'000'000'000;     // open() waits no longer, then refuses the file

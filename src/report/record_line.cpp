@@ -108,26 +108,12 @@ class Checker {
     if (!std::isfinite(v.d) || v.d < 0 || v.d > highest) outOfRange(f);
     return v.d;
   }
-  Timestamp utcStamp(F f) {
+  // A time stamp in the form `parse` reads (UTC, local with its offset, the
+  // server's receipt), its text kept for the views.
+  Timestamp stamp(F f, std::optional<Timestamp> (*parse)(std::string_view)) {
     std::string s;
     text(f, s);
-    std::optional<Timestamp> t = parseUtcStamp(s);
-    if (!t) wrong(f);
-    f_.field(f).s.swap(s);
-    return *t;
-  }
-  Timestamp receivedStamp(F f) {
-    std::string s;
-    text(f, s);
-    std::optional<Timestamp> t = parseReceivedStamp(s);
-    if (!t) wrong(f);
-    f_.field(f).s.swap(s);
-    return *t;
-  }
-  Timestamp localStamp(F f) {
-    std::string s;
-    text(f, s);
-    std::optional<Timestamp> t = parseLocalStamp(s);
+    std::optional<Timestamp> t = parse(s);
     if (!t) wrong(f);
     f_.field(f).s.swap(s);
     return *t;
@@ -148,10 +134,10 @@ void checkStart(Checker& c, RecordLine& line) {
   line.format = c.integer(F::kFormat, record::kOldestFormat, record::kNewestReadFormat);
   c.text(F::kVersion, line.version);
   line.hasCandidate = c.textOrNull(F::kCandidate, line.candidate);
-  line.started = c.utcStamp(F::kStarted);
+  line.started = c.stamp(F::kStarted, parseUtcStamp);
   // Fields new in format 2 are required on a line that numbers itself.
   line.hasLocal = line.hasSeq || c.has(F::kLocal);
-  if (line.hasLocal) line.local = c.localStamp(F::kLocal);
+  if (line.hasLocal) line.local = c.stamp(F::kLocal, parseLocalStamp);
   line.hasHost = (line.hasSeq || c.has(F::kHost)) && c.textOrNull(F::kHost, line.host);
   // Format 3 writes both on every start line; earlier ones may lack them.
   line.hasStation = c.has(F::kStation) && c.textOrNull(F::kStation, line.station);
@@ -252,7 +238,7 @@ void checkEnd(Checker& c, RecordLine& line) {
   }
   line.testSeconds = c.number(F::kTestSeconds, kMaxTestSeconds);
   line.hasEnded = line.hasSeq || c.has(F::kEnded);
-  if (line.hasEnded) line.ended = c.utcStamp(F::kEnded);
+  if (line.hasEnded) line.ended = c.stamp(F::kEnded, parseUtcStamp);
 }
 
 }  // namespace
@@ -323,7 +309,7 @@ bool LineParser::readLine(std::string_view text, RecordLine& line, LineProblem& 
     line.hasSeq = c.has(F::kSeq);
     if (line.hasSeq) line.seq = static_cast<std::uint32_t>(c.integer(F::kSeq, 1, kMaxSeq));
     line.hasReceived = c.has(F::kReceived);
-    if (line.hasReceived) line.received = c.receivedStamp(F::kReceived);
+    if (line.hasReceived) line.received = c.stamp(F::kReceived, parseReceivedStamp);
     if (kindName == record::kind::kStart) {
       line.kind = Kind::kStart;
       checkStart(c, line);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "record/record_file.h"
 #include "record/record_text.h"
 
 namespace dozovu::serve {
@@ -19,25 +20,6 @@ std::int64_t steadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
-}
-
-std::string reasonOf(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return "na disku neni misto";
-    case EFBIG:
-      return "soubor by prekrocil povolenou velikost";
-    case EIO:
-      return "chyba pri zapisu na disk";
-    case EACCES:
-    case EPERM:
-      return "chybi pravo zapisu";
-    case EROFS:
-      return "disk je jen pro cteni";
-    default:
-      return std::strerror(error);
-  }
 }
 
 // The file's lock for as long as it lives: the terminal's runs take the
@@ -167,7 +149,7 @@ std::unique_ptr<RecordStore> RecordStore::open(const std::string& path, std::str
   if (path.empty()) return refuse("prazdna cesta");
   int fd =
       ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return refuse(errno == EISDIR ? "je to slozka, ne soubor" : reasonOf(errno));
+  if (fd < 0) return refuse(record::fileErrorReason(errno));
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -378,7 +360,7 @@ void RecordStore::runBatch(std::vector<Job*>& jobs) {
     // What went out may be in the file without being on the disk: those
     // lines are written again when they come again.
     for (const auto& [facts, stamp] : taken) unsure_.insert({facts->run, facts->seq});
-    std::string reason = "radky se nepodarilo zapsat: " + reasonOf(error);
+    std::string reason = "radky se nepodarilo zapsat: " + record::fileErrorReason(error);
     for (Job* j : writing) j->result = {StoreResult::Outcome::kFault, reason, 0, 0};
     return;
   }

@@ -240,13 +240,14 @@ async function holdClock(page) {
   await page.clock.pauseAt(Date.now() + 1000);
 }
 
-// The static server and the browser of one test file, started before its
-// tests and stopped after them: `env.server.url`, `env.browser`.
-function useBrowser() {
+// The server (the static one, or what `start` makes) and the browser of one
+// test file, started before its tests and stopped after them:
+// `env.server.url`, `env.browser`.
+function useBrowser(start = serve) {
   const { before, after } = require("node:test");
   const env = {};
   before(async () => {
-    env.server = await serve();
+    env.server = await start();
     env.browser = await launch();
   });
   after(async () => {

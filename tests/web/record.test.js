@@ -9,23 +9,14 @@ const assert = require("node:assert");
 const { execFileSync } = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 const rl = require("./record_lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await rl.serveWithReceiver();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser(rl.serveWithReceiver);
 
 const { play, until, linesOf, twoItemsThenTimeOut } = rl;
-const inContext = (options, body) => rl.inContext(browser, options, body);
+const inContext = (options, body) => rl.inContext(env.browser, options, body);
 
 function expectWholeRun(lines, candidate, how) {
   assert.strictEqual(lines[0].record, "start");
@@ -42,11 +33,11 @@ function expectWholeRun(lines, candidate, how) {
 }
 
 test("a run with a candidate id is offered as a download the report reads", async () => {
-  server.site = null;
+  env.server.site = null;
   await inContext({ viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?candidate=A-17");
+    await page.goto(env.server.url + "?candidate=A-17");
     await twoItemsThenTimeOut(page);
     const link = page.locator("#record-download");
     await link.waitFor();
@@ -65,27 +56,27 @@ test("a run with a candidate id is offered as a download the report reads", asyn
 });
 
 test("posted line by line, kept while the receiver is down, each line once", async () => {
-  server.site = JSON.stringify({ record: { post: "/collect" } });
-  server.bodies = [];
-  server.up = false;
+  env.server.site = JSON.stringify({ record: { post: "/collect" } });
+  env.server.bodies = [];
+  env.server.up = false;
   await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?candidate=B2");
+    await page.goto(env.server.url + "?candidate=B2");
     await play(page, 0, 4);  // item 1 answered: start, countdown, item 1
     const kept = await until(async () => {
       await page.clock.runFor(5);  // the moment the lines wait after a screen
       return page.evaluate(() => dozovuRecord.kept());
     }, (k) => k.length === 1 && k[0].lines.length >= 3, "item 1's line is not kept");
     assert.strictEqual(kept[0].sent, 0, "nothing delivered while the receiver is down");
-    server.up = true;
+    env.server.up = true;
     await play(page, 5, 5);
-    await until(() => linesOf(server.bodies.join("")).some((l) => l.item === 2), (got) => got,
+    await until(() => linesOf(env.server.bodies.join("")).some((l) => l.item === 2), (got) => got,
         "item 2's line, before the clock jumps");
     await rl.toRating(page, 2);  // the time-out, and the retries' back-off
     const lines = await until(async () => {
       await page.clock.runFor(5000);
-      return linesOf(server.bodies.join(""));
+      return linesOf(env.server.bodies.join(""));
     }, (l) => l.length > 0 && l[l.length - 1].record === "end", "the end line was not received");
     expectWholeRun(lines, "B2", "time-out");
     assert.deepStrictEqual(await page.evaluate(() => dozovuRecord.kept()), [], "delivered: nothing kept");
@@ -93,18 +84,18 @@ test("posted line by line, kept while the receiver is down, each line once", asy
 });
 
 test("a reload mid-run: the cut-short run goes out at the next visit", async () => {
-  server.site = JSON.stringify({ record: { post: "/collect" } });
-  server.bodies = [];
-  server.up = false;
+  env.server.site = JSON.stringify({ record: { post: "/collect" } });
+  env.server.bodies = [];
+  env.server.up = false;
   await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url + "?candidate=C3");
+    await page.goto(env.server.url + "?candidate=C3");
     await play(page, 0, 4);
     await page.reload();
-    server.up = true;
+    env.server.up = true;
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title again");
     const mine = await until(() => {
-      const lines = linesOf(server.bodies.join(""));
+      const lines = linesOf(env.server.bodies.join(""));
       const start = lines.find((l) => l.record === "start" && l.candidate === "C3");
       return start ? lines.filter((l) => l.run === start.run) : [];
     }, (l) => l.some((x) => x.record === "end"), "the cut-short run did not arrive");
@@ -116,10 +107,10 @@ test("a reload mid-run: the cut-short run goes out at the next visit", async () 
 });
 
 test("passed to the embedding page, and a hidden tab is a pause", async () => {
-  server.site = JSON.stringify({ record: { message: server.url.replace(/\/$/, "") } });
+  env.server.site = JSON.stringify({ record: { message: env.server.url.replace(/\/$/, "") } });
   await inContext({ viewport: { width: 1100, height: 700 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url + "embed.html?candidate=D4");
+    await page.goto(env.server.url + "embed.html?candidate=D4");
     const inner = await until(() => page.frames().find((f) => f !== page.mainFrame() &&
         f.url().includes("candidate=D4")), (f) => f !== undefined, "no frame");
     await lib.waitFor(inner, (s) => s.text.includes("DO - ZOVU"), "the title in the frame");
@@ -145,10 +136,10 @@ test("passed to the embedding page, and a hidden tab is a pause", async () => {
 });
 
 test("a bad candidate id shows a message instead of the test", async () => {
-  server.site = null;
+  env.server.site = null;
   await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url + "?candidate=" + encodeURIComponent("=1+1"));
+    await page.goto(env.server.url + "?candidate=" + encodeURIComponent("=1+1"));
     await page.locator("#message").waitFor();
     assert.match(await page.locator("#message").textContent(), /ID uchazece nesmi zacinat/);
     const shown = await lib.readScreen(page);
@@ -158,12 +149,12 @@ test("a bad candidate id shows a message instead of the test", async () => {
 });
 
 test("a site file that makes no sense shows a message instead of the test", async () => {
-  server.site = JSON.stringify({ record: { post: 7 } });
+  env.server.site = JSON.stringify({ record: { post: 7 } });
   await inContext({ viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.locator("#message").waitFor();
     assert.match(await page.locator("#message").textContent(), /site\.json/);
   });
-  server.site = null;
+  env.server.site = null;
 });

@@ -8,46 +8,37 @@
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 const rl = require("./record_lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await rl.serveWithReceiver();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser(rl.serveWithReceiver);
 
 function fresh(site) {
-  server.site = site;
-  server.bodies = [];
-  server.posts = [];
-  server.up = true;
+  env.server.site = site;
+  env.server.bodies = [];
+  env.server.posts = [];
+  env.server.up = true;
 }
 
 // Opens the site once, fills its storage, then opens it again with `query`.
 async function withFullStorage(page, query) {
-  await page.goto(server.url + "?candidate=voda");
+  await page.goto(env.server.url + "?candidate=voda");
   await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title");
   await rl.fillStorage(page, 300);
-  await page.goto(server.url + query);
+  await page.goto(env.server.url + query);
 }
 
 test("a full storage: every line is posted all the same, and the result line says what was at risk", async () => {
   fresh(JSON.stringify({ record: { post: "/collect" } }));
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
     await withFullStorage(page, "?candidate=F1");
-    await rl.twoItemsThenTimeOut(page, () => rl.linesOf(server.bodies.join("")).some((l) => l.item === 2));
+    await rl.twoItemsThenTimeOut(page, () => rl.linesOf(env.server.bodies.join("")).some((l) => l.item === 2));
     const lines = await rl.until(async () => {
       await page.clock.runFor(2000);
-      return rl.linesOf(server.bodies.join("")).filter((l) => l.run !== undefined);
+      return rl.linesOf(env.server.bodies.join("")).filter((l) => l.run !== undefined);
     }, (l) => l.some((x) => x.record === "end"), "the run did not reach the receiver");
     assert.strictEqual(lines[0].candidate, "F1");
     lines.forEach((l, i) => assert.strictEqual(l.seq, i + 1, "each line once, in order: " + JSON.stringify(lines)));
@@ -58,24 +49,24 @@ test("a full storage: every line is posted all the same, and the result line say
 
 test("a full storage with the receiver down: the lines wait in the page, and the line says a reload would lose them", async () => {
   fresh(JSON.stringify({ record: { post: "/collect" } }));
-  server.up = false;
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  env.server.up = false;
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
     await withFullStorage(page, "?candidate=F2");
     await rl.twoItemsThenTimeOut(page);
     await rl.resultLine(page, /ztratil/, "the line says what is at risk", 1000);
     assert.ok(await page.locator("#result #record-download").isVisible(), "and offers the download");
-    server.up = true;
+    env.server.up = true;
     await rl.resultLine(page, /Vysledek byl odeslan/, "sent once the receiver is back", 5000);
-    const lines = rl.linesOf(server.bodies.join(""));
+    const lines = rl.linesOf(env.server.bodies.join(""));
     assert.ok(lines.some((l) => l.record === "end" && l.how === "time-out"), JSON.stringify(lines));
   });
 });
 
 test("a full storage in download mode: the whole run is offered for download", async () => {
   fresh(null);
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
     await withFullStorage(page, "?candidate=F3");
@@ -93,13 +84,13 @@ test("a full storage in download mode: the whole run is offered for download", a
 });
 
 test("framed by a page of another origin: nothing passed on, nothing marked delivered, the download offered", async () => {
-  fresh(JSON.stringify({ record: { message: server.url.replace(/\/$/, "") } }));
-  await rl.inContext(browser, { viewport: { width: 1100, height: 700 }, acceptDownloads: true }, async (context) => {
+  fresh(JSON.stringify({ record: { message: env.server.url.replace(/\/$/, "") } }));
+  await rl.inContext(env.browser, { viewport: { width: 1100, height: 700 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
     // The setting names 127.0.0.1; the page that frames the test is localhost.
-    const foreign = "http://localhost:" + server.port + "/embed.html?frame=" +
-        encodeURIComponent(server.url + "?candidate=E5");
+    const foreign = "http://localhost:" + env.server.port + "/embed.html?frame=" +
+        encodeURIComponent(env.server.url + "?candidate=E5");
     await page.goto(foreign);
     const inner = await rl.until(() => page.frames().find((f) => f !== page.mainFrame() &&
         f.url().includes("candidate=E5")), (f) => f !== undefined, "no frame");
@@ -120,35 +111,35 @@ test("framed by a page of another origin: nothing passed on, nothing marked deli
 
 test("a receiver that never answers: each post has a deadline, then it is tried again", async () => {
   fresh(JSON.stringify({ record: { post: "/collect" } }));
-  server.up = "silent";
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  env.server.up = "silent";
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?candidate=S1");
+    await page.goto(env.server.url + "?candidate=S1");
     await rl.play(page, 0, 4);
     await rl.until(async () => {
       await page.clock.runFor(5);
-      return server.posts.length;
+      return env.server.posts.length;
     }, (n) => n >= 1, "the first post");
     await rl.until(async () => {
       await page.clock.runFor(5000);
-      return server.posts.length;
+      return env.server.posts.length;
     }, (n) => n >= 3, "tried again after the deadline", 30000);
-    server.release();
-    server.up = true;
+    env.server.release();
+    env.server.up = true;
     const lines = await rl.until(async () => {
       await page.clock.runFor(5000);
-      return rl.linesOf(server.bodies.join(""));
+      return rl.linesOf(env.server.bodies.join(""));
     }, (l) => l.some((x) => x.record === "item"), "delivered once the receiver answers", 30000);
     assert.strictEqual(lines[0].candidate, "S1");
   });
 });
 
 test("a post address with a user and password: refused in the site's settings", async () => {
-  fresh(JSON.stringify({ record: { post: "http://user:heslo@127.0.0.1:" + server.port + "/collect" } }));
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  fresh(JSON.stringify({ record: { post: "http://user:heslo@127.0.0.1:" + env.server.port + "/collect" } }));
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(env.server.url);
     await page.locator("#message").waitFor();
     assert.match(await page.locator("#message").textContent(), /jmeno ani heslo.*Test se nespusti/);
     const shown = await lib.readScreen(page);
@@ -159,9 +150,9 @@ test("a post address with a user and password: refused in the site's settings", 
 test("?candidate= that is not UTF-8 is refused, as the terminal refuses it", async () => {
   fresh(null);
   for (const bytes of ["%FF", "%ED%A0%80", "A%C3", "%C0%80"]) {
-    await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+    await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
       const page = await context.newPage();
-      await page.goto(server.url + "?candidate=" + bytes);
+      await page.goto(env.server.url + "?candidate=" + bytes);
       await page.locator("#message").waitFor();
       assert.match(await page.locator("#message").textContent(), /neni platny text v UTF-8/, bytes);
       const shown = await lib.readScreen(page);

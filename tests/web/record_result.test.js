@@ -7,20 +7,11 @@
 
 const assert = require("node:assert");
 const path = require("node:path");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 const rl = require("./record_lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await rl.serveWithReceiver();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser(rl.serveWithReceiver);
 
 const text = (page) => page.evaluate(() => document.getElementById("result").textContent);
 
@@ -46,17 +37,17 @@ async function expectPolite(page) {
 }
 
 test("post mode, the receiver up: the line says the result was sent once the receiver answered", async () => {
-  server.site = JSON.stringify({ record: { post: "/collect" } });
-  server.bodies = [];
-  server.up = true;
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  env.server.site = JSON.stringify({ record: { post: "/collect" } });
+  env.server.bodies = [];
+  env.server.up = true;
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?candidate=R1");
+    await page.goto(env.server.url + "?candidate=R1");
     assert.ok(!(await page.locator("#result").isVisible()), "nothing to say before the end");
-    await rl.twoItemsThenTimeOut(page, () => rl.linesOf(server.bodies.join("")).some((l) => l.item === 2));
+    await rl.twoItemsThenTimeOut(page, () => rl.linesOf(env.server.bodies.join("")).some((l) => l.item === 2));
     const said = await rl.resultLine(page, /^Vysledek byl odeslan: prijemce potvrdil/, "sent");
-    assert.ok(rl.linesOf(server.bodies.join("")).some((l) => l.record === "end"), "said only once received");
+    assert.ok(rl.linesOf(env.server.bodies.join("")).some((l) => l.record === "end"), "said only once received");
     await expectPolite(page);
     await page.screenshot({ path: path.join(lib.outputDir(), "result-sent.png") });
     await toTheEnd(page);
@@ -79,17 +70,17 @@ async function listen(page) {
 }
 
 test("post mode, the receiver down at the end: kept here and will be sent, then failing, then sent", async () => {
-  server.site = JSON.stringify({ record: { post: "/collect" } });
-  server.bodies = [];
-  server.up = true;
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
+  env.server.site = JSON.stringify({ record: { post: "/collect" } });
+  env.server.bodies = [];
+  env.server.up = true;
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await listen(page);
     await page.clock.install();
-    await page.goto(server.url + "?candidate=R2");
+    await page.goto(env.server.url + "?candidate=R2");
     await rl.play(page, 0, 5);
-    await rl.until(() => rl.linesOf(server.bodies.join("")).some((l) => l.item === 2), (got) => got, "item 2's line");
-    server.up = false;
+    await rl.until(() => rl.linesOf(env.server.bodies.join("")).some((l) => l.item === 2), (got) => got, "item 2's line");
+    env.server.up = false;
     await rl.toRating(page, 2);
     await rl.resultLine(page, /opakovane nepodarilo odeslat \(neuspesnych pokusu: \d+\): prijemce je nedostupny nebo hlasi chybu\. Je ulozen v tomto prohlizeci/,
         "failing, kept", 1000);
@@ -98,7 +89,7 @@ test("post mode, the receiver down at the end: kept here and will be sent, then 
     const kept = await page.evaluate(() => dozovuRecord.stored());
     assert.strictEqual(kept.length, 1, "in the storage");
     assert.ok(kept[0].ended && kept[0].sent < kept[0].lines.length, JSON.stringify(kept[0]).slice(0, 200));
-    server.up = true;
+    env.server.up = true;
     await rl.resultLine(page, /^Vysledek byl odeslan/, "sent once the receiver is back", 5000);
     const said = await page.evaluate(() => window.__said);
     const at = (re) => said.findIndex((t) => re.test(t));
@@ -111,11 +102,11 @@ test("post mode, the receiver down at the end: kept here and will be sent, then 
 });
 
 test("download mode: save the record and hand it on; once the link was used, a confirmation", async () => {
-  server.site = null;
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
+  env.server.site = null;
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?candidate=R4");
+    await page.goto(env.server.url + "?candidate=R4");
     await rl.twoItemsThenTimeOut(page);
     await rl.resultLine(page, /^Vysledek se nikam neodesila: ulozte zaznam do souboru a predejte ho tomu, kdo vam test zadal\.$/,
         "save and hand on");

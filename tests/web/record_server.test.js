@@ -8,20 +8,11 @@
 "use strict";
 
 const assert = require("node:assert");
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const lib = require("./lib");
 const rl = require("./record_lib");
 
-let server;
-let browser;
-before(async () => {
-  server = await rl.serveWithReceiver();
-  browser = await lib.launch();
-});
-after(async () => {
-  await browser.close();
-  server.close();
-});
+const env = lib.useBrowser(rl.serveWithReceiver);
 
 const TOKEN = "Zk9_u-3Qx";
 function classServer(extra = {}) {
@@ -36,12 +27,12 @@ function classServer(extra = {}) {
 }
 
 function fresh(site) {
-  server.site = site;
-  server.bodies = [];
-  server.posts = [];
-  server.beats = [];
-  server.requests = [];
-  server.up = true;
+  env.server.site = site;
+  env.server.bodies = [];
+  env.server.posts = [];
+  env.server.beats = [];
+  env.server.requests = [];
+  env.server.up = true;
 }
 
 function setHidden(frame, hidden) {
@@ -52,18 +43,18 @@ function setHidden(frame, hidden) {
   }, hidden);
 }
 
-const beats = () => server.beats.map((b) => ({ ...b, body: JSON.parse(b.body) }));
+const beats = () => env.server.beats.map((b) => ({ ...b, body: JSON.parse(b.body) }));
 
 test("a personal link: the server's candidate and station, the token on every post and heartbeat", async () => {
   fresh(classServer());
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     await page.clock.install();
-    await page.goto(server.url + "?t=" + TOKEN + "&candidate=JINY");
+    await page.goto(env.server.url + "?t=" + TOKEN + "&candidate=JINY");
     await lib.waitFor(page, (s) => s.text.includes("DO - ZOVU"), "the title");
-    assert.ok(server.requests.includes("GET /site.json?t=" + TOKEN + "&candidate=JINY"), server.requests.join("\n"));
+    assert.ok(env.server.requests.includes("GET /site.json?t=" + TOKEN + "&candidate=JINY"), env.server.requests.join("\n"));
     // The settings are read once the title is painted.
     await rl.until(() => page.evaluate(() => dozovuPage.settled()), (v) => v !== null, "the settings read");
     assert.strictEqual(await page.evaluate(() => dozovuRecord.candidate()), "K-1", "the server's, not the address's");
@@ -71,15 +62,15 @@ test("a personal link: the server's candidate and station, the token on every po
     await rl.until(async () => beats(), (b) => b.length >= 1, "a heartbeat at once");
     assert.deepStrictEqual(beats()[0].body, { run: null, item: null, secondsLeft: null, pause: null });
     await rl.play(page, 0, 5);  // items 1 and 2 answered, item 3 shown
-    const lines = await rl.until(() => rl.linesOf(server.bodies.join("")), (l) => l.some((x) => x.item === 2),
+    const lines = await rl.until(() => rl.linesOf(env.server.bodies.join("")), (l) => l.some((x) => x.item === 2),
         "the lines posted");
     assert.strictEqual(lines[0].candidate, "K-1");
     assert.strictEqual(lines[0].station, "Ucebna 3");
-    assert.ok(server.posts.every((p) => p.query === "?t=" + TOKEN), JSON.stringify(server.posts.map((p) => p.query)));
+    assert.ok(env.server.posts.every((p) => p.query === "?t=" + TOKEN), JSON.stringify(env.server.posts.map((p) => p.query)));
     const run = lines[0].run;
 
     // Every 15 s: the run, the item shown, the seconds left.
-    const shown = server.beats.length;
+    const shown = env.server.beats.length;
     await page.clock.runFor(15000);
     const beat = await rl.until(() => beats().slice(shown), (b) => b.length > 0, "a heartbeat after 15 s");
     const b = beat[beat.length - 1];
@@ -91,19 +82,19 @@ test("a personal link: the server's candidate and station, the token on every po
     assert.strictEqual(b.body.pause, null);
 
     // Hidden and shown: a heartbeat at once, each with its pause.
-    let n = server.beats.length;
+    let n = env.server.beats.length;
     await setHidden(page, true);
     const hidden = await rl.until(() => beats().slice(n), (x) => x.length > 0, "a heartbeat when hidden");
     assert.strictEqual(hidden[0].body.pause, "hidden");
     assert.strictEqual(hidden[0].body.run, run);
-    n = server.beats.length;
+    n = env.server.beats.length;
     await setHidden(page, false);
     const back = await rl.until(() => beats().slice(n), (x) => x.length > 0, "a heartbeat when shown");
     assert.strictEqual(back[0].body.pause, null);
 
     // The pause key: the next heartbeat says so.
     await page.keyboard.press("Control+s");
-    n = server.beats.length;
+    n = env.server.beats.length;
     const paused = await rl.until(async () => {
       await page.clock.runFor(15000);
       return beats().slice(n);
@@ -117,35 +108,35 @@ test("a link the server does not know: a message instead of the test", async () 
   for (const [query, what] of [["?t=NEZNAMY", "an unknown token: 404"], ["?t=", "an empty token: 404"],
     ["?t=%FF", "a token that is not UTF-8"]]) {
     fresh(classServer());
-    await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+    await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
       const page = await context.newPage();
-      await page.goto(server.url + query);
+      await page.goto(env.server.url + query);
       await page.locator("#message").waitFor();
       assert.match(await page.locator("#message").textContent(), /Tento odkaz na test neni platny\. Test se nespusti/, what);
       assert.ok(!(await lib.readScreen(page)).text.includes("DO - ZOVU"), what + ": the test does not start");
     });
   }
   fresh(() => ({ status: 403, body: "" }));
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
     const page = await context.newPage();
-    await page.goto(server.url + "?t=" + TOKEN);
+    await page.goto(env.server.url + "?t=" + TOKEN);
     await page.locator("#message").waitFor();
     assert.match(await page.locator("#message").textContent(), /odkaz na test neni platny/, "403");
-    assert.deepStrictEqual(server.posts, []);
+    assert.deepStrictEqual(env.server.posts, []);
   });
 });
 
 test("lines the server refuses for good: kept, never posted again, the download offered and said so", async () => {
   fresh(classServer());
-  server.up = 403;
-  await rl.inContext(browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
+  env.server.up = 403;
+  await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 }, acceptDownloads: true }, async (context) => {
     const page = await context.newPage();
     await page.clock.install();
-    await page.goto(server.url + "?t=" + TOKEN);
+    await page.goto(env.server.url + "?t=" + TOKEN);
     await rl.play(page, 0, 5);
-    await rl.until(async () => server.posts.length, (k) => k >= 1, "the first post");
+    await rl.until(async () => env.server.posts.length, (k) => k >= 1, "the first post");
     await rl.toRating(page, 2);
-    assert.strictEqual(server.posts.length, 1, "refused once, never posted again: " + server.posts.length);
+    assert.strictEqual(env.server.posts.length, 1, "refused once, never posted again: " + env.server.posts.length);
     await rl.resultLine(page, /^Prijemce vysledek odmitl \(odpoved 403\) a neprijme ho\. Ulozte zaznam do souboru a predejte ho tomu, kdo vam test zadal\.$/,
         "refused, said so");
     const [download] = await Promise.all([page.waitForEvent("download"), page.locator("#record-download").click()]);
@@ -158,7 +149,7 @@ test("lines the server refuses for good: kept, never posted again, the download 
     await page.locator("#record-offer").waitFor();
     assert.match(await page.locator("#record-offer").textContent(), /prijemce odmitl: Ulozit zaznam behu \(K-1, /);
     await page.clock.runFor(120000);
-    assert.strictEqual(server.posts.length, 1, "still never posted again");
+    assert.strictEqual(env.server.posts.length, 1, "still never posted again");
   });
 });
 
@@ -176,9 +167,9 @@ test("a station named by the address, where the site allows it, checked as a can
   ];
   for (const [site, query, station, refused] of cases) {
     fresh(site);
-    await rl.inContext(browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
+    await rl.inContext(env.browser, { viewport: { width: 1000, height: 640 } }, async (context) => {
       const page = await context.newPage();
-      await page.goto(server.url + query);
+      await page.goto(env.server.url + query);
       const what = site + " " + query;
       if (refused) {
         await page.locator("#message").waitFor();
@@ -191,7 +182,7 @@ test("a station named by the address, where the site allows it, checked as a can
       const start = JSON.parse(kept[0].lines[0]);
       assert.strictEqual(start.station, station, what);  // format 3: null when none
       assert.strictEqual(await page.evaluate(() => dozovuRecord.station()), station, what);
-      assert.strictEqual(start.host, null, what + ": the host stays the machine's (none in a browser)");
+      assert.strictEqual(start.host, null, what + ": the host stays the machine's (none in a env.browser)");
     });
   }
 });
